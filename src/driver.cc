@@ -1,0 +1,77 @@
+#include "driver.h"
+
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "fatal.h"
+#include "init_30.h"
+
+namespace m30 {
+
+namespace {
+
+constexpr const char* kOutputFileName = "aa.yy";
+
+// Prints a fatal stop's message, waits for a key where the stop calls for one.
+int fatal_stop(Console& console, FatalKind kind) {
+  switch (kind) {
+    case FatalKind::open_error:
+      console.clear_screen();
+      console.print("\n ERROR OPENING FILE  !!!!!! \n EXITING ");
+      console.wait_key();
+      break;
+    case FatalKind::memory:
+      console.print("\n MEMORY ALLOCATION ERROR...\n EXITING");
+      console.wait_key();
+      break;
+    case FatalKind::stack_full:
+      console.print("\nstackfull");
+      break;
+    case FatalKind::stack_empty:
+      console.print("\n stack empty ");
+      console.wait_key();
+      break;
+    case FatalKind::write_error:
+      console.print("\n ERROR WRITING FILE aa.yy \n EXITING ");
+      break;
+    case FatalKind::expansion_too_large:
+      console.print("\n EXPANSION TOO LARGE...\n EXITING");
+      break;
+  }
+  return kStatusFatal;
+}
+
+// The verdict after the pass; aa.yy is written only without diagnostics, and
+// claimed only once it is written.
+int report_and_write(MacroState& s, FileSystem& files) {
+  if (s.error_flag != 0) {
+    s.console.print("\n Due to presence of errors, \nNo intermediate file was written");
+    return kStatusDiagnostics;
+  }
+  s.console.print("\nFile contains no errors .");
+  if (!files.write_text_atomically(kOutputFileName, s.file_buffer)) {
+    throw FatalStop{FatalKind::write_error};
+  }
+  s.console.print("\nIntermediate file aa.yy  has been written");
+  return kStatusWritten;
+}
+
+}  // namespace
+
+int run_macro_30(Console& console, FileSystem& files, Limits limits) {
+  try {
+    FileNames names;
+    std::unique_ptr<ByteSource> input_file = open_files(console, files, &names);
+    auto state = std::make_unique<MacroState>(console, limits);
+    macro_process(*state, *input_file);
+    input_file.reset();  // all files are closed before the verdict
+    return report_and_write(*state, files);
+  } catch (const FatalStop& stop) {
+    return fatal_stop(console, stop.kind);
+  } catch (const std::bad_alloc&) {
+    return fatal_stop(console, FatalKind::memory);
+  }
+}
+
+}  // namespace m30

@@ -1,0 +1,180 @@
+#include "file_system-posix.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "output_text.h"
+
+namespace m30 {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kBlock = OutputText::kBlockSize;
+
+// Builds the text from uneven appends, so pieces straddle the block boundaries.
+std::unique_ptr<OutputText> text_of(const std::string& content) {
+  auto text = std::make_unique<OutputText>(std::uint64_t{1} << 32);
+  for (std::size_t at = 0; at < content.size(); at += 77777) {
+    text->append(std::string_view(content).substr(at, 77777));
+  }
+  return text;
+}
+
+std::string with_crlf(const std::string& content) {
+  std::string converted;
+  for (char c : content) {
+    if (c == '\n') converted += '\r';
+    converted += c;
+  }
+  return converted;
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "m30-fs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  void write_file(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path(name), std::ios::binary);
+    out << bytes;
+    ASSERT_TRUE(out.good());
+  }
+
+  std::string read_file(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  fs::path dir_;
+  PosixFileSystem files_;
+};
+
+TEST_F(PosixFileSystemTest, WritesEveryLineEndAsCrlfAcrossBlocks) {
+  struct Case {
+    const char* what;
+    std::string content;
+  };
+  std::string short_lines;
+  while (short_lines.size() < 3 * kBlock) short_lines += "ld 12\r\nst x\n\n";
+  const Case cases[] = {
+      {"line end as the last byte of a block",
+       std::string(kBlock - 1, 'a') + "\n" + std::string(100, 'b') + "\n"},
+      {"line end as the first byte of a block",
+       std::string(kBlock, 'a') + "\nb\n" + std::string(kBlock, 'c')},
+      {"nothing but line ends", std::string(kBlock + kBlock / 2, '\n')},
+      {"short lines over several blocks", short_lines},
+      {"no line end at all", std::string(kBlock + 5, 'z')},
+      {"empty text", std::string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto text = text_of(c.content);
+    ASSERT_EQ(text->size(), c.content.size());
+    ASSERT_TRUE(files_.write_text_atomically(path("aa.yy"), *text));
+    std::string expected = with_crlf(c.content);
+    std::string written = read_file("aa.yy");
+    // Not EXPECT_EQ: a failure would print megabytes.
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+    EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
+  }
+}
+
+TEST_F(PosixFileSystemTest, ReplacesAnExistingFileWhole) {
+  write_file("aa.yy", std::string(5000, 'x') + "\n");
+  auto text = text_of("new\nfile\n");
+  ASSERT_TRUE(files_.write_text_atomically(path("aa.yy"), *text));
+  EXPECT_EQ(read_file("aa.yy"), "new\r\nfile\r\n");
+  EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
+}
+
+TEST_F(PosixFileSystemTest, WritesABareNameInTheCurrentDirectory) {
+  fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  auto text = text_of("a\n");
+  bool written = files_.write_text_atomically("aa.yy", *text);
+  fs::current_path(previous);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(read_file("aa.yy"), "a\r\n");
+  EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
+}
+
+TEST_F(PosixFileSystemTest, FailsCleanlyWhenTheTargetCannotBeWritten) {
+  fs::create_directory(path("aa.yy"));
+  write_file("aa.yy/inside", "kept");
+  auto text = text_of("some\ntext\n");
+  EXPECT_FALSE(files_.write_text_atomically(path("aa.yy"), *text));
+  EXPECT_TRUE(fs::is_directory(path("aa.yy")));
+  EXPECT_EQ(read_file("aa.yy/inside"), "kept");
+  EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
+
+  // A folder that does not exist: not even the temporary file can be made.
+  EXPECT_FALSE(files_.write_text_atomically(path("missing/aa.yy"), *text));
+  EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
+}
+
+TEST_F(PosixFileSystemTest, OpensOnlyPlainFiles) {
+  fs::create_directory(path("prog.asm"));
+  EXPECT_EQ(files_.open_source(path("prog.asm")), nullptr);
+  EXPECT_EQ(files_.open_source(path("absent.asm")), nullptr);
+}
+
+TEST_F(PosixFileSystemTest, ReadsASmallFileThenEndOfFile) {
+  const std::string content = "ld 1\r\nst x\n\0z";
+  write_file("prog.asm", content);
+  auto source = files_.open_source(path("prog.asm"));
+  ASSERT_NE(source, nullptr);
+  std::string got;
+  char buffer[4];
+  long n;
+  while ((n = source->read(buffer, sizeof buffer)) > 0) got.append(buffer, n);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(got, content);
+  EXPECT_EQ(source->read(buffer, sizeof buffer), 0);
+}
+
+TEST_F(PosixFileSystemTest, CreateEmptyTruncatesOrCreates) {
+  write_file("aa.xx", "old contents\n");
+  EXPECT_TRUE(files_.create_empty(path("aa.xx")));
+  EXPECT_EQ(fs::file_size(path("aa.xx")), 0u);
+  EXPECT_TRUE(files_.create_empty(path("new.xx")));
+  EXPECT_TRUE(fs::is_regular_file(path("new.xx")));
+  EXPECT_EQ(fs::file_size(path("new.xx")), 0u);
+
+  fs::create_directory(path("dir.xx"));
+  EXPECT_FALSE(files_.create_empty(path("dir.xx")));
+  EXPECT_TRUE(fs::is_directory(path("dir.xx")));
+}
+
+}  // namespace
+}  // namespace m30

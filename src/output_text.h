@@ -1,0 +1,52 @@
+// The output text (file_buffer): the expanded source, built by appends only.
+// It is held in large fixed-size blocks, so it grows without ever copying
+// what it already holds, and is written out block by block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace m30 {
+
+class OutputText {
+ public:
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  // limit: the most bytes the text may hold; an append past it is a runaway
+  // expansion (FatalStop expansion_too_large).
+  explicit OutputText(std::uint64_t limit);
+
+  void append(std::string_view piece) {
+    if (piece.size() <= room_ && size_ + piece.size() <= limit_) {
+      std::memcpy(cursor_, piece.data(), piece.size());
+      cursor_ += piece.size();
+      room_ -= piece.size();
+      size_ += piece.size();
+      return;
+    }
+    append_slow(piece);
+  }
+
+  std::uint64_t size() const { return size_; }
+  std::size_t block_count() const { return blocks_.size(); }
+  std::string_view block(std::size_t i) const;
+
+  // The whole text in one string (tests and small outputs only).
+  std::string str() const;
+
+ private:
+  void append_slow(std::string_view piece);
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* cursor_ = nullptr;  // next free byte of the last block
+  std::size_t room_ = 0;    // free bytes left in the last block
+  std::uint64_t size_ = 0;
+  std::uint64_t limit_;
+};
+
+}  // namespace m30

@@ -1,0 +1,85 @@
+#include "source_reader.h"
+
+#include <cstring>
+
+#include "fatal.h"
+
+namespace m30 {
+
+namespace {
+constexpr char kCtrlZ = 0x1A;
+constexpr std::size_t kBlockSize = std::size_t{1} << 18;
+}  // namespace
+
+SourceReader::SourceReader(ByteSource& source)
+    : source_(source),
+      block_(std::make_unique_for_overwrite<char[]>(kBlockSize)),
+      block_size_(kBlockSize) {}
+
+bool SourceReader::fill() {
+  if (next_ != last_) return true;
+  if (at_end_) return false;
+  long n = source_.read(block_.get(), block_size_);
+  if (n < 0) throw FatalStop{FatalKind::open_error};
+  if (n == 0) {
+    at_end_ = true;
+    return false;
+  }
+  next_ = block_.get();
+  last_ = next_ + n;
+  return true;
+}
+
+bool SourceReader::read_line(std::string* line) {
+  line->clear();
+  bool read_any = false;
+  while (line->size() < kLineLimit) {
+    if (!fill()) return read_any;
+    // Copy the run of ordinary characters in one go: up to the line limit and
+    // short of the first byte that needs attention.
+    std::size_t room = kLineLimit - line->size();
+    std::size_t avail = static_cast<std::size_t>(last_ - next_);
+    std::size_t span = avail < room ? avail : room;
+    std::size_t run = 0;
+    while (run < span) {
+      char c = next_[run];
+      if (c == '\n' || c == '\r' || c == kCtrlZ || c == '\0') break;
+      ++run;
+    }
+    line->append(next_, run);
+    next_ += run;
+    read_any = read_any || run > 0;
+    if (run == span) continue;  // limit reached or block used up
+    char c = *next_++;
+    if (c == '\r') continue;  // dropped: it neither counts nor makes a line
+    if (c == kCtrlZ) {
+      at_end_ = true;
+      next_ = last_;
+      return read_any;
+    }
+    read_any = true;
+    if (c == '\n') {
+      line->push_back('\n');
+      return true;
+    }
+    // NUL: the line's text ends here; skip the rest of the physical line.
+    while (fill()) {
+      const void* lf = std::memchr(next_, '\n', static_cast<std::size_t>(last_ - next_));
+      const void* cz = std::memchr(next_, kCtrlZ, static_cast<std::size_t>(last_ - next_));
+      if (cz != nullptr && (lf == nullptr || cz < lf)) {
+        at_end_ = true;
+        next_ = last_;
+        return true;
+      }
+      if (lf != nullptr) {
+        next_ = static_cast<const char*>(lf) + 1;
+        return true;
+      }
+      next_ = last_;
+    }
+    return true;
+  }
+  return true;
+}
+
+}  // namespace m30

@@ -1,0 +1,44 @@
+// The 79-character read of the source (read_line).
+//
+// Each read returns at most 79 characters, stopping after the first line
+// feed, which stays part of the line; the rest of a longer line comes back
+// on the following reads. The source is read as text: carriage returns are
+// dropped wherever they stand (and do not count towards the 79), a Ctrl-Z
+// byte ends the source as if the file ended there, and a NUL byte ends the
+// text of its line, the rest of that physical line being skipped.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "file_system.h"
+
+namespace m30 {
+
+class SourceReader {
+ public:
+  static constexpr std::size_t kLineLimit = 79;
+
+  explicit SourceReader(ByteSource& source);
+
+  // Reads the next line into *line. Returns false when the source had already
+  // ended and nothing was read. A read error is a fatal stop (open_error).
+  bool read_line(std::string* line);
+
+  // True once a read has met the end of the source (the end-of-file flag).
+  bool at_end() const { return at_end_; }
+
+ private:
+  // Makes at least one unread byte available; false at the end of the source.
+  bool fill();
+
+  ByteSource& source_;
+  std::unique_ptr<char[]> block_;
+  std::size_t block_size_;
+  const char* next_ = nullptr;  // first unread byte of the block
+  const char* last_ = nullptr;  // one past the last byte of the block
+  bool at_end_ = false;
+};
+
+}  // namespace m30

@@ -1,0 +1,112 @@
+// The macro processor's tables: the macro name table (mnt_entry), the macro
+// definition table (one linked list of body-line nodes for all macros), the
+// label table (label_entry) and the reserved mnemonics (key_words).
+//
+// Each lookup returns what a scan of the table from its first entry would,
+// and leaves the index of the hit in mnt_count, counter or label_index for
+// later steps; a case-folded hash index to the first entry of each name makes
+// it run in constant time.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text.h"
+
+namespace m30 {
+
+struct macro_def_table;
+using MDT_ENTRY = macro_def_table*;
+
+// Kinds of body-line node (is_macro_or_label).
+constexpr int kInstructionNode = 0;  // an instruction, or the closing "mend"
+constexpr int kCallNode = 1;         // a call of an earlier macro
+constexpr int kLabelNode = 2;        // a label line
+
+// One macro body line, classified, with formal parameters replaced by
+// positional references ("#1", "#2", ...).
+struct macro_def_table {
+  std::string mneumonic;  // first token; a label without its ':'
+  int is_macro_or_label = kInstructionNode;
+  // Operand texts: slot 0 holds the single operand of instructions and labels;
+  // a call holds its arguments in order. Slot 0 always exists.
+  std::vector<std::string> parameter_index = std::vector<std::string>(1);
+  MDT_ENTRY next = nullptr;
+};
+
+// One macro name table entry.
+struct MNT {
+  std::string name;
+  int no_of_parameters = 0;
+  std::vector<std::string> parameter = std::vector<std::string>(1);  // slot 0 unused
+  MDT_ENTRY pointer_to_mdt = nullptr;                                // first body node
+};
+
+// One label placed in the output.
+struct LABEL_ENTRY {
+  static constexpr char kUnused = 0x60;  // the grave accent: its first increment gives 'a'
+  std::string label_name;
+  char used = kUnused;  // suffix counter
+  int in_macro = 0;     // 1 for a label placed by an expansion (recorded only)
+};
+
+struct Tables {
+  Tables();
+
+  // Macro name table; entry 0 is never used, macros take 1, 2, ... in order.
+  std::vector<MNT> mnt_entry;
+  long mnt_index = 0;  // the most recently begun definition (0: none)
+
+  // The definition table: a dummy head node, then every body line of every
+  // macro in order. The deque keeps nodes where they are, so node pointers
+  // (pointer_to_mdt, next, resume nodes on the stack) stay valid.
+  std::deque<macro_def_table> nodes;
+  MDT_ENTRY head = nullptr;
+
+  // Label table; entry 0 is never filled and keeps an empty name. A deque, so
+  // a label name that a stack frame points to never moves.
+  std::deque<LABEL_ENTRY> label_entry;
+  long no_of_labels = 1;  // next free entry
+
+  // Hit indexes left by the lookups.
+  long mnt_count = 0;    // search_mnt
+  long counter = 0;      // check_for_macro_def and check_for_keywords
+  long label_index = 0;  // search_label_table
+
+  // Hash indexes: the first entry of each case-folded name.
+  FirstIndex mnt_first;
+  FirstIndex label_first;
+  FirstIndex parameter_first;  // formal parameters of mnt_entry[mnt_index]
+};
+
+// A new, cleared definition-table node (not yet linked).
+MDT_ENTRY get_node(Tables& t);
+
+// 1 when token_1 names a defined macro (mnt_count at the first such entry);
+// else 0 with mnt_count one past mnt_index.
+int search_mnt(Tables& t, std::string_view token_1);
+
+// 1 when macro_name names a macro begun before the most recent one (counter
+// at it), else 0.
+int check_for_macro_def(Tables& t, std::string_view macro_name);
+
+// 1 when macro_name is a reserved mnemonic (counter at it), else 0.
+int check_for_keywords(Tables& t, std::string_view macro_name);
+
+// Position (1, 2, ...) of token_to_be_searched among the formal parameters of
+// the macro being defined, or 0.
+int search_mnt_for_positional_index(const Tables& t, std::string_view token_to_be_searched);
+
+// Index of the label in label_entry (label_index at it), 0 when absent; always
+// 0 for the empty label, which matches the unused entry 0.
+long search_label_table(Tables& t, std::string_view label_to_be_searched);
+
+// Table updates that keep the hash indexes in step.
+MNT& begin_macro(Tables& t);  // advances mnt_index to a new, empty entry
+void set_macro_name(Tables& t, std::string_view name);
+void add_parameter(Tables& t, std::string_view name);  // next formal parameter slot
+LABEL_ENTRY& add_label(Tables& t, std::string_view name, int in_macro);
+
+}  // namespace m30

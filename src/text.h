@@ -1,0 +1,49 @@
+// Letter-case rules shared by every name lookup: macro names, keywords, formal
+// parameters, labels and the words "macro", "mend" and ".code" all compare
+// equal when they differ only in the case of ASCII letters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace m30 {
+
+// Upper-case ASCII fold; every other byte is left alone.
+inline char fold_case(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+inline bool equals_ignore_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold_case(a[i]) != fold_case(b[i])) return false;
+  }
+  return true;
+}
+
+// FNV-1a over the case-folded bytes, so 'Loop' and 'LOOP' land in one bucket.
+struct FoldedHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : s) {
+      h ^= static_cast<unsigned char>(fold_case(c));
+      h *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
+
+struct FoldedEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return equals_ignore_case(a, b); }
+};
+
+// A case-folded index from a name to the first table entry that holds it.
+// Lookups take a string_view, so a token is looked up without a copy.
+using FirstIndex = std::unordered_map<std::string, long, FoldedHash, FoldedEqual>;
+
+}  // namespace m30

@@ -1,0 +1,10 @@
+# The test suite: unit tests beside the sources, the end-to-end table that
+# runs the built program, the terminal test, the fuzz corpus replay and the
+# manual page check.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB M30_UNIT_TESTS CONFIGURE_DEPENDS src/*_test.cc)
+add_executable(m30_unit_tests ${M30_UNIT_TESTS})
+target_link_libraries(m30_unit_tests PRIVATE m30_posix GTest::gtest_main)
+gtest_discover_tests(m30_unit_tests DISCOVERY_MODE PRE_TEST)
