@@ -8,3 +8,12 @@ file(GLOB M30_UNIT_TESTS CONFIGURE_DEPENDS src/*_test.cc)
 add_executable(m30_unit_tests ${M30_UNIT_TESTS})
 target_link_libraries(m30_unit_tests PRIVATE m30_posix GTest::gtest_main)
 gtest_discover_tests(m30_unit_tests DISCOVERY_MODE PRE_TEST)
+
+# The end-to-end table and the terminal test run the built program.
+include(tests/tests.cmake)
+# The fuzz corpus replayed through the core, every committed input once.
+include(fuzz/replay.cmake OPTIONAL)
+# The shipped examples must give the aa.yy shipped beside them.
+include(examples/tests.cmake OPTIONAL)
+# The manual page must render without warnings.
+include(doc/tests.cmake OPTIONAL)

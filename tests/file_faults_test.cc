@@ -1,0 +1,86 @@
+// Faults of the files around a run: what cannot be opened, created, read or
+// replaced ends in a fatal stop, and never in a damaged or partial aa.yy.
+// Directories stand in the way instead of permissions, so the tests hold when
+// run as root.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program_runner.h"
+
+namespace m30_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPromptOnly =
+    "\nSINGLE PASS MACRO-ASSEMBLER  :- \nENTER THE FILE NAME (w/o extention) FOR MACRO "
+    "ASSEMBLY :-\n\nFILE NAME (.asm):-  ";
+const std::string kEcho = kPromptOnly + "Input file name is = P.asm ";
+const std::string kOpenError = "\n ERROR OPENING FILE  !!!!!! \n EXITING ";
+
+TEST(FileFaults, MissingSourceCreatesNoIntermediateFile) {
+  TempDir dir;
+  RunResult run = run_program(dir, "P\n");
+  EXPECT_EQ(run.output, kEcho + kOpenError);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(dir.listing(), "");
+}
+
+TEST(FileFaults, SourceThatIsADirectory) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "P.asm");
+  RunResult run = run_program(dir, "P\n");
+  EXPECT_EQ(run.output, kEcho + kOpenError);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(dir.listing(), "P.asm");
+}
+
+TEST(FileFaults, IntermediateFileCannotBeCreated) {
+  TempDir dir;
+  dir.write("P.asm", ".code\nSTOP\n");
+  fs::create_directory(dir.path() / "P_1.asm");
+  RunResult run = run_program(dir, "P\n");
+  EXPECT_EQ(run.output, kEcho + kOpenError);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(dir.listing(), "P.asm P_1.asm");
+}
+
+TEST(FileFaults, OutputThatCannotBeReplaced) {
+  TempDir dir;
+  dir.write("P.asm", ".code\nSTOP\n");
+  fs::create_directory(dir.path() / "aa.yy");
+  RunResult run = run_program(dir, "P\n");
+  EXPECT_EQ(run.output,
+            kEcho + "\nFile contains no errors .\n ERROR WRITING FILE aa.yy \n EXITING ");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "aa.yy"));
+  EXPECT_EQ(dir.listing(), "P.asm P_1.asm aa.yy");  // no temporary file left behind
+}
+
+TEST(FileFaults, NameTypedWithCarriageReturnOrWithoutLineEnd) {
+  for (const char* typed : {"P\r\n", "P"}) {
+    TempDir dir;
+    dir.write("P.asm", ".code\n");
+    RunResult run = run_program(dir, typed);
+    EXPECT_EQ(run.status, 0) << typed;
+    EXPECT_EQ(dir.read("aa.yy"), " .code\t\t\r\n") << typed;
+  }
+}
+
+TEST(FileFaults, EndOfInputAtThePromptIsAnEmptyName) {
+  TempDir dir;
+  dir.write(".asm", "STOP\n");
+  RunResult run = run_program(dir, "");
+  EXPECT_EQ(run.output,
+            kPromptOnly +
+                "Input file name is = .asm \n code seg not encountered\nFile contains no errors ."
+                "\nIntermediate file aa.yy  has been written");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.listing(), ".asm _1.asm aa.yy");
+}
+
+}  // namespace
+}  // namespace m30_test

@@ -1,0 +1,42 @@
+// Runs the built macro_30 in a fresh temporary directory, the way a user
+// would: the base name piped on standard input, standard output captured.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace m30_test {
+
+// The path of the built program under test (set by the build).
+std::string program_path();
+
+// A fresh directory under the system's temporary directory, removed with its
+// contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& name, const std::string& bytes) const;
+  // The file's bytes, or "<absent>" when there is no such file.
+  std::string read(const std::string& name) const;
+  // The names in the directory, sorted and joined by blanks.
+  std::string listing() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  std::string output;  // every byte written to standard output
+  int status = -1;     // exit status, or 128 + signal
+};
+
+// Runs program_path() in dir with input on standard input; under valgrind
+// when M30_VALGRIND is set in the environment.
+RunResult run_program(const TempDir& dir, const std::string& input);
+
+}  // namespace m30_test

@@ -1,0 +1,14 @@
+# Tests that run the built program: the end-to-end table, file faults,
+# runaway bounds and the terminal.
+add_executable(m30_program_tests
+  tests/e2e_test.cc
+  tests/file_faults_test.cc
+  tests/program_runner.cc
+  tests/runaway_test.cc
+  tests/terminal_test.cc
+)
+target_compile_definitions(m30_program_tests PRIVATE M30_PROGRAM="$<TARGET_FILE:macro_30>")
+target_link_libraries(m30_program_tests PRIVATE GTest::gtest_main util)
+add_dependencies(m30_program_tests macro_30)
+gtest_discover_tests(m30_program_tests DISCOVERY_MODE PRE_TEST
+  PROPERTIES TIMEOUT 600)
