@@ -21,7 +21,9 @@ constexpr int kMaxParameters = 9;
 
 // "#n" for formal parameter n.
 std::string positional_reference(int n) {
-  return "#" + std::to_string(n);
+  std::string reference(1, '#');
+  reference += std::to_string(n);
+  return reference;
 }
 
 // The operand as stored in a node: its positional reference when it names a

@@ -57,8 +57,8 @@ void dispatch(MacroState& s) {
   // A node recorded from a nested header is never taken for a header: that
   // would open a definition in the middle of an expansion.
   if (from_source && equals_ignore_case(p.token_1, "macro")) return handle_definition_header(s);
-  if (search_mnt(s.tables, p.token_1) == 1 ||
-      (!from_source && p.temp_node->is_macro_or_label == kCallNode)) {
+  int found = from_source ? search_mnt(s.tables, p.token_1) : search_mnt(s.tables, *p.temp_node);
+  if (found == 1 || (!from_source && p.temp_node->is_macro_or_label == kCallNode)) {
     return from_source ? handle_source_call(s) : handle_nested_call(s);
   }
   p.jump_to_pointer_in_mdt = 0;

@@ -11,6 +11,7 @@
 #include <array>
 #include <string_view>
 
+#include "fatal.h"
 #include "tables.h"
 
 namespace m30 {
@@ -35,9 +36,18 @@ struct ParameterStack {
   static constexpr int kSlots = 50;
 
   // Stores element on top; a 50th entry is the fatal stop stack_full.
-  void push(const StackSlot& element);
+  void push(const StackSlot& element) {
+    if (stack_full()) throw FatalStop{FatalKind::stack_full};
+    stack[static_cast<std::size_t>(top)] = element;
+    ++top;
+  }
+
   // Takes the top entry; on the empty stack, the fatal stop stack_empty.
-  StackSlot pop();
+  StackSlot pop() {
+    if (stack_empty()) throw FatalStop{FatalKind::stack_empty};
+    --top;
+    return stack[static_cast<std::size_t>(top)];
+  }
 
   int stack_full() const { return top == kSlots ? 1 : 0; }
   int stack_empty() const { return top == 1 ? 1 : 0; }

@@ -11,17 +11,27 @@ constexpr std::array<std::string_view, 19> key_words = {
     "ADD",   "SUB",  "MULT", "JMP", "JNEG", "JPOS",  "JZ", "LOAD", "STORE", "READ",
     "WRITE", "STOP", "CALL", "RET", "ORG",  "CONST", "DB", "ENDP", "END"};
 
-// The first index of name in index, or -1.
-long first_of(const FirstIndex& index, std::string_view name) {
-  auto it = index.find(name);
-  return it == index.end() ? -1 : it->second;
+// The name of each entry, for the hash indexes.
+auto macro_names(const Tables& t) {
+  return [&t](long i) -> std::string_view { return t.mnt_entry[static_cast<std::size_t>(i)].name; };
+}
+auto parameter_names(const Tables& t) {
+  return [&t](long i) -> std::string_view {
+    return t.mnt_entry[static_cast<std::size_t>(t.mnt_index)]
+        .parameter[static_cast<std::size_t>(i)];
+  };
+}
+auto label_names(const Tables& t) {
+  return [&t](long i) -> std::string_view {
+    return t.label_entry[static_cast<std::size_t>(i)].label_name;
+  };
 }
 
 }  // namespace
 
 Tables::Tables() : mnt_entry(1), label_entry(1) {
   head = &nodes.emplace_back();
-  label_first.emplace(std::string(), 0);
+  label_first.add("", 0, label_names(*this));
 }
 
 MDT_ENTRY get_node(Tables& t) {
@@ -29,7 +39,22 @@ MDT_ENTRY get_node(Tables& t) {
 }
 
 int search_mnt(Tables& t, std::string_view token_1) {
-  long i = first_of(t.mnt_first, token_1);
+  long i = t.mnt_first.find(token_1, macro_names(t));
+  if (i >= 1 && i <= t.mnt_index) {
+    t.mnt_count = i;
+    return 1;
+  }
+  t.mnt_count = t.mnt_index + 1;
+  return 0;
+}
+
+int search_mnt(Tables& t, macro_def_table& node) {
+  if (node.mnt_first_entry == 0 && node.mnt_checked_at != t.mnt_index) {
+    long i = t.mnt_first.find(node.mneumonic, macro_names(t));
+    node.mnt_first_entry = i > 0 ? i : 0;
+    node.mnt_checked_at = t.mnt_index;
+  }
+  long i = node.mnt_first_entry;
   if (i >= 1 && i <= t.mnt_index) {
     t.mnt_count = i;
     return 1;
@@ -39,7 +64,7 @@ int search_mnt(Tables& t, std::string_view token_1) {
 }
 
 int check_for_macro_def(Tables& t, std::string_view macro_name) {
-  long i = first_of(t.mnt_first, macro_name);
+  long i = t.mnt_first.find(macro_name, macro_names(t));
   if (i >= 1 && i < t.mnt_index) {
     t.counter = i;
     return 1;
@@ -56,12 +81,12 @@ int check_for_keywords(Tables& t, std::string_view macro_name) {
 }
 
 int search_mnt_for_positional_index(const Tables& t, std::string_view token_to_be_searched) {
-  long i = first_of(t.parameter_first, token_to_be_searched);
+  long i = t.parameter_first.find(token_to_be_searched, parameter_names(t));
   return i > 0 ? static_cast<int>(i) : 0;
 }
 
 long search_label_table(Tables& t, std::string_view label_to_be_searched) {
-  long i = first_of(t.label_first, label_to_be_searched);
+  long i = t.label_first.find(label_to_be_searched, label_names(t));
   if (i >= 0) {
     t.label_index = i;
     return i;
@@ -79,21 +104,21 @@ MNT& begin_macro(Tables& t) {
 void set_macro_name(Tables& t, std::string_view name) {
   MNT& entry = t.mnt_entry[static_cast<std::size_t>(t.mnt_index)];
   entry.name = name;
-  t.mnt_first.try_emplace(entry.name, t.mnt_index);
+  t.mnt_first.add(entry.name, t.mnt_index, macro_names(t));
 }
 
 void add_parameter(Tables& t, std::string_view name) {
   MNT& entry = t.mnt_entry[static_cast<std::size_t>(t.mnt_index)];
   entry.parameter.emplace_back(name);
-  t.parameter_first.try_emplace(entry.parameter.back(),
-                                static_cast<long>(entry.parameter.size()) - 1);
+  t.parameter_first.add(entry.parameter.back(), static_cast<long>(entry.parameter.size()) - 1,
+                        parameter_names(t));
 }
 
 LABEL_ENTRY& add_label(Tables& t, std::string_view name, int in_macro) {
   LABEL_ENTRY& entry = t.label_entry.emplace_back();
   entry.label_name = name;
   entry.in_macro = in_macro;
-  t.label_first.try_emplace(entry.label_name, t.no_of_labels);
+  t.label_first.add(entry.label_name, t.no_of_labels, label_names(t));
   ++t.no_of_labels;
   return entry;
 }

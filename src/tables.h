@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text.h"
+#include "first_index.h"
 
 namespace m30 {
 
@@ -34,6 +34,13 @@ struct macro_def_table {
   // a call holds its arguments in order. Slot 0 always exists.
   std::vector<std::string> parameter_index = std::vector<std::string>(1);
   MDT_ENTRY next = nullptr;
+
+  // What search_mnt last found for mneumonic, so a replayed node is looked up
+  // once and not on every replay: the first macro name table entry of that
+  // name (0: none), valid while mnt_index is still mnt_checked_at. A hit
+  // stays right for good, since the first entry of a name never changes.
+  long mnt_first_entry = 0;
+  long mnt_checked_at = -1;
 };
 
 // One macro name table entry.
@@ -87,6 +94,10 @@ MDT_ENTRY get_node(Tables& t);
 // 1 when token_1 names a defined macro (mnt_count at the first such entry);
 // else 0 with mnt_count one past mnt_index.
 int search_mnt(Tables& t, std::string_view token_1);
+
+// search_mnt for the mnemonic of a node being replayed, answered from the
+// node's own record of the lookup when it still holds.
+int search_mnt(Tables& t, macro_def_table& node);
 
 // 1 when macro_name names a macro begun before the most recent one (counter
 // at it), else 0.

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace m30 {
 
@@ -26,7 +25,6 @@ inline bool equals_ignore_case(std::string_view a, std::string_view b) {
 
 // FNV-1a over the case-folded bytes, so 'Loop' and 'LOOP' land in one bucket.
 struct FoldedHash {
-  using is_transparent = void;
   std::size_t operator()(std::string_view s) const {
     std::uint64_t h = 14695981039346656037ull;
     for (char c : s) {
@@ -36,14 +34,5 @@ struct FoldedHash {
     return static_cast<std::size_t>(h);
   }
 };
-
-struct FoldedEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return equals_ignore_case(a, b); }
-};
-
-// A case-folded index from a name to the first table entry that holds it.
-// Lookups take a string_view, so a token is looked up without a copy.
-using FirstIndex = std::unordered_map<std::string, long, FoldedHash, FoldedEqual>;
 
 }  // namespace m30

@@ -21,9 +21,9 @@ const std::string kTooLarge = "\n EXPANSION TOO LARGE...\n EXITING";
 std::string chain(int levels, const std::string& body0) {
   std::string source = "macro M0 P\n" + body0 + "mend M0\n";
   for (int k = 1; k <= levels; ++k) {
-    std::string name = "M" + std::to_string(k);
+    std::string name = std::string("M") += std::to_string(k);
     source += "macro " + name + " P\n";
-    for (int i = 0; i < 8; ++i) source += "M" + std::to_string(k - 1) + " P\n";
+    for (int i = 0; i < 8; ++i) (source += "M") += std::to_string(k - 1) + " P\n";
     source += "mend " + name + "\n";
   }
   return source + ".code\nM" + std::to_string(levels) + " V\n";

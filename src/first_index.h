@@ -1,0 +1,83 @@
+// A case-folded hash index from a name to the first table entry that holds
+// it. The names stay in their table; the index keeps only a 32-bit hash and
+// the entry number per name, in one flat open-addressed array, so a lookup
+// costs a probe or two and no allocation, and a large label table stays
+// small and cache-friendly.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "text.h"
+
+namespace m30 {
+
+class FirstIndex {
+ public:
+  // The entry recorded for name, or -1. name_of(i) gives the name of entry i.
+  template <class NameOf>
+  long find(std::string_view name, NameOf name_of) const {
+    if (slots_.empty()) return -1;
+    std::uint32_t hash = folded_hash(name);
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.entry_plus_1 == 0) return -1;
+      if (slot.hash == hash && equals_ignore_case(name_of(slot.entry_plus_1 - 1), name)) {
+        return static_cast<long>(slot.entry_plus_1 - 1);
+      }
+    }
+  }
+
+  // Records entry for name unless name already has an entry: the first stays.
+  template <class NameOf>
+  void add(std::string_view name, long entry, NameOf name_of) {
+    if (entry < 0 || entry >= kMaxEntries) throw std::bad_alloc();
+    if (find(name, name_of) >= 0) return;
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    place({folded_hash(name), static_cast<std::uint32_t>(entry + 1)});
+    ++used_;
+  }
+
+  void clear() {
+    slots_.clear();
+    mask_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr long kMaxEntries = 0xFFFFFFFEL;
+
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t entry_plus_1 = 0;  // 0: a free slot
+  };
+
+  static std::uint32_t folded_hash(std::string_view name) {
+    std::uint64_t h = FoldedHash{}(name);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  }
+
+  void place(Slot slot) {
+    std::size_t at = slot.hash & mask_;
+    while (slots_[at].entry_plus_1 != 0) at = (at + 1) & mask_;
+    slots_[at] = slot;
+  }
+
+  // Doubles the array (16 slots at first) and puts every entry back.
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.entry_plus_1 != 0) place(slot);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t used_ = 0;
+};
+
+}  // namespace m30
