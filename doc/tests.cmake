@@ -1,0 +1,6 @@
+# The manual page must render without a single groff warning; the test is
+# skipped where groff is not installed.
+add_test(NAME manual_page_renders
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/doc/check-manual.sh
+                 ${CMAKE_CURRENT_SOURCE_DIR}/doc/macro_30.1)
+set_tests_properties(manual_page_renders PROPERTIES SKIP_RETURN_CODE 77)
