@@ -147,6 +147,7 @@ void handle_definition_line(MacroState& s) {
     record_instruction(s, *temp);
   }
   temp->mneumonic = p.token_1;
+  prepare_replay(*temp);
   p.temp_1->next = temp;
   p.temp_1 = temp;
 }

@@ -35,13 +35,6 @@ int frame_argument(const ParameterStack& st, int count_slot, std::string_view op
   return static_cast<int>(slot);
 }
 
-// The text an operand stands for in the current frame: the argument it names,
-// or the operand itself as written.
-std::string_view argument_text(const ParameterStack& st, std::string_view operand) {
-  int slot = frame_argument(st, st.top - 1, operand);
-  return slot < 0 ? operand : st.stack[static_cast<std::size_t>(slot)].text;
-}
-
 // Starts replaying the called macro (mnt_count stands at it) from its first
 // node. Every call reaches a closed definition, whose body ends in its "mend"
 // node; should the table ever lack one, the pass ends instead of reading
@@ -99,11 +92,19 @@ void handle_nested_call(MacroState& s) {
 }
 
 void handle_instruction_node(MacroState& s) {
-  PassState& p = s.pass;
-  s.file_buffer.append(p.token_1);
-  s.file_buffer.append("\t\t");
-  s.file_buffer.append(argument_text(s.stack, p.token_2));
-  s.file_buffer.append("\n");
+  const macro_def_table& node = *s.pass.temp_node;
+  if (node.replay_reference != 0) {
+    int slot = frame_argument(s.stack, s.stack.top - 1, node.parameter_index[0]);
+    if (slot >= 0) {
+      std::string_view line = node.replay_line;
+      s.file_buffer.append(line.substr(0, node.mneumonic.size() + 2));  // the mnemonic, two tabs
+      s.file_buffer.append(s.stack.stack[static_cast<std::size_t>(slot)].text);
+      s.file_buffer.append("\n");
+      return;
+    }
+  }
+  // No argument takes the operand's place: the line goes out as written.
+  s.file_buffer.append(node.replay_line);
 }
 
 void handle_label_node(MacroState& s) {

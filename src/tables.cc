@@ -38,6 +38,17 @@ MDT_ENTRY get_node(Tables& t) {
   return &t.nodes.emplace_back();
 }
 
+void prepare_replay(macro_def_table& node) {
+  const std::string& operand = node.parameter_index[0];
+  node.replay_line = node.mneumonic;
+  node.replay_line += "\t\t";
+  node.replay_line += operand;
+  node.replay_line += '\n';
+  bool reference =
+      operand.size() >= 2 && operand[0] == '#' && operand[1] >= '1' && operand[1] <= '9';
+  node.replay_reference = reference ? operand[1] - '0' : 0;
+}
+
 int search_mnt(Tables& t, std::string_view token_1) {
   long i = t.mnt_first.find(token_1, macro_names(t));
   if (i >= 1 && i <= t.mnt_index) {

@@ -41,7 +41,18 @@ struct macro_def_table {
   // stays right for good, since the first entry of a name never changes.
   long mnt_first_entry = 0;
   long mnt_checked_at = -1;
+
+  // The node replayed as an instruction, made once when the node is
+  // recorded: the whole output line as written ("LOAD\t\tONE\n"), and the
+  // digit of its operand when that looks like a positional reference
+  // ("#1" .. "#9"; 0 otherwise), whose argument then takes the operand's place.
+  std::string replay_line;
+  int replay_reference = 0;
 };
+
+// Makes the node's replay_line and replay_reference from its mnemonic and
+// operand slot 0.
+void prepare_replay(macro_def_table& node);
 
 // One macro name table entry.
 struct MNT {
