@@ -14,9 +14,7 @@
 namespace m30_test {
 namespace {
 
-const std::string kPrompt =
-    "\nSINGLE PASS MACRO-ASSEMBLER  :- \nENTER THE FILE NAME (w/o extention) FOR MACRO "
-    "ASSEMBLY :-\n\nFILE NAME (.asm):-  Input file name is = P.asm ";
+const std::string kPrompt = prompt_and_echo("P");
 const std::string kClean = "\nFile contains no errors .\nIntermediate file aa.yy  has been written";
 const std::string kErrors = "\n Due to presence of errors, \nNo intermediate file was written";
 const std::string kNoCode = "\n code seg not encountered";

@@ -15,10 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPromptOnly =
-    "\nSINGLE PASS MACRO-ASSEMBLER  :- \nENTER THE FILE NAME (w/o extention) FOR MACRO "
-    "ASSEMBLY :-\n\nFILE NAME (.asm):-  ";
-const std::string kEcho = kPromptOnly + "Input file name is = P.asm ";
+const std::string kEcho = prompt_and_echo("P");
 const std::string kOpenError = "\n ERROR OPENING FILE  !!!!!! \n EXITING ";
 
 TEST(FileFaults, MissingSourceCreatesNoIntermediateFile) {
@@ -74,10 +71,9 @@ TEST(FileFaults, EndOfInputAtThePromptIsAnEmptyName) {
   TempDir dir;
   dir.write(".asm", "STOP\n");
   RunResult run = run_program(dir, "");
-  EXPECT_EQ(run.output,
-            kPromptOnly +
-                "Input file name is = .asm \n code seg not encountered\nFile contains no errors ."
-                "\nIntermediate file aa.yy  has been written");
+  EXPECT_EQ(run.output, prompt_and_echo("") +
+                            "\n code seg not encountered\nFile contains no errors ."
+                            "\nIntermediate file aa.yy  has been written");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.listing(), ".asm _1.asm aa.yy");
 }

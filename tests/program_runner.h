@@ -7,6 +7,10 @@
 
 namespace m30_test {
 
+// What the program prints before it opens the source: the prompt, then the
+// echo of the source name made from base.
+std::string prompt_and_echo(const std::string& base);
+
 // The path of the built program under test (set by the build).
 std::string program_path();
 

@@ -11,9 +11,7 @@
 namespace m30_test {
 namespace {
 
-const std::string kEcho =
-    "\nSINGLE PASS MACRO-ASSEMBLER  :- \nENTER THE FILE NAME (w/o extention) FOR MACRO "
-    "ASSEMBLY :-\n\nFILE NAME (.asm):-  Input file name is = P.asm ";
+const std::string kEcho = prompt_and_echo("P");
 const std::string kTooLarge = "\n EXPANSION TOO LARGE...\n EXITING";
 
 // Macros M0 .. M<levels>: M0's body is `body0`, each higher one calls the one
