@@ -17,6 +17,12 @@ namespace m30_test {
 
 namespace fs = std::filesystem;
 
+std::string prompt_and_echo(const std::string& base) {
+  return "\nSINGLE PASS MACRO-ASSEMBLER  :- \nENTER THE FILE NAME (w/o extention) FOR MACRO "
+         "ASSEMBLY :-\n\nFILE NAME (.asm):-  Input file name is = " +
+         base + ".asm ";
+}
+
 std::string program_path() {
   return M30_PROGRAM;
 }
