@@ -12,3 +12,7 @@ target_link_libraries(m30_program_tests PRIVATE GTest::gtest_main util)
 add_dependencies(m30_program_tests macro_30)
 gtest_discover_tests(m30_program_tests DISCOVERY_MODE PRE_TEST
   PROPERTIES TIMEOUT 600)
+
+# cmake --install puts the program and its manual page under the prefix.
+add_test(NAME install_layout
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/check-install.sh ${CMAKE_BINARY_DIR})
