@@ -86,23 +86,15 @@ class CrlfWriter {
   }
 
  private:
-  // The caller has made room for twice the chunk's size.
+  // The caller has made room for twice the chunk's size. Lines of the output
+  // text are short, so a branch-free copy of every byte, with a carriage
+  // return kept only before a line feed, beats a search per line.
   void convert(std::string_view chunk) {
     char* out = staging_.data() + used_;
-    const char* p = chunk.data();
-    const char* end = p + chunk.size();
-    while (p < end) {
-      const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-      const char* line_end = found ? static_cast<const char*>(found) : end;
-      std::size_t length = static_cast<std::size_t>(line_end - p);
-      std::memcpy(out, p, length);
-      out += length;
-      p = line_end;
-      if (p < end) {
-        *out++ = '\r';
-        *out++ = '\n';
-        ++p;
-      }
+    for (char c : chunk) {
+      *out = '\r';
+      out += (c == '\n');
+      *out++ = c;
     }
     used_ = static_cast<std::size_t>(out - staging_.data());
   }

@@ -1,5 +1,6 @@
 #include "source_reader.h"
 
+#include <array>
 #include <cstring>
 
 #include "fatal.h"
@@ -9,6 +10,14 @@ namespace m30 {
 namespace {
 constexpr char kCtrlZ = 0x1A;
 constexpr std::size_t kBlockSize = std::size_t{1} << 18;
+
+// The bytes that end a run of ordinary line text: line feed, carriage
+// return, Ctrl-Z and NUL.
+constexpr std::array<bool, 256> kSpecial = [] {
+  std::array<bool, 256> special{};
+  for (unsigned char c : {'\n', '\r', static_cast<char>(kCtrlZ), '\0'}) special[c] = true;
+  return special;
+}();
 }  // namespace
 
 SourceReader::SourceReader(ByteSource& source)
@@ -41,11 +50,7 @@ bool SourceReader::read_line(std::string* line) {
     std::size_t avail = static_cast<std::size_t>(last_ - next_);
     std::size_t span = avail < room ? avail : room;
     std::size_t run = 0;
-    while (run < span) {
-      char c = next_[run];
-      if (c == '\n' || c == '\r' || c == kCtrlZ || c == '\0') break;
-      ++run;
-    }
+    while (run < span && !kSpecial[static_cast<unsigned char>(next_[run])]) ++run;
     line->append(next_, run);
     next_ += run;
     read_any = read_any || run > 0;
