@@ -34,9 +34,14 @@ class FirstIndex {
   template <class NameOf>
   void add(std::string_view name, long entry, NameOf name_of) {
     if (entry < 0 || entry >= kMaxEntries) throw std::bad_alloc();
-    if (find(name, name_of) >= 0) return;
     if (2 * (used_ + 1) > slots_.size()) grow();
-    place({folded_hash(name), static_cast<std::uint32_t>(entry + 1)});
+    std::uint32_t hash = folded_hash(name);
+    std::size_t at = hash & mask_;
+    for (; slots_[at].entry_plus_1 != 0; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.hash == hash && equals_ignore_case(name_of(slot.entry_plus_1 - 1), name)) return;
+    }
+    slots_[at] = {hash, static_cast<std::uint32_t>(entry + 1)};
     ++used_;
   }
 
