@@ -1,0 +1,9 @@
+; a program
+
+.code
+   ; indented comment
+LOAD A ; trailing comment
+	
+,,,
+;
+STOP

@@ -1,0 +1,8 @@
+macro INCR X
+LOAD X
+ADD ONE
+STORE X
+mend INCR
+.code
+INCR COUNT
+STOP

@@ -1,0 +1,6 @@
+macro M X
+LOAD X
+mend M
+macro OPEN Y
+M Y
+LOAD Y

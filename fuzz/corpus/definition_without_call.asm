@@ -1,0 +1,5 @@
+macro UNUSED X
+LOAD X
+mend UNUSED
+.code
+STOP

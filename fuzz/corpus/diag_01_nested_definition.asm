@@ -1,0 +1,6 @@
+macro OUTER X
+macro INNER Y
+LOAD X
+mend OUTER
+.code
+OUTER A

@@ -1,0 +1,7 @@
+macro M X
+HERE:
+LOAD X
+mend M
+.code
+M A
+M A

@@ -1,0 +1,5 @@
+macro M X
+LOAD X
+mend M extra
+.code
+M A

@@ -1,0 +1,5 @@
+macro M X
+LOAD X Y
+mend M
+.code
+M A

@@ -1,0 +1,6 @@
+macro M X
+STOP
+LOAD ; none
+mend M
+.code
+M A

@@ -1,0 +1,7 @@
+macro
+LOAD A
+mend
+macro ; comment
+mend
+.code
+

@@ -1,0 +1,5 @@
+.code
+L:
+LOAD A
+l:
+L:

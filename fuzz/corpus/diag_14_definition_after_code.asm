@@ -1,0 +1,6 @@
+.code
+LOAD A
+macro LATE X
+STORE X
+mend LATE
+LATE B

@@ -1,0 +1,6 @@
+macro NOTHING
+mend NOTHING
+.code
+NOTHING
+NOTHING
+STOP

@@ -1,0 +1,4 @@
+.code
+LOAD A
+mend
+STORE B

@@ -1,0 +1,6 @@
+macro M X
+LOAD X
+mend M
+.code
+M A
+mend M

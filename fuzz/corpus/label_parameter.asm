@@ -1,0 +1,9 @@
+macro LOOP L N
+L:
+LOAD N
+SUB ONE
+JPOS L
+mend LOOP
+.code
+LOOP AGAIN CNT
+STOP

@@ -1,0 +1,13 @@
+macro INNER L
+L:
+JMP L
+mend INNER
+macro OUTER L
+L:
+INNER L
+JZ L
+mend OUTER
+.code
+OUTER HERE
+OUTER HERE
+INNER HERE

@@ -1,0 +1,5 @@
+macro mend A
+LOAD A
+mend mend
+.code
+LOAD B

@@ -1,0 +1,11 @@
+macro INCR X
+LOAD X
+ADD ONE
+STORE X
+mend INCR
+macro INCR2 A B
+INCR A
+INCR B
+mend INCR2
+.code
+INCR2 P Q

@@ -1,0 +1,11 @@
+macro SWAP A B
+LOAD A
+STORE B
+mend SWAP
+macro ROT X
+SWAP X TMP
+SWAP TMP X
+mend ROT
+.code
+ROT V
+ROT W

@@ -1,0 +1,4 @@
+.code
+LOAD A B C
+ORG 100 200
+DB 1,2,3

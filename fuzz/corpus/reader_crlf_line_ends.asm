@@ -1,0 +1,7 @@
+macro M X
+LOAD X
+mend M
+.code
+M A
+L:
+STOP

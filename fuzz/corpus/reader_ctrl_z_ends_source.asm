@@ -1,0 +1,3 @@
+.code
+LOAD A
+STORE B

@@ -1,0 +1,5 @@
+macro M X
+LOAD X
+mend M
+.code
+M A B

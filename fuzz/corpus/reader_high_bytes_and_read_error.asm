@@ -1,0 +1,4 @@
+é:
+.code
+LOAD €
+STORE �

@@ -1,0 +1,3 @@
+.code
+LOAD ASTORE B
+

@@ -1,0 +1,8 @@
+macro MOVE A,B
+LOAD A
+STORE B
+mend MOVE
+.code
+MOVE P,Q
+MOVE	R	S
+MOVE  T , U

@@ -1,0 +1,10 @@
+# The fuzz corpus replay: the fuzz target linked to a plain main that runs
+# every committed input (the seed corpus and the regressions) through it once.
+# Builds with any compiler; it finds faults only as far as the build is
+# instrumented (M30_SANITIZE or M30_FUZZ).
+add_executable(fuzz_replay ${CMAKE_CURRENT_LIST_DIR}/fuzz_macro_30.cc
+                           ${CMAKE_CURRENT_LIST_DIR}/replay_main.cc)
+target_link_libraries(fuzz_replay PRIVATE m30_core)
+add_test(NAME fuzz_corpus_replay
+         COMMAND fuzz_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus
+                 ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions)
