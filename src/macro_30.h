@@ -26,10 +26,12 @@ struct Limits {
 struct PassState {
   long line_no = 0;  // source lines read so far
 
-  // The current line: the working copy of the source line (temp_line_buffer),
-  // the tokenizer over it and the tokens taken so far. Tokens are views into
-  // the working copy or into the node being replayed.
-  std::string temp_line_buffer;
+  // The current line: the source line as read (temp_line_buffer, a view into
+  // the source reader that stays valid until the next read, and so for the
+  // whole expansion of a call written on it), the tokenizer over it and the
+  // tokens taken so far. Tokens are views into that line or into the node
+  // being replayed.
+  std::string_view temp_line_buffer;
   Tokenizer tokens;
   std::string_view token_1, token_2, token_3;
 

@@ -39,7 +39,27 @@ bool SourceReader::fill() {
   return true;
 }
 
-bool SourceReader::read_line(std::string* line) {
+bool SourceReader::read_line(std::string_view* line) {
+  // Most lines lie whole in the block with nothing to drop: they are handed
+  // out in place.
+  if (fill()) {
+    std::size_t avail = static_cast<std::size_t>(last_ - next_);
+    std::size_t span = avail < kLineLimit ? avail : kLineLimit;
+    std::size_t run = 0;
+    while (run < span && !kSpecial[static_cast<unsigned char>(next_[run])]) ++run;
+    if (run < span && next_[run] == '\n') ++run;
+    if (run == kLineLimit || (run > 0 && next_[run - 1] == '\n')) {
+      *line = std::string_view(next_, run);
+      next_ += run;
+      return true;
+    }
+  }
+  bool read = read_line_slow(&scratch_);
+  *line = scratch_;
+  return read;
+}
+
+bool SourceReader::read_line_slow(std::string* line) {
   line->clear();
   bool read_any = false;
   while (line->size() < kLineLimit) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "file_system.h"
 
@@ -22,9 +23,10 @@ class SourceReader {
 
   explicit SourceReader(ByteSource& source);
 
-  // Reads the next line into *line. Returns false when the source had already
-  // ended and nothing was read. A read error is a fatal stop (open_error).
-  bool read_line(std::string* line);
+  // Reads the next line into *line, which stays valid until the next read.
+  // Returns false when the source had already ended and nothing was read. A
+  // read error is a fatal stop (open_error).
+  bool read_line(std::string_view* line);
 
   // True once a read has met the end of the source (the end-of-file flag).
   bool at_end() const { return at_end_; }
@@ -33,12 +35,17 @@ class SourceReader {
   // Makes at least one unread byte available; false at the end of the source.
   bool fill();
 
+  // The general read: a line across blocks, or one holding a carriage
+  // return, NUL or Ctrl-Z, put together in *line.
+  bool read_line_slow(std::string* line);
+
   ByteSource& source_;
   std::unique_ptr<char[]> block_;
   std::size_t block_size_;
   const char* next_ = nullptr;  // first unread byte of the block
   const char* last_ = nullptr;  // one past the last byte of the block
   bool at_end_ = false;
+  std::string scratch_;  // the line put together by read_line_slow
 };
 
 }  // namespace m30

@@ -16,8 +16,8 @@ std::vector<std::string> lines_of(const std::string& bytes, std::size_t chunk) {
   MemorySource source(bytes, chunk);
   SourceReader reader(source);
   std::vector<std::string> lines;
-  std::string line;
-  while (!reader.at_end() && reader.read_line(&line)) lines.push_back(line);
+  std::string_view line;
+  while (!reader.at_end() && reader.read_line(&line)) lines.emplace_back(line);
   return lines;
 }
 
@@ -59,7 +59,7 @@ TEST(SourceReader, LinesAsTheyAreRead) {
 TEST(SourceReader, ReadErrorIsNoEndOfFile) {
   MemorySource source("A\nB", 1 << 16, /*error_at_end=*/true);
   SourceReader reader(source);
-  std::string line;
+  std::string_view line;
   ASSERT_TRUE(reader.read_line(&line));
   try {
     reader.read_line(&line);
