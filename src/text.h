@@ -12,7 +12,8 @@ namespace m30 {
 
 // Upper-case ASCII fold; every other byte is left alone.
 inline char fold_case(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  bool lower = static_cast<unsigned char>(c - 'a') < 26;
+  return static_cast<char>(c - (lower ? 32 : 0));
 }
 
 inline bool equals_ignore_case(std::string_view a, std::string_view b) {
@@ -23,12 +24,14 @@ inline bool equals_ignore_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// FNV-1a over the case-folded bytes, so 'Loop' and 'LOOP' land in one bucket.
+// FNV-1a over the bytes with their 0x20 bit cleared, so that 'Loop' and
+// 'LOOP' land in one bucket (a few other bytes share buckets too, which only
+// costs a comparison).
 struct FoldedHash {
   std::size_t operator()(std::string_view s) const {
     std::uint64_t h = 14695981039346656037ull;
     for (char c : s) {
-      h ^= static_cast<unsigned char>(fold_case(c));
+      h ^= static_cast<unsigned char>(c) & 0xDFu;
       h *= 1099511628211ull;
     }
     return static_cast<std::size_t>(h);
