@@ -36,6 +36,12 @@ bool SourceReader::fill() {
   }
   next_ = block_.get();
   last_ = next_ + n;
+  // Most sources hold no carriage return, NUL or Ctrl-Z at all; in a block
+  // without them a line ends only at its line feed or its 79th character.
+  std::size_t size = static_cast<std::size_t>(n);
+  plain_block_ = std::memchr(next_, '\r', size) == nullptr &&
+                 std::memchr(next_, '\0', size) == nullptr &&
+                 std::memchr(next_, kCtrlZ, size) == nullptr;
   return true;
 }
 
@@ -46,8 +52,14 @@ bool SourceReader::read_line(std::string_view* line) {
     std::size_t avail = static_cast<std::size_t>(last_ - next_);
     std::size_t span = avail < kLineLimit ? avail : kLineLimit;
     std::size_t run = 0;
-    while (run < span && !kSpecial[static_cast<unsigned char>(next_[run])]) ++run;
-    if (run < span && next_[run] == '\n') ++run;
+    if (plain_block_) {
+      const void* lf = std::memchr(next_, '\n', span);
+      run =
+          lf == nullptr ? span : static_cast<std::size_t>(static_cast<const char*>(lf) - next_) + 1;
+    } else {
+      while (run < span && !kSpecial[static_cast<unsigned char>(next_[run])]) ++run;
+      if (run < span && next_[run] == '\n') ++run;
+    }
     if (run == kLineLimit || (run > 0 && next_[run - 1] == '\n')) {
       *line = std::string_view(next_, run);
       next_ += run;

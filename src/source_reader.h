@@ -45,7 +45,8 @@ class SourceReader {
   const char* next_ = nullptr;  // first unread byte of the block
   const char* last_ = nullptr;  // one past the last byte of the block
   bool at_end_ = false;
-  std::string scratch_;  // the line put together by read_line_slow
+  bool plain_block_ = false;  // the block holds no carriage return, NUL or Ctrl-Z
+  std::string scratch_;       // the line put together by read_line_slow
 };
 
 }  // namespace m30
