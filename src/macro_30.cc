@@ -53,7 +53,8 @@ void dispatch(MacroState& s) {
   bool from_source = p.has_line_been_read_from_file == 1;
 
   if (p.macro_def_mode == 1) return handle_definition_line(s);
-  if (equals_ignore_case(p.token_1, "mend")) return handle_expansion_end(s);
+  bool mend = from_source ? equals_ignore_case(p.token_1, "mend") : p.temp_node->is_mend;
+  if (mend) return handle_expansion_end(s);
   // A node recorded from a nested header is never taken for a header: that
   // would open a definition in the middle of an expansion.
   if (from_source && equals_ignore_case(p.token_1, "macro")) return handle_definition_header(s);

@@ -1,36 +1,50 @@
 #include "output_text.h"
 
+#include <algorithm>
+
 #include "fatal.h"
 
 namespace m30 {
 
-OutputText::OutputText(std::uint64_t limit) : limit_(limit) {}
+// The first block is there from the start, so the fast path always has a
+// block to write to (an empty piece included).
+OutputText::OutputText(std::uint64_t limit) : limit_(limit) {
+  blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+  cursor_ = blocks_.back().get();
+  end_ = cursor_ + static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, limit_));
+}
 
 void OutputText::append_slow(std::string_view piece) {
-  if (size_ + piece.size() > limit_) throw FatalStop{FatalKind::expansion_too_large};
+  if (size() + piece.size() > limit_) throw FatalStop{FatalKind::expansion_too_large};
   while (!piece.empty()) {
-    if (room_ == 0) {
+    std::size_t used = static_cast<std::size_t>(cursor_ - blocks_.back().get());
+    if (used == kBlockSize) {
+      full_blocks_size_ += kBlockSize;
       blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
       cursor_ = blocks_.back().get();
-      room_ = kBlockSize;
+      used = 0;
     }
-    std::size_t n = piece.size() < room_ ? piece.size() : room_;
+    std::size_t n = std::min(piece.size(), kBlockSize - used);
     std::memcpy(cursor_, piece.data(), n);
     cursor_ += n;
-    room_ -= n;
-    size_ += n;
     piece.remove_prefix(n);
   }
+  // The fast path may fill the rest of the block, but never pass the limit.
+  std::size_t used = static_cast<std::size_t>(cursor_ - blocks_.back().get());
+  std::uint64_t left = limit_ - size();
+  end_ = cursor_ + static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize - used, left));
 }
 
 std::string_view OutputText::block(std::size_t i) const {
-  std::size_t length = (i + 1 == blocks_.size()) ? kBlockSize - room_ : kBlockSize;
+  std::size_t length = (i + 1 == blocks_.size())
+                           ? static_cast<std::size_t>(cursor_ - blocks_.back().get())
+                           : kBlockSize;
   return std::string_view(blocks_[i].get(), length);
 }
 
 std::string OutputText::str() const {
   std::string all;
-  all.reserve(static_cast<std::size_t>(size_));
+  all.reserve(static_cast<std::size_t>(size()));
   for (std::size_t i = 0; i < blocks_.size(); ++i) all.append(block(i));
   return all;
 }

@@ -22,17 +22,19 @@ class OutputText {
   explicit OutputText(std::uint64_t limit);
 
   void append(std::string_view piece) {
-    if (piece.size() <= room_ && size_ + piece.size() <= limit_) {
+    // One test on the fast path: end_ stands at the end of the last block, or
+    // at the limit when that comes first.
+    if (piece.size() <= static_cast<std::size_t>(end_ - cursor_)) {
       std::memcpy(cursor_, piece.data(), piece.size());
       cursor_ += piece.size();
-      room_ -= piece.size();
-      size_ += piece.size();
       return;
     }
     append_slow(piece);
   }
 
-  std::uint64_t size() const { return size_; }
+  std::uint64_t size() const {
+    return full_blocks_size_ + static_cast<std::uint64_t>(cursor_ - blocks_.back().get());
+  }
   std::size_t block_count() const { return blocks_.size(); }
   std::string_view block(std::size_t i) const;
 
@@ -43,9 +45,9 @@ class OutputText {
   void append_slow(std::string_view piece);
 
   std::vector<std::unique_ptr<char[]>> blocks_;
-  char* cursor_ = nullptr;  // next free byte of the last block
-  std::size_t room_ = 0;    // free bytes left in the last block
-  std::uint64_t size_ = 0;
+  char* cursor_ = nullptr;              // next free byte of the last block
+  char* end_ = nullptr;                 // where the fast path must stop in the last block
+  std::uint64_t full_blocks_size_ = 0;  // bytes in all blocks but the last
   std::uint64_t limit_;
 };
 

@@ -27,6 +27,20 @@ auto label_names(const Tables& t) {
   };
 }
 
+// The macro-name filter bit of a name: its length and its first and last
+// letters, case folded.
+std::size_t filter_bit(std::string_view name) {
+  if (name.empty()) return 0;
+  std::size_t first = static_cast<unsigned char>(fold_case(name.front())) & 0x3Fu;
+  std::size_t last = static_cast<unsigned char>(fold_case(name.back())) & 0x3Fu;
+  return ((name.size() & 0xFu) << 12) | (first << 6) | last;
+}
+
+bool may_be_macro(const Tables& t, std::string_view name) {
+  std::size_t bit = filter_bit(name);
+  return (t.mnt_filter[bit / 64] >> (bit % 64)) & 1u;
+}
+
 }  // namespace
 
 Tables::Tables() : mnt_entry(1), label_entry(1) {
@@ -47,10 +61,11 @@ void prepare_replay(macro_def_table& node) {
   bool reference =
       operand.size() >= 2 && operand[0] == '#' && operand[1] >= '1' && operand[1] <= '9';
   node.replay_reference = reference ? operand[1] - '0' : 0;
+  node.is_mend = equals_ignore_case(node.mneumonic, "mend");
 }
 
 int search_mnt(Tables& t, std::string_view token_1) {
-  long i = t.mnt_first.find(token_1, macro_names(t));
+  long i = may_be_macro(t, token_1) ? t.mnt_first.find(token_1, macro_names(t)) : -1;
   if (i >= 1 && i <= t.mnt_index) {
     t.mnt_count = i;
     return 1;
@@ -116,6 +131,8 @@ void set_macro_name(Tables& t, std::string_view name) {
   MNT& entry = t.mnt_entry[static_cast<std::size_t>(t.mnt_index)];
   entry.name = name;
   t.mnt_first.add(entry.name, t.mnt_index, macro_names(t));
+  std::size_t bit = filter_bit(entry.name);
+  t.mnt_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
 }
 
 void add_parameter(Tables& t, std::string_view name) {

@@ -8,6 +8,7 @@
 // it run in constant time.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -48,10 +49,11 @@ struct macro_def_table {
   // ("#1" .. "#9"; 0 otherwise), whose argument then takes the operand's place.
   std::string replay_line;
   int replay_reference = 0;
+  bool is_mend = false;  // the mnemonic is "mend": the node ends an expansion
 };
 
-// Makes the node's replay_line and replay_reference from its mnemonic and
-// operand slot 0.
+// Makes the node's replay_line, replay_reference and is_mend from its
+// mnemonic and operand slot 0.
 void prepare_replay(macro_def_table& node);
 
 // One macro name table entry.
@@ -95,6 +97,11 @@ struct Tables {
 
   // Hash indexes: the first entry of each case-folded name.
   FirstIndex mnt_first;
+  // A quick no for most names that are no macro: one bit per (length, first
+  // letter, last letter), set for every macro name. A clear bit means no
+  // macro has that name, without hashing it.
+  std::vector<std::uint64_t> mnt_filter = std::vector<std::uint64_t>(kFilterBits / 64);
+  static constexpr std::size_t kFilterBits = std::size_t{1} << 16;
   FirstIndex label_first;
   FirstIndex parameter_first;  // formal parameters of mnt_entry[mnt_index]
 };
