@@ -15,24 +15,23 @@ namespace m30 {
 
 namespace {
 
-// The stack slot of the argument that operand names in the frame whose count
-// slot is count_slot, or -1 when operand names none of its arguments (no "#",
-// "#" alone, a non-digit, digit 0 or above the frame's count). Only the
-// character after "#" is read.
-int frame_argument(const ParameterStack& st, int count_slot, std::string_view operand) {
-  if (count_slot < 1 || count_slot >= st.top) return -1;
-  if (operand.size() < 2 || operand[0] != '#') return -1;
-  if (operand[1] < '0' || operand[1] > '9') return -1;
+// The stack slot of argument d of the frame whose count slot is count_slot,
+// or -1 when the frame has no such argument (d is 0 or above its count).
+int argument_slot(const ParameterStack& st, int count_slot, int d) {
+  if (d == 0 || count_slot < 1 || count_slot >= st.top) return -1;
   const StackSlot& count = st.stack[static_cast<std::size_t>(count_slot)];
-  if (count.kind != StackSlot::Kind::count) return -1;
-  long n = count.count;
-  long d = operand[1] - '0';
-  if (d < 1 || d > n) return -1;
-  long slot = count_slot - n + d - 1;
+  if (count.kind != StackSlot::Kind::count || d > count.count) return -1;
+  long slot = count_slot - count.count + d - 1;
   if (slot < 1 || st.stack[static_cast<std::size_t>(slot)].kind != StackSlot::Kind::text) {
     return -1;
   }
   return static_cast<int>(slot);
+}
+
+// The stack slot of the argument that operand names in that frame, or -1 when
+// it names none (no "#", "#" alone, a non-digit, digit 0 or above the count).
+int frame_argument(const ParameterStack& st, int count_slot, std::string_view operand) {
+  return argument_slot(st, count_slot, reference_digit(operand));
 }
 
 // Starts replaying the called macro (mnt_count stands at it) from its first
@@ -94,7 +93,7 @@ void handle_nested_call(MacroState& s) {
 void handle_instruction_node(MacroState& s) {
   const macro_def_table& node = *s.pass.temp_node;
   if (node.replay_reference != 0) {
-    int slot = frame_argument(s.stack, s.stack.top - 1, node.parameter_index[0]);
+    int slot = argument_slot(s.stack, s.stack.top - 1, node.replay_reference);
     if (slot >= 0) {
       std::string_view line = node.replay_line;
       s.file_buffer.append(line.substr(0, node.mneumonic.size() + 2));  // the mnemonic, two tabs

@@ -58,9 +58,7 @@ void prepare_replay(macro_def_table& node) {
   node.replay_line += "\t\t";
   node.replay_line += operand;
   node.replay_line += '\n';
-  bool reference =
-      operand.size() >= 2 && operand[0] == '#' && operand[1] >= '1' && operand[1] <= '9';
-  node.replay_reference = reference ? operand[1] - '0' : 0;
+  node.replay_reference = reference_digit(operand);
   node.is_mend = equals_ignore_case(node.mneumonic, "mend");
 }
 

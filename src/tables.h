@@ -52,6 +52,14 @@ struct macro_def_table {
   bool is_mend = false;  // the mnemonic is "mend": the node ends an expansion
 };
 
+// The digit of an operand that reads as a positional reference ("#1" to "#9";
+// only the character after "#" is read), else 0.
+inline int reference_digit(std::string_view operand) {
+  bool reference =
+      operand.size() >= 2 && operand[0] == '#' && operand[1] >= '1' && operand[1] <= '9';
+  return reference ? operand[1] - '0' : 0;
+}
+
 // Makes the node's replay_line, replay_reference and is_mend from its
 // mnemonic and operand slot 0.
 void prepare_replay(macro_def_table& node);
@@ -100,8 +108,8 @@ struct Tables {
   // A quick no for most names that are no macro: one bit per (length, first
   // letter, last letter), set for every macro name. A clear bit means no
   // macro has that name, without hashing it.
-  std::vector<std::uint64_t> mnt_filter = std::vector<std::uint64_t>(kFilterBits / 64);
   static constexpr std::size_t kFilterBits = std::size_t{1} << 16;
+  std::vector<std::uint64_t> mnt_filter = std::vector<std::uint64_t>(kFilterBits / 64);
   FirstIndex label_first;
   FirstIndex parameter_first;  // formal parameters of mnt_entry[mnt_index]
 };
