@@ -20,14 +20,8 @@ class FirstIndex {
   template <class NameOf>
   long find(std::string_view name, NameOf name_of) const {
     if (slots_.empty()) return -1;
-    std::uint32_t hash = folded_hash(name);
-    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
-      const Slot& slot = slots_[at];
-      if (slot.entry_plus_1 == 0) return -1;
-      if (slot.hash == hash && equals_ignore_case(name_of(slot.entry_plus_1 - 1), name)) {
-        return static_cast<long>(slot.entry_plus_1 - 1);
-      }
-    }
+    const Slot& slot = slots_[probe(name, folded_hash(name), name_of)];
+    return static_cast<long>(slot.entry_plus_1) - 1;
   }
 
   // Records entry for name unless name already has an entry: the first stays.
@@ -36,12 +30,9 @@ class FirstIndex {
     if (entry < 0 || entry >= kMaxEntries) throw std::bad_alloc();
     if (2 * (used_ + 1) > slots_.size()) grow();
     std::uint32_t hash = folded_hash(name);
-    std::size_t at = hash & mask_;
-    for (; slots_[at].entry_plus_1 != 0; at = (at + 1) & mask_) {
-      const Slot& slot = slots_[at];
-      if (slot.hash == hash && equals_ignore_case(name_of(slot.entry_plus_1 - 1), name)) return;
-    }
-    slots_[at] = {hash, static_cast<std::uint32_t>(entry + 1)};
+    Slot& slot = slots_[probe(name, hash, name_of)];
+    if (slot.entry_plus_1 != 0) return;
+    slot = {hash, static_cast<std::uint32_t>(entry + 1)};
     ++used_;
   }
 
@@ -58,6 +49,17 @@ class FirstIndex {
     std::uint32_t hash = 0;
     std::uint32_t entry_plus_1 = 0;  // 0: a free slot
   };
+
+  // The slot that holds name, or the free slot where its probe sequence ends.
+  template <class NameOf>
+  std::size_t probe(std::string_view name, std::uint32_t hash, NameOf name_of) const {
+    std::size_t at = hash & mask_;
+    for (; slots_[at].entry_plus_1 != 0; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.hash == hash && equals_ignore_case(name_of(slot.entry_plus_1 - 1), name)) break;
+    }
+    return at;
+  }
 
   static std::uint32_t folded_hash(std::string_view name) {
     std::uint64_t h = FoldedHash{}(name);

@@ -52,9 +52,6 @@ struct ParameterStack {
   int stack_full() const { return top == kSlots ? 1 : 0; }
   int stack_empty() const { return top == 1 ? 1 : 0; }
 
-  // The count held by slot i (0 for a slot that holds no count).
-  long count_at(int i) const { return stack[static_cast<std::size_t>(i)].count; }
-
   std::array<StackSlot, kSlots> stack{};
   int top = 1;  // the next free slot; the entry on top is stack[top - 1]
 };

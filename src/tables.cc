@@ -41,6 +41,17 @@ bool may_be_macro(const Tables& t, std::string_view name) {
   return (t.mnt_filter[bit / 64] >> (bit % 64)) & 1u;
 }
 
+// search_mnt's answer for the first entry i of a name (-1 or 0: none): a hit
+// up to mnt_index, with mnt_count at it; else mnt_count one past mnt_index.
+int macro_found(Tables& t, long i) {
+  if (i >= 1 && i <= t.mnt_index) {
+    t.mnt_count = i;
+    return 1;
+  }
+  t.mnt_count = t.mnt_index + 1;
+  return 0;
+}
+
 }  // namespace
 
 Tables::Tables() : mnt_entry(1), label_entry(1) {
@@ -64,12 +75,7 @@ void prepare_replay(macro_def_table& node) {
 
 int search_mnt(Tables& t, std::string_view token_1) {
   long i = may_be_macro(t, token_1) ? t.mnt_first.find(token_1, macro_names(t)) : -1;
-  if (i >= 1 && i <= t.mnt_index) {
-    t.mnt_count = i;
-    return 1;
-  }
-  t.mnt_count = t.mnt_index + 1;
-  return 0;
+  return macro_found(t, i);
 }
 
 int search_mnt(Tables& t, macro_def_table& node) {
@@ -78,13 +84,7 @@ int search_mnt(Tables& t, macro_def_table& node) {
     node.mnt_first_entry = i > 0 ? i : 0;
     node.mnt_checked_at = t.mnt_index;
   }
-  long i = node.mnt_first_entry;
-  if (i >= 1 && i <= t.mnt_index) {
-    t.mnt_count = i;
-    return 1;
-  }
-  t.mnt_count = t.mnt_index + 1;
-  return 0;
+  return macro_found(t, node.mnt_first_entry);
 }
 
 int check_for_macro_def(Tables& t, std::string_view macro_name) {
