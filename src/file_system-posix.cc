@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "crlf.h"
 #include "output_text.h"
 
 namespace m30 {
@@ -86,18 +87,8 @@ class CrlfWriter {
   }
 
  private:
-  // The caller has made room for twice the chunk's size. Lines of the output
-  // text are short, so a branch-free copy of every byte, with a carriage
-  // return kept only before a line feed, beats a search per line.
-  void convert(std::string_view chunk) {
-    char* out = staging_.data() + used_;
-    for (char c : chunk) {
-      *out = '\r';
-      out += (c == '\n');
-      *out++ = c;
-    }
-    used_ = static_cast<std::size_t>(out - staging_.data());
-  }
+  // The caller has made room for twice the chunk's size.
+  void convert(std::string_view chunk) { used_ += to_crlf(chunk, staging_.data() + used_); }
 
   int fd_ = -1;
   std::vector<char> staging_;

@@ -9,9 +9,14 @@ namespace m30 {
 // The first block is there from the start, so the fast path always has a
 // block to write to (an empty piece included).
 OutputText::OutputText(std::uint64_t limit) : limit_(limit) {
-  blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+  add_block(false);
   cursor_ = blocks_.back().get();
   end_ = cursor_ + static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, limit_));
+}
+
+void OutputText::add_block(bool fill_soon) {
+  std::unique_ptr<char[], BlockRelease> block(allocate_block(kBlockSize, fill_soon));
+  blocks_.push_back(std::move(block));
 }
 
 void OutputText::append_slow(std::string_view piece) {
@@ -20,7 +25,7 @@ void OutputText::append_slow(std::string_view piece) {
     std::size_t used = static_cast<std::size_t>(cursor_ - blocks_.back().get());
     if (used == kBlockSize) {
       full_blocks_size_ += kBlockSize;
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+      add_block(true);
       cursor_ = blocks_.back().get();
       used = 0;
     }

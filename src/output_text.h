@@ -1,6 +1,7 @@
 // The output text (file_buffer): the expanded source, built by appends only.
 // It is held in large fixed-size blocks, so it grows without ever copying
-// what it already holds, and is written out block by block.
+// what it already holds, and is written out block by block. Every block after
+// the first is backed by large pages, since it is bound to fill.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "block_heap.h"
+
 namespace m30 {
 
 class OutputText {
  public:
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+  static constexpr std::size_t kBlockSize = kLargePage;
 
   // limit: the most bytes the text may hold; an append past it is a runaway
   // expansion (FatalStop expansion_too_large).
@@ -43,8 +46,9 @@ class OutputText {
 
  private:
   void append_slow(std::string_view piece);
+  void add_block(bool fill_soon);
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<std::unique_ptr<char[], BlockRelease>> blocks_;
   char* cursor_ = nullptr;              // next free byte of the last block
   char* end_ = nullptr;                 // where the fast path must stop in the last block
   std::uint64_t full_blocks_size_ = 0;  // bytes in all blocks but the last

@@ -1,0 +1,65 @@
+#include "crlf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace m30 {
+namespace {
+
+// Converts with to_crlf into room of exactly twice the text, followed by a
+// guard that must stay untouched.
+std::string converted(const std::string& text) {
+  constexpr char kGuard = '\x5A';
+  std::vector<char> room(2 * text.size() + 64, kGuard);
+  std::size_t length = to_crlf(text, room.data());
+  for (std::size_t i = 2 * text.size(); i < room.size(); ++i) {
+    EXPECT_EQ(room[i], kGuard) << "wrote past the room at " << i;
+  }
+  return std::string(room.data(), length);
+}
+
+std::string expected(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TEST(Crlf, ConvertsFixedCases) {
+  const std::string cases[] = {
+      "",
+      "\n",
+      "LOAD\t\tX\n",
+      std::string(16, '\n'),
+      std::string(40, '\n'),
+      "\r\n already\r\n",
+      std::string(15, 'a') + "\n" + std::string(16, 'b') + "\n\n",
+      std::string("\0\n\xff\n", 4),
+  };
+  for (const std::string& text : cases) EXPECT_EQ(converted(text), expected(text));
+}
+
+TEST(Crlf, MatchesTheBytewiseCopyOnRandomTexts) {
+  std::uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>(state >> 33);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::size_t length = next() % 200;
+    unsigned density = 1 + next() % 8;  // one byte in density is a line feed
+    std::string text(length, ' ');
+    for (char& c : text) c = next() % density == 0 ? '\n' : static_cast<char>('A' + next() % 26);
+    std::vector<char> reference(2 * length + 1);
+    std::size_t n = to_crlf_bytewise(text, reference.data());
+    ASSERT_EQ(converted(text), std::string(reference.data(), n)) << "text: " << text;
+  }
+}
+
+}  // namespace
+}  // namespace m30
