@@ -109,8 +109,9 @@ void handle_instruction_node(MacroState& s) {
 void handle_label_node(MacroState& s) {
   PassState& p = s.pass;
   Tables& t = s.tables;
-  int slot = frame_argument(s.stack, s.stack.top - 1, p.token_2);
-  std::string_view para = slot < 0 ? p.token_2 : s.stack.stack[static_cast<std::size_t>(slot)].text;
+  std::string_view operand = p.temp_node->parameter_index[0];
+  int slot = frame_argument(s.stack, s.stack.top - 1, operand);
+  std::string_view para = slot < 0 ? operand : s.stack.stack[static_cast<std::size_t>(slot)].text;
   p.label.assign(para);
   long search_flag = search_label_table(t, p.label);
   if (search_flag == 0) {

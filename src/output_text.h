@@ -28,7 +28,7 @@ class OutputText {
     // One test on the fast path: end_ stands at the end of the last block, or
     // at the limit when that comes first.
     if (piece.size() <= static_cast<std::size_t>(end_ - cursor_)) {
-      std::memcpy(cursor_, piece.data(), piece.size());
+      copy_piece(cursor_, piece.data(), piece.size());
       cursor_ += piece.size();
       return;
     }
@@ -45,6 +45,32 @@ class OutputText {
   std::string str() const;
 
  private:
+  // Most pieces are a few bytes long (a mnemonic, an operand, a line end):
+  // they are copied inline, with two fixed-size moves that may overlap, and
+  // only longer ones go to memcpy. Nothing outside [from, from + n) is read
+  // and nothing outside [to, to + n) is written.
+  static void copy_piece(char* to, const char* from, std::size_t n) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+    } else if (n >= 8) {
+      move_word<std::uint64_t>(to, from);
+      move_word<std::uint64_t>(to + n - 8, from + n - 8);
+    } else if (n >= 4) {
+      move_word<std::uint32_t>(to, from);
+      move_word<std::uint32_t>(to + n - 4, from + n - 4);
+    } else if (n > 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
+  template <class Word>
+  static void move_word(char* to, const char* from) {
+    Word word;
+    std::memcpy(&word, from, sizeof word);
+    std::memcpy(to, &word, sizeof word);
+  }
+
   void append_slow(std::string_view piece);
   void add_block(bool fill_soon);
 

@@ -41,17 +41,6 @@ bool may_be_macro(const Tables& t, std::string_view name) {
   return (t.mnt_filter[bit / 64] >> (bit % 64)) & 1u;
 }
 
-// search_mnt's answer for the first entry i of a name (-1 or 0: none): a hit
-// up to mnt_index, with mnt_count at it; else mnt_count one past mnt_index.
-int macro_found(Tables& t, long i) {
-  if (i >= 1 && i <= t.mnt_index) {
-    t.mnt_count = i;
-    return 1;
-  }
-  t.mnt_count = t.mnt_index + 1;
-  return 0;
-}
-
 }  // namespace
 
 Tables::Tables() : mnt_entry(1), label_entry(1) {
@@ -78,13 +67,10 @@ int search_mnt(Tables& t, std::string_view token_1) {
   return macro_found(t, i);
 }
 
-int search_mnt(Tables& t, macro_def_table& node) {
-  if (node.mnt_first_entry == 0 && node.mnt_checked_at != t.mnt_index) {
-    long i = t.mnt_first.find(node.mneumonic, macro_names(t));
-    node.mnt_first_entry = i > 0 ? i : 0;
-    node.mnt_checked_at = t.mnt_index;
-  }
-  return macro_found(t, node.mnt_first_entry);
+void check_node_for_macro(Tables& t, macro_def_table& node) {
+  long i = t.mnt_first.find(node.mneumonic, macro_names(t));
+  node.mnt_first_entry = i > 0 ? i : 0;
+  node.mnt_checked_at = t.mnt_index;
 }
 
 int check_for_macro_def(Tables& t, std::string_view macro_name) {

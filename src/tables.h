@@ -121,9 +121,28 @@ MDT_ENTRY get_node(Tables& t);
 // else 0 with mnt_count one past mnt_index.
 int search_mnt(Tables& t, std::string_view token_1);
 
+// search_mnt's answer for the first entry i of a name (-1 or 0: none): a hit
+// up to mnt_index, with mnt_count at it; else mnt_count one past mnt_index.
+inline int macro_found(Tables& t, long i) {
+  if (i >= 1 && i <= t.mnt_index) {
+    t.mnt_count = i;
+    return 1;
+  }
+  t.mnt_count = t.mnt_index + 1;
+  return 0;
+}
+
+// Looks the node's mnemonic up and records the answer in the node.
+void check_node_for_macro(Tables& t, macro_def_table& node);
+
 // search_mnt for the mnemonic of a node being replayed, answered from the
-// node's own record of the lookup when it still holds.
-int search_mnt(Tables& t, macro_def_table& node);
+// node's own record of the lookup when it still holds. Inline, as it runs for
+// every replayed node.
+inline int search_mnt(Tables& t, macro_def_table& node) {
+  if (node.mnt_first_entry == 0 && node.mnt_checked_at != t.mnt_index)
+    check_node_for_macro(t, node);
+  return macro_found(t, node.mnt_first_entry);
+}
 
 // 1 when macro_name names a macro begun before the most recent one (counter
 // at it), else 0.

@@ -82,7 +82,7 @@ TEST(Tables, LabelTable) {
 
 TEST(Tables, ManyLabelsKeepTheirFirstEntries) {
   Tables t;
-  for (int i = 0; i < 5000; ++i) add_label(t, "L" + std::to_string(i), 0);
+  for (int i = 0; i < 5000; ++i) add_label(t, std::string("L").append(std::to_string(i)), 0);
   add_label(t, "l123", 1);
   EXPECT_EQ(search_label_table(t, "L123"), 124);
   EXPECT_EQ(search_label_table(t, "L4999"), 5000);

@@ -3,12 +3,20 @@
 // into the line, which must stay unchanged while its tokens are in use.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace m30 {
 
+// One flag per byte value: 1 for the separators.
+inline constexpr std::array<bool, 256> kSeparators = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {'\t', ' ', ',', '\n'}) table[c] = true;
+  return table;
+}();
+
 inline bool is_separator(char c) {
-  return c == '\t' || c == ' ' || c == ',' || c == '\n';
+  return kSeparators[static_cast<unsigned char>(c)];
 }
 
 class Tokenizer {
