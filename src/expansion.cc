@@ -34,15 +34,48 @@ int frame_argument(const ParameterStack& st, int count_slot, std::string_view op
   return argument_slot(st, count_slot, reference_digit(operand));
 }
 
+// The output line of an instruction node: the argument its positional
+// reference names takes the operand's place; without one the line goes out as
+// written.
+void emit_instruction(MacroState& s, const macro_def_table& node) {
+  if (node.replay_reference != 0) {
+    int slot = argument_slot(s.stack, s.stack.top - 1, node.replay_reference);
+    if (slot >= 0) {
+      std::string_view line = node.replay_line;
+      std::string_view head = line.substr(0, node.mneumonic.size() + 2);  // the mnemonic, two tabs
+      s.file_buffer.append_line(head, s.stack.stack[static_cast<std::size_t>(slot)].text);
+      return;
+    }
+  }
+  s.file_buffer.append(node.replay_line);
+}
+
+// Replays a body of instruction lines (has_plain_body) in one go, from
+// temp_node to its "mend" node, which ends the expansion. The lines, their
+// order and the count of nodes taken are those of the pass taking one node
+// after the other; only the trips through the dispatch are saved.
+void replay_plain_body(MacroState& s) {
+  PassState& p = s.pass;
+  MDT_ENTRY node = p.temp_node;
+  for (; !node->is_mend; node = node->next) {
+    count_node_taken(s);
+    emit_instruction(s, *node);
+  }
+  count_node_taken(s);
+  p.temp_node = node;
+  handle_expansion_end(s);
+}
+
 // Starts replaying the called macro (mnt_count stands at it) from its first
-// node. Every call reaches a closed definition, whose body ends in its "mend"
-// node; should the table ever lack one, the pass ends instead of reading
-// past it.
+// node; a plain body is replayed at once. Every call reaches a closed
+// definition, whose body ends in its "mend" node; should the table ever lack
+// one, the pass ends instead of reading past it.
 void enter_callee(MacroState& s) {
-  const Tables& t = s.tables;
+  Tables& t = s.tables;
   bool known = t.mnt_count >= 1 && t.mnt_count <= t.mnt_index;
-  s.pass.temp_node =
-      known ? t.mnt_entry[static_cast<std::size_t>(t.mnt_count)].pointer_to_mdt : nullptr;
+  MNT* callee = known ? &t.mnt_entry[static_cast<std::size_t>(t.mnt_count)] : nullptr;
+  s.pass.temp_node = callee != nullptr ? callee->pointer_to_mdt : nullptr;
+  if (callee != nullptr && has_plain_body(t, *callee)) replay_plain_body(s);
 }
 
 // The common start of every call: a new count, and the next iteration takes
@@ -91,19 +124,7 @@ void handle_nested_call(MacroState& s) {
 }
 
 void handle_instruction_node(MacroState& s) {
-  const macro_def_table& node = *s.pass.temp_node;
-  if (node.replay_reference != 0) {
-    int slot = argument_slot(s.stack, s.stack.top - 1, node.replay_reference);
-    if (slot >= 0) {
-      std::string_view line = node.replay_line;
-      s.file_buffer.append(line.substr(0, node.mneumonic.size() + 2));  // the mnemonic, two tabs
-      s.file_buffer.append(s.stack.stack[static_cast<std::size_t>(slot)].text);
-      s.file_buffer.append("\n");
-      return;
-    }
-  }
-  // No argument takes the operand's place: the line goes out as written.
-  s.file_buffer.append(node.replay_line);
+  emit_instruction(s, *s.pass.temp_node);
 }
 
 void handle_label_node(MacroState& s) {
@@ -131,8 +152,7 @@ void handle_label_node(MacroState& s) {
         s.stack.stack[static_cast<std::size_t>(slot)] = StackSlot::of_text(placed.label_name);
     }
   }
-  s.file_buffer.append(p.label);
-  s.file_buffer.append(":\n");
+  s.file_buffer.append_line(p.label, ":");
 }
 
 void handle_expansion_end(MacroState& s) {

@@ -23,7 +23,7 @@ Taken take_node(MacroState& s) {
   PassState& p = s.pass;
   if (p.jump_to_pointer_in_mdt == 0 && p.temp_node != nullptr) p.temp_node = p.temp_node->next;
   if (p.temp_node == nullptr) return Taken::end;  // every body ends in its "mend" node
-  if (++p.nodes_taken > s.limits.max_nodes_taken) throw FatalStop{FatalKind::expansion_too_large};
+  count_node_taken(s);
   // The operand stays in the node: only the label handler reads it.
   p.token_1 = p.temp_node->mneumonic;
   p.has_line_been_read_from_file = 0;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "fatal.h"
 #include "file_system.h"
 #include "output_text.h"
 #include "stack_30.h"
@@ -73,6 +74,14 @@ struct MacroState {
 // Runs the pass over the source. Diagnostics go to the console; fatal stops
 // are thrown as FatalStop.
 void macro_process(MacroState& s, ByteSource& input_file);
+
+// Counts one node taken from the definition table; past the bound that is a
+// runaway expansion.
+inline void count_node_taken(MacroState& s) {
+  if (++s.pass.nodes_taken > s.limits.max_nodes_taken) {
+    throw FatalStop{FatalKind::expansion_too_large};
+  }
+}
 
 // Takes the next token of the current source line.
 inline std::string_view next_token(MacroState& s) {

@@ -35,6 +35,22 @@ class OutputText {
     append_slow(piece);
   }
 
+  // Appends head, then tail, then a line feed: the end of most output lines,
+  // with a single test for room.
+  void append_line(std::string_view head, std::string_view tail) {
+    std::size_t n = head.size() + tail.size() + 1;
+    if (n <= static_cast<std::size_t>(end_ - cursor_)) {
+      copy_piece(cursor_, head.data(), head.size());
+      copy_piece(cursor_ + head.size(), tail.data(), tail.size());
+      cursor_[n - 1] = '\n';
+      cursor_ += n;
+      return;
+    }
+    append_slow(head);
+    append_slow(tail);
+    append_slow("\n");
+  }
+
   std::uint64_t size() const {
     return full_blocks_size_ + static_cast<std::uint64_t>(cursor_ - blocks_.back().get());
   }

@@ -20,18 +20,15 @@ void handle_program_label(MacroState& s) {
   } else {
     report_error(s, p.line_no, 13);
   }
-  s.file_buffer.append(p.token_1);
-  s.file_buffer.append("\n");
+  s.file_buffer.append_line(p.token_1, {});
 }
 
 // A mnemonic and at most one operand, in two columns; later tokens are dropped.
 void handle_plain_instruction(MacroState& s) {
   PassState& p = s.pass;
   s.file_buffer.append(p.token_1);
-  s.file_buffer.append("\t\t");
   p.token_2 = next_token(s);
-  s.file_buffer.append(p.token_2);
-  s.file_buffer.append("\n");
+  s.file_buffer.append_line("\t\t", p.token_2);
 }
 
 }  // namespace

@@ -73,6 +73,16 @@ void check_node_for_macro(Tables& t, macro_def_table& node) {
   node.mnt_checked_at = t.mnt_index;
 }
 
+bool has_plain_body(Tables& t, MNT& macro) {
+  if (macro.plain_checked_at != t.mnt_index) {
+    MDT_ENTRY node = macro.pointer_to_mdt;
+    while (node != nullptr && replays_as_instruction(t, *node)) node = node->next;
+    macro.plain_body = node != nullptr && node->is_mend;
+    macro.plain_checked_at = t.mnt_index;
+  }
+  return macro.plain_body;
+}
+
 int check_for_macro_def(Tables& t, std::string_view macro_name) {
   long i = t.mnt_first.find(macro_name, macro_names(t));
   if (i >= 1 && i < t.mnt_index) {

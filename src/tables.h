@@ -70,6 +70,11 @@ struct MNT {
   int no_of_parameters = 0;
   std::vector<std::string> parameter = std::vector<std::string>(1);  // slot 0 unused
   MDT_ENTRY pointer_to_mdt = nullptr;                                // first body node
+
+  // Whether every body node before the "mend" node replays as an instruction
+  // line, as found when mnt_index was plain_checked_at (see has_plain_body).
+  bool plain_body = false;
+  long plain_checked_at = -1;
 };
 
 // One label placed in the output.
@@ -143,6 +148,20 @@ inline int search_mnt(Tables& t, macro_def_table& node) {
     check_node_for_macro(t, node);
   return macro_found(t, node.mnt_first_entry);
 }
+
+// True when the node, replayed now, is an instruction line: no "mend", no
+// call, no label, and its mnemonic names no macro.
+inline bool replays_as_instruction(Tables& t, macro_def_table& node) {
+  if (node.is_mend || node.is_macro_or_label != kInstructionNode) return false;
+  if (node.mnt_first_entry == 0 && node.mnt_checked_at != t.mnt_index)
+    check_node_for_macro(t, node);
+  return node.mnt_first_entry == 0;
+}
+
+// True when the macro's body is instruction lines up to its "mend" node.
+// Only a new macro can change that, so the answer is kept until mnt_index
+// moves on.
+bool has_plain_body(Tables& t, MNT& macro);
 
 // 1 when macro_name names a macro begun before the most recent one (counter
 // at it), else 0.
