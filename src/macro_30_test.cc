@@ -118,6 +118,22 @@ TEST(Expansion, FramesAreRemovedAndTheStackIsEmptyAfterThePass) {
             "\nError (013) :- Illegal no of parameters for call to macro.");
 }
 
+// A body of plain instruction lines goes out in one go; once a later macro
+// takes the name of one of its mnemonics, that line is a call instead.
+TEST(Expansion, PlainBodyTurnsIntoACallOnceAMnemonicNamesAMacro) {
+  PassRun run(
+      "macro A X\nFOO X\nSTORE X\nmend A\nA V1\n"
+      "macro FOO Y\nLOAD Y\nADD Y\nmend FOO\nA V2\nA\n.code\n");
+  EXPECT_FALSE(run.stopped);
+  EXPECT_EQ(run.state.file_buffer.str(),
+            " FOO\t\tV1\nSTORE\t\tV1\n"
+            "LOAD\t\tV2\nADD\t\tV2\nSTORE\t\tV2\n"
+            "LOAD\t\t#1\nADD\t\t#1\nSTORE\t\t#1\n"
+            ".code\t\t\n");
+  EXPECT_EQ(run.state.stack.top, 1);
+  EXPECT_EQ(run.state.pass.expansion_depth_counter, 0);
+}
+
 TEST(Expansion, RunawayBounds) {
   PassRun replay("macro E\nmend E\nmacro F\nE\nE\nE\nE\nmend F\n.code\nF\nF\nF\n", {1 << 20, 20});
   EXPECT_TRUE(replay.stopped);
