@@ -21,13 +21,10 @@ std::string converted(const std::string& text) {
   return std::string(room.data(), length);
 }
 
-std::string expected(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
+// The bytewise conversion, the reference for the fast one.
+std::string bytewise(const std::string& text) {
+  std::vector<char> out(2 * text.size());
+  return std::string(out.data(), to_crlf_bytewise(text, out.data()));
 }
 
 TEST(Crlf, ConvertsFixedCases) {
@@ -41,7 +38,10 @@ TEST(Crlf, ConvertsFixedCases) {
       std::string(15, 'a') + "\n" + std::string(16, 'b') + "\n\n",
       std::string("\0\n\xff\n", 4),
   };
-  for (const std::string& text : cases) EXPECT_EQ(converted(text), expected(text));
+  for (const std::string& text : cases) EXPECT_EQ(converted(text), bytewise(text));
+  EXPECT_EQ(bytewise("LOAD\t\tX\n"), "LOAD\t\tX\r\n");
+  EXPECT_EQ(bytewise("\r\n\n"), "\r\r\n\r\n");
+  EXPECT_EQ(bytewise(""), "");
 }
 
 TEST(Crlf, MatchesTheBytewiseCopyOnRandomTexts) {
@@ -55,9 +55,7 @@ TEST(Crlf, MatchesTheBytewiseCopyOnRandomTexts) {
     unsigned density = 1 + next() % 8;  // one byte in density is a line feed
     std::string text(length, ' ');
     for (char& c : text) c = next() % density == 0 ? '\n' : static_cast<char>('A' + next() % 26);
-    std::vector<char> reference(2 * length + 1);
-    std::size_t n = to_crlf_bytewise(text, reference.data());
-    ASSERT_EQ(converted(text), std::string(reference.data(), n)) << "text: " << text;
+    ASSERT_EQ(converted(text), bytewise(text)) << "text: " << text;
   }
 }
 
