@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "crlf.h"
 #include "output_text.h"
@@ -63,7 +63,9 @@ class CrlfWriter {
  public:
   static constexpr std::size_t kStagingSize = std::size_t{1} << 20;
 
-  CrlfWriter() : staging_(kStagingSize) {}
+  // The staging buffer is not cleared first: its pages are touched only as
+  // converted bytes reach them, so a small text costs a page or two.
+  CrlfWriter() : staging_(std::make_unique_for_overwrite<char[]>(kStagingSize)) {}
 
   void attach(int fd) { fd_ = fd; }
 
@@ -73,7 +75,7 @@ class CrlfWriter {
     constexpr std::size_t kChunk = kStagingSize / 2;
     while (!text.empty()) {
       std::size_t take = text.size() < kChunk ? text.size() : kChunk;
-      if (used_ + 2 * take > staging_.size() && !flush()) return false;
+      if (used_ + 2 * take > kStagingSize && !flush()) return false;
       convert(text.substr(0, take));
       text.remove_prefix(take);
     }
@@ -81,17 +83,17 @@ class CrlfWriter {
   }
 
   bool flush() {
-    bool ok = write_all(fd_, staging_.data(), used_);
+    bool ok = write_all(fd_, staging_.get(), used_);
     used_ = 0;
     return ok;
   }
 
  private:
   // The caller has made room for twice the chunk's size.
-  void convert(std::string_view chunk) { used_ += to_crlf(chunk, staging_.data() + used_); }
+  void convert(std::string_view chunk) { used_ += to_crlf(chunk, staging_.get() + used_); }
 
   int fd_ = -1;
-  std::vector<char> staging_;
+  std::unique_ptr<char[]> staging_;
   std::size_t used_ = 0;
 };
 
