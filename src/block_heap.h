@@ -1,7 +1,9 @@
-// Large blocks of memory for the output text, from the platform's heap.
+// Large blocks of memory from the platform's heap: the output text, the
+// label table and the hash arrays, which grow large on large sources.
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace m30 {
 
@@ -21,6 +23,30 @@ void release_block(char* block);
 // Frees blocks with release_block (for std::unique_ptr).
 struct BlockRelease {
   void operator()(char* block) const { release_block(block); }
+};
+
+// A std::allocator for containers that fill what they allocate at once (a
+// hash array that is cleared when it grows): arrays of kLargePage and more
+// take large pages.
+template <class T>
+struct FilledBlockAllocator {
+  using value_type = T;
+
+  FilledBlockAllocator() = default;
+  template <class U>
+  FilledBlockAllocator(const FilledBlockAllocator<U>&) {}
+
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    std::size_t size = n * sizeof(T);
+    return reinterpret_cast<T*>(allocate_block(size, size >= kLargePage));
+  }
+  void deallocate(T* p, std::size_t) { release_block(reinterpret_cast<char*>(p)); }
+
+  template <class U>
+  bool operator==(const FilledBlockAllocator<U>&) const {
+    return true;
+  }
 };
 
 }  // namespace m30

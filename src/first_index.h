@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "block_heap.h"
 #include "text.h"
 
 namespace m30 {
@@ -74,7 +75,7 @@ class FirstIndex {
 
   // Doubles the array (16 slots at first) and puts every entry back.
   void grow() {
-    std::vector<Slot> old = std::move(slots_);
+    Slots old = std::move(slots_);
     slots_.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
     mask_ = slots_.size() - 1;
     for (const Slot& slot : old) {
@@ -82,7 +83,9 @@ class FirstIndex {
     }
   }
 
-  std::vector<Slot> slots_;
+  // A large array takes large pages: it is filled whole when it grows.
+  using Slots = std::vector<Slot, FilledBlockAllocator<Slot>>;
+  Slots slots_;
   std::size_t mask_ = 0;
   std::size_t used_ = 0;
 };

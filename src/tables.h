@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "first_index.h"
+#include "stable_array.h"
 
 namespace m30 {
 
@@ -98,9 +99,9 @@ struct Tables {
   std::deque<macro_def_table> nodes;
   MDT_ENTRY head = nullptr;
 
-  // Label table; entry 0 is never filled and keeps an empty name. A deque, so
-  // a label name that a stack frame points to never moves.
-  std::deque<LABEL_ENTRY> label_entry;
+  // Label table; entry 0 is never filled and keeps an empty name. Entries
+  // never move, so a label name that a stack frame points to stays put.
+  StableArray<LABEL_ENTRY> label_entry;
   long no_of_labels = 1;  // next free entry
 
   // Hit indexes left by the lookups.
