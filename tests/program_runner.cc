@@ -93,7 +93,8 @@ RunResult run_program(const TempDir& dir, const std::string& input) {
     if (chdir(dir.path().c_str()) != 0) _exit(126);
     if (valgrind != nullptr && *valgrind != '\0') {
       execlp("valgrind", "valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
-             "--errors-for-leak-kinds=all", "--show-leak-kinds=all", program.c_str(),
+             "--errors-for-leak-kinds=all", "--show-leak-kinds=all",
+             "--suppressions=" M30_VALGRIND_SUPPRESSIONS, program.c_str(),
              static_cast<char*>(nullptr));
     } else {
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));

@@ -7,7 +7,9 @@ add_executable(m30_program_tests
   tests/runaway_test.cc
   tests/terminal_test.cc
 )
-target_compile_definitions(m30_program_tests PRIVATE M30_PROGRAM="$<TARGET_FILE:macro_30>")
+target_compile_definitions(m30_program_tests PRIVATE
+  M30_PROGRAM="$<TARGET_FILE:macro_30>"
+  M30_VALGRIND_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/tests/valgrind.supp")
 target_link_libraries(m30_program_tests PRIVATE GTest::gtest_main util)
 add_dependencies(m30_program_tests macro_30)
 gtest_discover_tests(m30_program_tests DISCOVERY_MODE PRE_TEST
