@@ -16,10 +16,12 @@ inline char fold_case(char c) {
   return static_cast<char>(c - (lower ? 32 : 0));
 }
 
+// Names are mostly written in the case they were defined in, so equal bytes
+// are let through before any folding.
 inline bool equals_ignore_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold_case(a[i]) != fold_case(b[i])) return false;
+    if (a[i] != b[i] && fold_case(a[i]) != fold_case(b[i])) return false;
   }
   return true;
 }
