@@ -9,7 +9,9 @@ namespace m30 {
 
 char* allocate_block(std::size_t size, bool fill_soon) {
   std::size_t alignment = fill_soon ? kLargePage : alignof(std::max_align_t);
-  std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+  if (size > static_cast<std::size_t>(-1) - alignment) throw std::bad_alloc();
+  // aligned_alloc wants a whole number of alignments, and at least one.
+  std::size_t rounded = size == 0 ? alignment : (size + alignment - 1) / alignment * alignment;
   void* block = std::aligned_alloc(alignment, rounded);
   if (block == nullptr) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
