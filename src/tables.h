@@ -141,22 +141,26 @@ inline int macro_found(Tables& t, long i) {
 // Looks the node's mnemonic up and records the answer in the node.
 void check_node_for_macro(Tables& t, macro_def_table& node);
 
-// search_mnt for the mnemonic of a node being replayed, answered from the
-// node's own record of the lookup when it still holds. Inline, as it runs for
-// every replayed node.
-inline int search_mnt(Tables& t, macro_def_table& node) {
-  if (node.mnt_first_entry == 0 && node.mnt_checked_at != t.mnt_index)
+// The first macro name table entry of the node's mnemonic (0: none), from
+// the node's own record of the lookup while that still holds. Inline, as it
+// runs for every replayed node.
+inline long node_macro_entry(Tables& t, macro_def_table& node) {
+  if (node.mnt_first_entry == 0 && node.mnt_checked_at != t.mnt_index) {
     check_node_for_macro(t, node);
-  return macro_found(t, node.mnt_first_entry);
+  }
+  return node.mnt_first_entry;
+}
+
+// search_mnt for the mnemonic of a node being replayed.
+inline int search_mnt(Tables& t, macro_def_table& node) {
+  return macro_found(t, node_macro_entry(t, node));
 }
 
 // True when the node, replayed now, is an instruction line: no "mend", no
 // call, no label, and its mnemonic names no macro.
 inline bool replays_as_instruction(Tables& t, macro_def_table& node) {
   if (node.is_mend || node.is_macro_or_label != kInstructionNode) return false;
-  if (node.mnt_first_entry == 0 && node.mnt_checked_at != t.mnt_index)
-    check_node_for_macro(t, node);
-  return node.mnt_first_entry == 0;
+  return node_macro_entry(t, node) == 0;
 }
 
 // True when the macro's body is instruction lines up to its "mend" node.
