@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "fatal.h"
 #include "init_30.h"
@@ -50,7 +51,11 @@ int report_and_write(MacroState& s, FileSystem& files) {
     return kStatusDiagnostics;
   }
   s.console.print("\nFile contains no errors .");
-  if (!files.write_text_atomically(kOutputFileName, s.file_buffer)) {
+  std::vector<std::string_view> blocks;
+  for (std::size_t i = 0; i < s.file_buffer.block_count(); ++i) {
+    blocks.push_back(s.file_buffer.block(i));
+  }
+  if (!files.write_text_atomically(kOutputFileName, blocks)) {
     throw FatalStop{FatalKind::write_error};
   }
   s.console.print("\nIntermediate file aa.yy  has been written");

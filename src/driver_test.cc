@@ -7,10 +7,11 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "memory_io.h"
-#include "output_text.h"
 
 namespace m30 {
 namespace {
@@ -27,9 +28,12 @@ class MemoryFileSystem : public FileSystem {
     files[name] = "";
     return true;
   }
-  bool write_text_atomically(const std::string& name, const OutputText& text) override {
+  bool write_text_atomically(const std::string& name,
+                             std::span<const std::string_view> blocks) override {
     if (write_fails) return false;
-    files[name] = text.str();
+    std::string& text = files[name];
+    text.clear();
+    for (std::string_view block : blocks) text += block;
     return true;
   }
 

@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "crlf.h"
-#include "output_text.h"
 
 namespace m30 {
 
@@ -162,7 +161,8 @@ bool PosixFileSystem::create_empty(const std::string& name) {
 // or nothing against the program's own failures (a full disk, a stop midway),
 // which is what matters here, and syncing would cost a large part of the run
 // time. Surviving a system crash is not attempted.
-bool PosixFileSystem::write_text_atomically(const std::string& name, const OutputText& text) {
+bool PosixFileSystem::write_text_atomically(const std::string& name,
+                                            std::span<const std::string_view> blocks) {
   // Everything that allocates comes before the temporary file exists, so a
   // lack of memory cannot leave one behind.
   CrlfWriter writer;
@@ -180,7 +180,7 @@ bool PosixFileSystem::write_text_atomically(const std::string& name, const Outpu
 
   writer.attach(fd);
   bool ok = true;
-  for (std::size_t i = 0; ok && i < text.block_count(); ++i) ok = writer.put(text.block(i));
+  for (std::size_t i = 0; ok && i < blocks.size(); ++i) ok = writer.put(blocks[i]);
   ok = ok && writer.flush();
   // A failed close may be the first report of a failed write; the descriptor
   // is gone either way and must not be closed again.

@@ -15,7 +15,8 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<ByteSource> open_source(const std::string& name) override;
   bool create_empty(const std::string& name) override;
-  bool write_text_atomically(const std::string& name, const OutputText& text) override;
+  bool write_text_atomically(const std::string& name,
+                             std::span<const std::string_view> blocks) override;
 };
 
 }  // namespace m30

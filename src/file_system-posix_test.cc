@@ -13,23 +13,25 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "output_text.h"
 
 namespace m30 {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kBlock = OutputText::kBlockSize;
+// The size of the writer's staging, in the order of magnitude of its buffers.
+constexpr std::size_t kBlock = std::size_t{1} << 21;
 
-// Builds the text from uneven appends, so pieces straddle the block boundaries.
-std::unique_ptr<OutputText> text_of(const std::string& content) {
-  auto text = std::make_unique<OutputText>(std::uint64_t{1} << 32);
+// The text in blocks of uneven size, so that lines straddle block boundaries.
+// The views point into content, which must outlive them.
+std::vector<std::string_view> text_of(const std::string& content) {
+  std::vector<std::string_view> blocks;
   for (std::size_t at = 0; at < content.size(); at += 77777) {
-    text->append(std::string_view(content).substr(at, 77777));
+    blocks.push_back(std::string_view(content).substr(at, 77777));
   }
-  return text;
+  return blocks;
 }
 
 std::string with_crlf(const std::string& content) {
@@ -99,8 +101,7 @@ TEST_F(PosixFileSystemTest, WritesEveryLineEndAsCrlfAcrossBlocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto text = text_of(c.content);
-    ASSERT_EQ(text->size(), c.content.size());
-    ASSERT_TRUE(files_.write_text_atomically(path("aa.yy"), *text));
+    ASSERT_TRUE(files_.write_text_atomically(path("aa.yy"), text));
     std::string expected = with_crlf(c.content);
     std::string written = read_file("aa.yy");
     // Not EXPECT_EQ: a failure would print megabytes.
@@ -112,8 +113,9 @@ TEST_F(PosixFileSystemTest, WritesEveryLineEndAsCrlfAcrossBlocks) {
 
 TEST_F(PosixFileSystemTest, ReplacesAnExistingFileWhole) {
   write_file("aa.yy", std::string(5000, 'x') + "\n");
-  auto text = text_of("new\nfile\n");
-  ASSERT_TRUE(files_.write_text_atomically(path("aa.yy"), *text));
+  std::string content = "new\nfile\n";
+  auto text = text_of(content);
+  ASSERT_TRUE(files_.write_text_atomically(path("aa.yy"), text));
   EXPECT_EQ(read_file("aa.yy"), "new\r\nfile\r\n");
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 }
@@ -121,8 +123,9 @@ TEST_F(PosixFileSystemTest, ReplacesAnExistingFileWhole) {
 TEST_F(PosixFileSystemTest, WritesABareNameInTheCurrentDirectory) {
   fs::path previous = fs::current_path();
   fs::current_path(dir_);
-  auto text = text_of("a\n");
-  bool written = files_.write_text_atomically("aa.yy", *text);
+  std::string content = "a\n";
+  auto text = text_of(content);
+  bool written = files_.write_text_atomically("aa.yy", text);
   fs::current_path(previous);
   ASSERT_TRUE(written);
   EXPECT_EQ(read_file("aa.yy"), "a\r\n");
@@ -132,14 +135,15 @@ TEST_F(PosixFileSystemTest, WritesABareNameInTheCurrentDirectory) {
 TEST_F(PosixFileSystemTest, FailsCleanlyWhenTheTargetCannotBeWritten) {
   fs::create_directory(path("aa.yy"));
   write_file("aa.yy/inside", "kept");
-  auto text = text_of("some\ntext\n");
-  EXPECT_FALSE(files_.write_text_atomically(path("aa.yy"), *text));
+  std::string content = "some\ntext\n";
+  auto text = text_of(content);
+  EXPECT_FALSE(files_.write_text_atomically(path("aa.yy"), text));
   EXPECT_TRUE(fs::is_directory(path("aa.yy")));
   EXPECT_EQ(read_file("aa.yy/inside"), "kept");
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 
   // A folder that does not exist: not even the temporary file can be made.
-  EXPECT_FALSE(files_.write_text_atomically(path("missing/aa.yy"), *text));
+  EXPECT_FALSE(files_.write_text_atomically(path("missing/aa.yy"), text));
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 }
 

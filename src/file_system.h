@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace m30 {
-
-class OutputText;
 
 // A stream of source bytes.
 class ByteSource {
@@ -29,11 +29,12 @@ class FileSystem {
   // Creates the file, or empties it when it exists; false when that fails.
   virtual bool create_empty(const std::string& name) = 0;
 
-  // Writes the text as a CRLF text file (each "\n" becomes "\r\n") through a
-  // temporary file in the same directory that is then renamed over name, so an
-  // existing file is either replaced whole or left as it was. False on failure,
-  // with no temporary file left behind.
-  virtual bool write_text_atomically(const std::string& name, const OutputText& text) = 0;
+  // Writes the blocks, one after the other, as a CRLF text file (each "\n"
+  // becomes "\r\n") through a temporary file in the same directory that is
+  // then renamed over name, so an existing file is either replaced whole or
+  // left as it was. False on failure, with no temporary file left behind.
+  virtual bool write_text_atomically(const std::string& name,
+                                     std::span<const std::string_view> blocks) = 0;
 };
 
 }  // namespace m30
