@@ -4,15 +4,14 @@
 #include <cstdio>
 #include <string_view>
 
-#include "macro_30.h"
-
 namespace m30 {
 
 namespace {
 
-// The catalogue, by number. Each message starts with a line feed and ends
-// without one, so consecutive diagnostics stand on consecutive lines.
-constexpr std::array<std::string_view, 17> kMessages = {
+// The catalogue, by number (ORDER: DiagnosticKind). Each message starts with
+// a line feed and ends without one, so consecutive diagnostics stand on
+// consecutive lines.
+constexpr std::array<std::string_view, kLastDiagnostic + 1> kMessages = {
     "",
     " :- Nested macro definition is not allowed",
     " :- Label needs to be passed as parameter",
@@ -43,12 +42,6 @@ std::string error_message(long line_no, int err_num) {
   message += ')';
   message += kMessages[static_cast<std::size_t>(err_num)];
   return message;
-}
-
-void report_error(MacroState& s, long line_no, int err_num) {
-  s.error_flag = 1;
-  std::string message = error_message(line_no, err_num);
-  if (!message.empty()) s.console.print(message);
 }
 
 }  // namespace m30

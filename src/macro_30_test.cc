@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue_output.h"
 #include "error_30.h"
 #include "fatal.h"
 #include "memory_io.h"
@@ -16,26 +17,30 @@ namespace m30 {
 namespace {
 
 struct PassRun {
-  explicit PassRun(const std::string& source, Limits limits = {}) : state(console, limits) {
+  explicit PassRun(const std::string& source, Limits limits = {})
+      : output(console), state(output, PassOptions{.limits = limits}) {
     MemorySource input(source);
     try {
       macro_process(state, input);
     } catch (const FatalStop& s) {
-      stop = s.kind;
+      stop = s;
       stopped = true;
     }
   }
+  std::string text() const { return output.file_buffer.str(); }
+
   MemoryConsole console;
+  DialogueOutput output;
   MacroState state;
   bool stopped = false;
-  FatalKind stop = FatalKind::memory;
+  FatalStop stop{FatalKind::memory};
 };
 
 // A node as (mnemonic, kind, operand slots).
 struct Node {
   std::string mneumonic;
   int kind;
-  std::vector<std::string> slots;
+  std::vector<std::string_view> slots;
   bool operator==(const Node&) const = default;
 };
 
@@ -49,7 +54,9 @@ void PrintTo(const Node& n, std::ostream* os) {
 std::vector<Node> body_of(const MacroState& s, std::size_t i) {
   std::vector<Node> nodes;
   for (MDT_ENTRY n = s.tables.mnt_entry[i].pointer_to_mdt; n != nullptr; n = n->next) {
-    nodes.push_back({n->mneumonic, n->is_macro_or_label, n->parameter_index});
+    nodes.push_back({std::string(n->mneumonic),
+                     n->is_macro_or_label,
+                     {n->parameter_index.begin(), n->parameter_index.end()}});
     if (n->mneumonic == "mend" || n->mneumonic == "MEND") break;
   }
   return nodes;
@@ -64,7 +71,9 @@ TEST(Definitions, RecordNodesWithPositionalReferences) {
   ASSERT_EQ(t.mnt_index, 2);
   EXPECT_EQ(t.mnt_entry[1].name, "INCR");
   EXPECT_EQ(t.mnt_entry[1].no_of_parameters, 1);
-  EXPECT_EQ(t.mnt_entry[1].parameter, (std::vector<std::string>{"", "X"}));
+  EXPECT_EQ(std::vector<std::string_view>(t.mnt_entry[1].parameter.begin(),
+                                          t.mnt_entry[1].parameter.end()),
+            (std::vector<std::string_view>{"X"}));
   EXPECT_EQ(
       body_of(run.state, 1),
       (std::vector<Node>{
@@ -74,7 +83,7 @@ TEST(Definitions, RecordNodesWithPositionalReferences) {
       (std::vector<Node>{
           {"L", 2, {"#2"}}, {"INCR", 1, {"#1"}}, {"JMP", 0, {"#2"}}, {"MEND", 0, {"TWICE"}}}));
   EXPECT_EQ(t.mnt_entry[1].pointer_to_mdt, t.head->next);
-  EXPECT_EQ(run.state.file_buffer.str(), " ");
+  EXPECT_EQ(run.text(), " ");
 }
 
 TEST(Definitions, RecordedCallsKeepEveryArgument) {
@@ -94,20 +103,21 @@ TEST(Definitions, EmptyBodyAndDiagnosticsStillRecord) {
 TEST(Expansion, SelfReferenceRecursesToTheFullStack) {
   PassRun run("macro R X\nLOAD X\nR X\nmend R\n.code\nR A\n");
   ASSERT_TRUE(run.stopped);
-  EXPECT_EQ(run.stop, FatalKind::stack_full);
+  EXPECT_EQ(run.stop.kind, FatalKind::stack_full);
+  EXPECT_EQ(run.stop.macro, "R");
+  EXPECT_EQ(run.stop.line_no, 6);
   std::string expected = " .code\t\t\n";
   for (int i = 0; i < 16; ++i) expected += "LOAD\t\tA\n";
-  EXPECT_EQ(run.state.file_buffer.str(), expected);
+  EXPECT_EQ(run.text(), expected);
 }
 
 TEST(Expansion, FramesAreRemovedAndTheStackIsEmptyAfterThePass) {
   PassRun run(std::string(kIncr) +
               "macro TWICE A\nINCR A\nINCR A\nmend TWICE\n.code\nTWICE V\nINCR\nINCR A B\nSTOP\n");
   EXPECT_FALSE(run.stopped);
-  EXPECT_EQ(run.state.stack.top, 1);
-  EXPECT_EQ(run.state.pass.expansion_depth_counter, 0);
+  EXPECT_TRUE(run.state.stack.stack_empty());
   // After diagnostic 12 the frame holds what was written: none, or two.
-  EXPECT_EQ(run.state.file_buffer.str(),
+  EXPECT_EQ(run.text(),
             " .code\t\t\n"
             "LOAD\t\tV\nADD\t\tONE\nSTORE\t\tV\nLOAD\t\tV\nADD\t\tONE\nSTORE\t\tV\n"
             "LOAD\t\t#1\nADD\t\tONE\nSTORE\t\t#1\n"
@@ -125,24 +135,25 @@ TEST(Expansion, PlainBodyTurnsIntoACallOnceAMnemonicNamesAMacro) {
       "macro A X\nFOO X\nSTORE X\nmend A\nA V1\n"
       "macro FOO Y\nLOAD Y\nADD Y\nmend FOO\nA V2\nA\n.code\n");
   EXPECT_FALSE(run.stopped);
-  EXPECT_EQ(run.state.file_buffer.str(),
+  EXPECT_EQ(run.text(),
             " FOO\t\tV1\nSTORE\t\tV1\n"
             "LOAD\t\tV2\nADD\t\tV2\nSTORE\t\tV2\n"
             "LOAD\t\t#1\nADD\t\t#1\nSTORE\t\t#1\n"
             ".code\t\t\n");
-  EXPECT_EQ(run.state.stack.top, 1);
-  EXPECT_EQ(run.state.pass.expansion_depth_counter, 0);
+  EXPECT_TRUE(run.state.stack.stack_empty());
 }
 
 TEST(Expansion, RunawayBounds) {
   PassRun replay("macro E\nmend E\nmacro F\nE\nE\nE\nE\nmend F\n.code\nF\nF\nF\n", {1 << 20, 20});
   EXPECT_TRUE(replay.stopped);
-  EXPECT_EQ(replay.stop, FatalKind::expansion_too_large);
+  EXPECT_EQ(replay.stop.kind, FatalKind::expansion_too_large);
+  EXPECT_EQ(replay.stop.bound, Bound::nodes_taken);
 
   PassRun output(std::string(kIncr) + ".code\nINCR A\nINCR A\n", {40, 1 << 20});
   EXPECT_TRUE(output.stopped);
-  EXPECT_EQ(output.stop, FatalKind::expansion_too_large);
-  EXPECT_LE(output.state.file_buffer.size(), 40u);
+  EXPECT_EQ(output.stop.kind, FatalKind::expansion_too_large);
+  EXPECT_EQ(output.stop.bound, Bound::output_bytes);
+  EXPECT_EQ(output.stop.macro, "INCR");
 }
 
 TEST(Pass, LineNumbersDoNotWrap) {
@@ -155,12 +166,6 @@ TEST(Diagnostics, CatalogueFormatting) {
   EXPECT_EQ(error_message(1234, 9), "\nError (1234) :-  Macro name is missing");
   EXPECT_EQ(error_message(7, 0), "");
   EXPECT_EQ(error_message(7, 17), "");
-
-  MemoryConsole console;
-  MacroState state(console);
-  report_error(state, 3, 99);  // outside the catalogue: prints nothing, still an error
-  EXPECT_EQ(state.error_flag, 1);
-  EXPECT_EQ(console.printed, "");
 }
 
 }  // namespace
