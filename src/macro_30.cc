@@ -40,8 +40,8 @@ Taken take_node(MacroState& s) {
 Taken take_source_line(MacroState& s, SourceReader& reader) {
   PassState& p = s.pass;
   if (reader.at_end()) return Taken::end;
-  ++p.line_no;
   if (!reader.read_line(&p.temp_line_buffer)) return Taken::end;
+  ++p.line_no;
   if (s.out.traced()) s.out.source_line(p.line_no, p.temp_line_buffer);
   p.temp_node = nullptr;
   p.tokens = Tokenizer(p.temp_line_buffer);

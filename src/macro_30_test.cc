@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,137 @@ TEST(Expansion, RunawayBounds) {
 TEST(Pass, LineNumbersDoNotWrap) {
   PassRun run(".code\n" + std::string(40000, '\n') + "A:\nA:\n");
   EXPECT_EQ(run.console.printed, "\nError (40003) :- Reoccurance of label ");
+}
+
+// Records every event the pass hands over, one line each.
+class RecordingOutput : public PassOutput {
+ public:
+  RecordingOutput() : PassOutput(true) {}
+  void instruction_line(long n, std::string_view m, std::string_view o) override {
+    log("line", n, std::string(m) + " " + std::string(o));
+  }
+  void label_line(long n, std::string_view placed, std::string_view passed) override {
+    log("label", n, std::string(placed) + " as " + std::string(passed));
+  }
+  void diagnostic(const Diagnostic& d) override {
+    std::string what = std::to_string(number_of(d.kind));
+    auto add = [&what](const char* field, std::string_view value) {
+      if (!value.empty()) what += std::string(" ") + field + "=" + std::string(value);
+    };
+    add("macro", d.macro);
+    add("name", d.name);
+    add("extra", d.extra);
+    if (d.expected != 0 || d.given != 0) {
+      what += " counts=" + std::to_string(d.expected) + "/" + std::to_string(d.given);
+    }
+    if (d.earlier_line != 0) what += " earlier=" + std::to_string(d.earlier_line);
+    add("by", d.earlier_macro);
+    add("expanding", d.expanding);
+    if (d.body_line != 0) what += " body=" + std::to_string(d.body_line);
+    log("diagnostic", d.line_no, what);
+  }
+  void end_of_source(const SourceEnd& e) override {
+    log("end", e.line_no,
+        std::string(e.code_seen ? "code" : "no code") +
+            (e.open != nullptr
+                 ? " open=" + std::string(e.open->name) + "@" + std::to_string(e.open_line)
+                 : ""));
+  }
+  void source_line(long n, std::string_view text) override {
+    log("source", n, std::string(text.substr(0, text.find('\n'))));
+  }
+  void definition_header(long n, const MNT& m) override { log("header", n, std::string(m.name)); }
+  void definition_line(long n, const MNT& m, const macro_def_table& node) override {
+    log("node", n,
+        std::string(m.name) + "#" + std::to_string(node.number) + " " +
+            std::string(node.mneumonic) + " " + std::string(node.operand()));
+  }
+  void expansion_begin(long n, const MNT& m, int depth) override {
+    log("begin", n, std::string(m.name) + " depth " + std::to_string(depth));
+  }
+  void expansion_end(long n, const MNT& m, int depth) override {
+    log("finish", n, std::string(m.name) + " depth " + std::to_string(depth));
+  }
+
+  std::vector<std::string> events;
+
+ private:
+  void log(const char* what, long n, const std::string& rest) {
+    events.push_back(std::string(what) + " " + std::to_string(n) + ": " + rest);
+  }
+};
+
+std::vector<std::string> events_of(const std::string& source, bool fast_path = true) {
+  RecordingOutput out;
+  MacroState state(out, PassOptions{.replay_plain_bodies = fast_path});
+  MemorySource input(source);
+  macro_process(state, input);
+  return out.events;
+}
+
+// Everything a listing needs comes through the seam, in the order of the
+// pass: a nested call, a label given a suffix and the ends of the frames.
+TEST(PassOutput, TracedEventsOfANestedCall) {
+  std::vector<std::string> expected = {
+      "source 1: macro B L",  "header 1: B",        "source 2: L:",     "node 2: B#1 L #1",
+      "source 3: JMP L",      "node 3: B#2 JMP #1", "source 4: mend B", "node 4: B#3 mend B",
+      "source 5: macro A L",  "header 5: A",        "source 6: B L",    "node 6: A#4 B #1",
+      "source 7: mend A",     "node 7: A#5 mend A", "source 8: .code",  "line 8: .code ",
+      "source 9: X:",         "label 9: X as X",    "source 10: A X",   "begin 10: A depth 1",
+      "begin 10: B depth 2",  "label 10: Xa as X",  "line 10: JMP Xa",  "finish 10: B depth 2",
+      "finish 10: A depth 1", "end 10: code",
+  };
+  std::string source = "macro B L\nL:\nJMP L\nmend B\nmacro A L\nB L\nmend A\n.code\nX:\nA X\n";
+  EXPECT_EQ(events_of(source), expected);
+  EXPECT_EQ(events_of(source, false), expected);
+}
+
+// Each diagnostic names what a message could name; one raised while a call is
+// expanded names the macro and the body line.
+TEST(PassOutput, DiagnosticsCarryTheirContext) {
+  struct Case {
+    const char* source;
+    const char* diagnostic;
+  };
+  const Case cases[] = {
+      {"macro OUTER X\nmacro INNER\nmend OUTER\n", "diagnostic 2: 1 macro=OUTER"},
+      {"macro M X\nLOOP:\nmend M\n", "diagnostic 2: 2 macro=M name=LOOP"},
+      {"L1: LOAD X\n", "diagnostic 1: 3 name=L1 extra=LOAD"},
+      {"macro M\nmend OTHER\n", "diagnostic 2: 4 macro=M name=OTHER"},
+      {"macro M\nmend M X\n", "diagnostic 2: 5 macro=M extra=X"},
+      {"macro T A B\nmend T\nmacro M X\nT X\nmend M\n", "diagnostic 4: 6 macro=T counts=2/1"},
+      {"macro M X\nLOAD X Y\nmend M\n", "diagnostic 2: 7 macro=M name=LOAD extra=Y"},
+      {"macro M X\nSTOP\nmend M\n", "diagnostic 2: 8 macro=M name=STOP"},
+      {"macro\nmend\n", "diagnostic 1: 9"},
+      {"macro LOAD\nmend LOAD\n", "diagnostic 1: 10 name=LOAD"},
+      {"macro M\nmend M\n\nmacro m\nmend m\n", "diagnostic 4: 11 macro=m earlier=1"},
+      {"macro M X\nmend M\nM A B\n", "diagnostic 3: 12 macro=M counts=1/2"},
+      {"macro R L\nL:\nmend R\n.code\nR DONE\nDONE:\n",
+       "diagnostic 6: 13 name=DONE earlier=5 by=R"},
+      {"A:\na:\n", "diagnostic 2: 13 name=a earlier=1"},
+      {".code\n\nmacro M\nmend M\n", "diagnostic 3: 14 macro=M earlier=1"},
+      {"macro M A B C D E F G H I J K\nmend M\n", "diagnostic 1: 15 macro=M counts=9/11"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> events = events_of(c.source);
+    EXPECT_NE(std::find(events.begin(), events.end(), c.diagnostic), events.end())
+        << c.source << "\nwanted: " << c.diagnostic;
+  }
+
+  std::string repeat = "macro R L\nL:\nmend R\n.code\n";
+  for (int i = 0; i < 28; ++i) repeat += "R X\n";
+  std::vector<std::string> events = events_of(repeat);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& e) { return e.starts_with("diagnostic"); }),
+            1);
+  EXPECT_NE(std::find(events.begin(), events.end(), "diagnostic 32: 16 name=X expanding=R body=2"),
+            events.end());
+}
+
+TEST(PassOutput, ADefinitionLeftOpenAtTheEnd) {
+  std::vector<std::string> events = events_of(".code\nmacro OPEN X\nLOAD X\n");
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "end 3: code open=OPEN@2");
 }
 
 TEST(Diagnostics, CatalogueFormatting) {
