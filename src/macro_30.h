@@ -29,7 +29,7 @@ struct Limits {
 // (the fast path); tests turn that off to check it against the replay of one
 // node after the other.
 struct PassOptions {
-  Limits limits;
+  Limits limits{};
   bool replay_plain_bodies = true;
 };
 
