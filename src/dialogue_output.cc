@@ -3,6 +3,7 @@
 namespace m30 {
 
 void DialogueOutput::diagnostic(const Diagnostic& d) {
+  diagnosed_ = true;
   console_.print(error_message(d.line_no, number_of(d.kind)));
 }
 

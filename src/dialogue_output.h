@@ -12,11 +12,13 @@ class DialogueOutput final : public PassOutput {
  public:
   explicit DialogueOutput(Console& console) : console_(console) {}
 
+  // Once a diagnostic was raised the text will not be written, so it is no
+  // longer kept.
   void instruction_line(long, std::string_view mnemonic, std::string_view operand) override {
-    file_buffer.append_instruction(mnemonic, operand);
+    if (!diagnosed_) file_buffer.append_instruction(mnemonic, operand);
   }
   void label_line(long, std::string_view placed, std::string_view) override {
-    file_buffer.append_label(placed);
+    if (!diagnosed_) file_buffer.append_label(placed);
   }
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd& end) override;
@@ -25,6 +27,7 @@ class DialogueOutput final : public PassOutput {
 
  private:
   Console& console_;
+  bool diagnosed_ = false;
 };
 
 }  // namespace m30

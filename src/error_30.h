@@ -3,6 +3,7 @@
 // nothing of the pass, so every front end can word them in its own way.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -70,5 +71,8 @@ struct Diagnostic {
 // ("\nError (%03d) :- ..."), or an empty string for a number outside the
 // catalogue.
 std::string error_message(long line_no, int err_num);
+
+// The size of that message, without making it.
+std::size_t error_message_size(long line_no, int err_num);
 
 }  // namespace m30

@@ -19,6 +19,11 @@ std::string_view argument_or_operand(ParameterStack& st, const CallFrame& frame,
   return argument != nullptr ? *argument : operand;
 }
 
+// What a label table entry costs, for the bound on what an expansion makes.
+std::uint64_t label_entry_size(std::string_view name) {
+  return sizeof(LABEL_ENTRY) + name.size();
+}
+
 // Hands an instruction node's line over, with the argument its positional
 // reference names in the operand's place.
 void emit_instruction(MacroState& s, const CallFrame& frame, const macro_def_table& node) {
@@ -110,15 +115,18 @@ void handle_label_node(MacroState& s) {
   p.label.assign(passed);
   LABEL_ENTRY* found = search_label_table(t, p.label);
   if (found == nullptr) {
+    count_output(s, label_entry_size(p.label));
     add_label(t, p.label, frame.call_line, frame.macro);
   } else if (found->used == 'z') {
     // No letter is left for another suffix: the name is placed as passed.
+    // It is in the table already, and a lookup finds only its first entry,
+    // so it takes no new one.
     report_error(
         s, {.kind = DiagnosticKind::label_suffixes_used_up, .line_no = p.line_no, .name = p.label});
-    add_label(t, p.label, frame.call_line, frame.macro);
   } else {
     ++found->used;
     p.label.push_back(found->used);
+    count_output(s, label_entry_size(p.label));
     const LABEL_ENTRY& placed = add_label(t, p.label, frame.call_line, frame.macro);
     // The rest of this frame's expansion, and the calls it makes, use the new name.
     if (argument != nullptr) *argument = placed.label_name;

@@ -13,6 +13,7 @@ MacroState::MacroState(PassOutput& out_, PassOptions options_) : out(out_), opti
 
 void report_error(MacroState& s, Diagnostic d) {
   s.error_flag = 1;
+  count_output(s, error_message_size(d.line_no, number_of(d.kind)));
   if (!s.stack.stack_empty() && s.pass.temp_node != nullptr) {
     d.expanding = s.stack.top().macro->name;
     d.body_line = s.pass.temp_node->line_no;

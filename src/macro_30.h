@@ -17,12 +17,14 @@
 namespace m30 {
 
 // Bounds on runaway expansion: the pass stops with the fatal stop
-// expansion_too_large when the output text would pass max_output_bytes
-// (counted from its leading blank) or when it has taken more than
-// max_nodes_taken lines from the definition table.
+// expansion_too_large when what it makes would pass max_output_bytes, or when
+// it has taken more than max_nodes_taken lines from the definition table.
+// What it makes counts the output text from its leading blank, the label
+// table entries it adds and the text of its diagnostics, so that no source
+// can make the run hold or print without bound.
 struct Limits {
   std::uint64_t max_output_bytes = std::uint64_t{1} << 30;
-  std::uint64_t max_nodes_taken = std::uint64_t{1} << 30;
+  std::uint64_t max_nodes_taken = std::uint64_t{1} << 28;
 };
 
 // How the pass runs. A body of plain instruction lines is replayed in one go

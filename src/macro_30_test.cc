@@ -17,6 +17,24 @@
 namespace m30 {
 namespace {
 
+// The dialogue's console text, and the whole output text, which the dialogue
+// stops keeping at the first diagnostic.
+class DialogueAndText : public PassOutput {
+ public:
+  explicit DialogueAndText(Console& console) : dialogue(console) {}
+  void instruction_line(long n, std::string_view m, std::string_view o) override {
+    text.instruction_line(n, m, o);
+  }
+  void label_line(long n, std::string_view placed, std::string_view passed) override {
+    text.label_line(n, placed, passed);
+  }
+  void diagnostic(const Diagnostic& d) override { dialogue.diagnostic(d); }
+  void end_of_source(const SourceEnd& e) override { dialogue.end_of_source(e); }
+
+  DialogueOutput dialogue;
+  MemoryOutput text;
+};
+
 struct PassRun {
   explicit PassRun(const std::string& source, Limits limits = {})
       : output(console), state(output, PassOptions{.limits = limits}) {
@@ -28,10 +46,10 @@ struct PassRun {
       stopped = true;
     }
   }
-  std::string text() const { return output.file_buffer.str(); }
+  std::string text() const { return output.text.text; }
 
   MemoryConsole console;
-  DialogueOutput output;
+  DialogueAndText output;
   MacroState state;
   bool stopped = false;
   FatalStop stop{FatalKind::memory};
@@ -155,6 +173,23 @@ TEST(Expansion, RunawayBounds) {
   EXPECT_EQ(output.stop.kind, FatalKind::expansion_too_large);
   EXPECT_EQ(output.stop.bound, Bound::output_bytes);
   EXPECT_EQ(output.stop.macro, "INCR");
+}
+
+// Once the 26 suffixes of a name are used, a further placement takes no new
+// label entry, and what the pass makes (diagnostics included) counts against
+// the bound.
+TEST(Expansion, UsedUpLabelsTakeNoEntryAndCountAgainstTheBound) {
+  std::string source = "macro R L\nL:\nmend R\n.code\n";
+  for (int i = 0; i < 100; ++i) source += "R X\n";
+  PassRun run(source);
+  EXPECT_FALSE(run.stopped);
+  EXPECT_EQ(run.state.tables.no_of_labels, 1 + 27);  // X, Xa .. Xz
+  EXPECT_EQ(std::count(run.console.printed.begin(), run.console.printed.end(), '\n'), 73);
+
+  PassRun bounded(source, {.max_output_bytes = 2000});
+  EXPECT_TRUE(bounded.stopped);
+  EXPECT_EQ(bounded.stop.kind, FatalKind::expansion_too_large);
+  EXPECT_EQ(bounded.stop.bound, Bound::output_bytes);
 }
 
 TEST(Pass, LineNumbersDoNotWrap) {
@@ -298,6 +333,11 @@ TEST(Diagnostics, CatalogueFormatting) {
   EXPECT_EQ(error_message(1234, 9), "\nError (1234) :-  Macro name is missing");
   EXPECT_EQ(error_message(7, 0), "");
   EXPECT_EQ(error_message(7, 17), "");
+  for (int n = kFirstDiagnostic; n <= kLastDiagnostic; ++n) {
+    for (long line : {0L, 7L, 99L, 100L, 123456789L}) {
+      EXPECT_EQ(error_message_size(line, n), error_message(line, n).size()) << n << " " << line;
+    }
+  }
 }
 
 }  // namespace
