@@ -75,6 +75,9 @@ struct MacroState {
 // are thrown as FatalStop.
 void macro_process(MacroState& s, ByteSource& input_file);
 
+// Records that the source has an error and prints its message (error_30.cc).
+void report_error(MacroState& s, long line_no, int err_num);
+
 // Counts one node taken from the definition table; past the bound that is a
 // runaway expansion.
 inline void count_node_taken(MacroState& s) {
