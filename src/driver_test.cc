@@ -24,6 +24,7 @@ class MemoryFileSystem : public FileSystem {
     if (it == files.end()) return nullptr;
     return std::make_unique<MemorySource>(it->second, 1 << 16, read_fails);
   }
+  std::unique_ptr<ByteSource> open_standard_input() override { return nullptr; }
   bool create_empty(const std::string& name) override {
     files[name] = "";
     return true;
@@ -36,6 +37,7 @@ class MemoryFileSystem : public FileSystem {
     for (std::string_view block : blocks) text += block;
     return true;
   }
+  std::string error_text() const override { return {}; }
 
   std::map<std::string, std::string> files;
   bool read_fails = false;

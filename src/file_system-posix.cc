@@ -13,7 +13,7 @@
 #include <memory>
 #include <string_view>
 
-#include "crlf.h"
+#include "crlf_writer-posix.h"
 
 namespace m30 {
 
@@ -21,10 +21,13 @@ namespace {
 
 class FileByteSource : public ByteSource {
  public:
-  explicit FileByteSource(int fd) : fd_(fd) {}
+  // owns: the descriptor is closed with the source (not so standard input).
+  explicit FileByteSource(int fd, bool owns = true) : fd_(fd), owns_(owns) {}
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
-  ~FileByteSource() override { close(fd_); }
+  ~FileByteSource() override {
+    if (owns_) close(fd_);
+  }
 
   long read(char* buffer, std::size_t size) override {
     if (size > SSIZE_MAX) size = SSIZE_MAX;
@@ -37,63 +40,7 @@ class FileByteSource : public ByteSource {
 
  private:
   int fd_;
-};
-
-// Writes all of data, across short writes and interrupted calls.
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    std::size_t chunk = size > SSIZE_MAX ? SSIZE_MAX : size;
-    ssize_t n = ::write(fd, data, chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;  // no progress: treat like a full disk
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Turns the text into CRLF lines on its way to the file: each "\n" becomes
-// "\r\n". The converted bytes gather in a staging buffer that goes out in
-// large writes.
-class CrlfWriter {
- public:
-  static constexpr std::size_t kStagingSize = std::size_t{1} << 20;
-
-  // The staging buffer is not cleared first: its pages are touched only as
-  // converted bytes reach them, so a small text costs a page or two.
-  CrlfWriter() : staging_(std::make_unique_for_overwrite<char[]>(kStagingSize)) {}
-
-  void attach(int fd) { fd_ = fd; }
-
-  bool put(std::string_view text) {
-    // Each input chunk grows at most twofold, so a chunk of half the staging
-    // size always fits once the buffer has been emptied.
-    constexpr std::size_t kChunk = kStagingSize / 2;
-    while (!text.empty()) {
-      std::size_t take = text.size() < kChunk ? text.size() : kChunk;
-      if (used_ + 2 * take > kStagingSize && !flush()) return false;
-      convert(text.substr(0, take));
-      text.remove_prefix(take);
-    }
-    return true;
-  }
-
-  bool flush() {
-    bool ok = write_all(fd_, staging_.get(), used_);
-    used_ = 0;
-    return ok;
-  }
-
- private:
-  // The caller has made room for twice the chunk's size.
-  void convert(std::string_view chunk) { used_ += to_crlf(chunk, staging_.get() + used_); }
-
-  int fd_ = -1;
-  std::unique_ptr<char[]> staging_;
-  std::size_t used_ = 0;
+  bool owns_;
 };
 
 // A new name for the temporary file beside name: "<dir>/.<base>.XXXXXX", the
@@ -130,16 +77,58 @@ std::uint64_t random_seed() {
   return seed;
 }
 
+// A target that exists and is no plain file (/dev/null, /dev/stdout, a FIFO)
+// cannot be replaced and must not be: it is written in place. A FIFO without
+// a reader fails at once instead of blocking the run.
+bool write_in_place(const std::string& name, std::span<const std::string_view> blocks,
+                    int* error_number) {
+  int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *error_number = errno;
+    return false;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  CrlfWriter writer;
+  writer.attach(fd);
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < blocks.size(); ++i) ok = writer.put(blocks[i]);
+  ok = ok && writer.flush();
+  *error_number = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    *error_number = errno;
+  }
+  return ok;
+}
+
 }  // namespace
+
+bool PosixFileSystem::fail(int error_number) {
+  error_ = std::strerror(error_number);
+  return false;
+}
 
 std::unique_ptr<ByteSource> PosixFileSystem::open_source(const std::string& name) {
   // O_NONBLOCK keeps a FIFO of that name from blocking the open; it is turned
   // off again once the file is known to be a plain one.
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    fail(errno);
+    return nullptr;
+  }
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  bool known = fstat(fd, &status) == 0;
+  if (!known || !S_ISREG(status.st_mode)) {
+    int error_number = errno;
     close(fd);
+    if (!known) {
+      fail(error_number);
+    } else if (S_ISDIR(status.st_mode)) {
+      fail(EISDIR);
+    } else {
+      error_ = "Not a regular file";
+    }
     return nullptr;
   }
   int flags = fcntl(fd, F_GETFL);
@@ -147,12 +136,17 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_source(const std::string& name
   return std::make_unique<FileByteSource>(fd);
 }
 
+std::unique_ptr<ByteSource> PosixFileSystem::open_standard_input() {
+  return std::make_unique<FileByteSource>(STDIN_FILENO, false);
+}
+
 bool PosixFileSystem::create_empty(const std::string& name) {
   // O_NONBLOCK: a FIFO of that name without a reader fails the open at once
   // instead of blocking it; a plain file is not affected.
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  return close(fd) == 0;
+  if (fd < 0) return fail(errno);
+  if (close(fd) != 0) return fail(errno);
+  return true;
 }
 
 // The text goes to a temporary file beside name, which is then renamed over
@@ -163,6 +157,12 @@ bool PosixFileSystem::create_empty(const std::string& name) {
 // time. Surviving a system crash is not attempted.
 bool PosixFileSystem::write_text_atomically(const std::string& name,
                                             std::span<const std::string_view> blocks) {
+  struct stat target {};
+  if (stat(name.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    if (S_ISDIR(target.st_mode)) return fail(EISDIR);
+    int error_number = 0;
+    return write_in_place(name, blocks, &error_number) || fail(error_number);
+  }
   // Everything that allocates comes before the temporary file exists, so a
   // lack of memory cannot leave one behind.
   CrlfWriter writer;
@@ -174,20 +174,30 @@ bool PosixFileSystem::write_text_atomically(const std::string& name,
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     make_temporary_name(name, &state, &temporary);
     fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST && errno != EINTR) return false;
+    if (fd < 0 && errno != EEXIST && errno != EINTR) return fail(errno);
   }
-  if (fd < 0) return false;
+  if (fd < 0) return fail(EEXIST);
 
   writer.attach(fd);
   bool ok = true;
   for (std::size_t i = 0; ok && i < blocks.size(); ++i) ok = writer.put(blocks[i]);
   ok = ok && writer.flush();
+  int error_number = ok ? 0 : errno;
   // A failed close may be the first report of a failed write; the descriptor
   // is gone either way and must not be closed again.
-  if (close(fd) != 0) ok = false;
-  ok = ok && std::rename(temporary.c_str(), name.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  if (ok && std::rename(temporary.c_str(), name.c_str()) != 0) {
+    ok = false;
+    error_number = errno;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    return fail(error_number);
+  }
+  return true;
 }
 
 }  // namespace m30

@@ -19,6 +19,9 @@ class FileSystem {
   // Opens a file for reading; null when it is missing, unreadable or no plain file.
   virtual std::unique_ptr<ByteSource> open_source(const std::string& name) = 0;
 
+  // Standard input as a source.
+  virtual std::unique_ptr<ByteSource> open_standard_input() = 0;
+
   // Creates the file, or empties it when it exists; false when that fails.
   virtual bool create_empty(const std::string& name) = 0;
 
@@ -28,6 +31,10 @@ class FileSystem {
   // left as it was. False on failure, with no temporary file left behind.
   virtual bool write_text_atomically(const std::string& name,
                                      std::span<const std::string_view> blocks) = 0;
+
+  // The system's reason for the last failure of a call above, in its words
+  // ("No such file or directory"); empty when none is known.
+  virtual std::string error_text() const = 0;
 };
 
 }  // namespace m30

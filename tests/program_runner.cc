@@ -1,6 +1,7 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,59 +63,97 @@ std::string TempDir::listing() const {
 
 namespace {
 
-// Writes input to fd and closes it; a reader that goes away early is fine.
-void feed(int fd, const std::string& input) {
-  std::size_t at = 0;
-  while (at < input.size()) {
-    ssize_t n = ::write(fd, input.data() + at, input.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    at += static_cast<std::size_t>(n);
+// Moves the input into the program and its two outputs out of it, all at
+// once, so that no pipe fills up while another is waited on.
+void exchange(int in_fd, const std::string& input, int out_fd, int err_fd, RunResult* result) {
+  std::size_t fed = 0;
+  if (input.empty()) {
+    close(in_fd);
+    in_fd = -1;
   }
-  close(fd);
+  char buffer[65536];
+  while (out_fd >= 0 || err_fd >= 0) {
+    pollfd fds[3];
+    nfds_t count = 0;
+    int in_at = -1, out_at = -1, err_at = -1;
+    if (in_fd >= 0) fds[in_at = static_cast<int>(count++)] = {in_fd, POLLOUT, 0};
+    if (out_fd >= 0) fds[out_at = static_cast<int>(count++)] = {out_fd, POLLIN, 0};
+    if (err_fd >= 0) fds[err_at = static_cast<int>(count++)] = {err_fd, POLLIN, 0};
+    if (poll(fds, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll failed");
+    }
+    if (in_at >= 0 && fds[in_at].revents != 0) {
+      ssize_t n = ::write(in_fd, input.data() + fed, input.size() - fed);
+      if (n > 0) fed += static_cast<std::size_t>(n);
+      // Done, or a reader that went away early: either way the input ends.
+      if (fed == input.size() || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+        close(in_fd);
+        in_fd = -1;
+      }
+    }
+    for (auto [at, fd, text] : {std::tuple{out_at, &out_fd, &result->output},
+                                std::tuple{err_at, &err_fd, &result->error}}) {
+      if (at < 0 || fds[at].revents == 0) continue;
+      ssize_t n = ::read(*fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        close(*fd);
+        *fd = -1;
+      } else {
+        text->append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  if (in_fd >= 0) close(in_fd);
 }
 
 }  // namespace
 
-RunResult run_program(const TempDir& dir, const std::string& input) {
+RunResult run_program(const TempDir& dir, const std::string& input,
+                      const std::vector<std::string>& args) {
   int in_pipe[2];
   int out_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  int err_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   std::string program = program_path();
+  std::vector<std::string> command;
   const char* valgrind = getenv("M30_VALGRIND");
+  if (valgrind != nullptr && *valgrind != '\0') {
+    command = {"valgrind",
+               "-q",
+               "--error-exitcode=99",
+               "--leak-check=full",
+               "--errors-for-leak-kinds=all",
+               "--show-leak-kinds=all",
+               "--suppressions=" M30_VALGRIND_SUPPRESSIONS};
+  }
+  command.push_back(program);
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in_pipe[0], STDIN_FILENO);
     dup2(out_pipe[1], STDOUT_FILENO);
-    close(in_pipe[0]);
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    if (valgrind != nullptr && *valgrind != '\0') {
-      execlp("valgrind", "valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
-             "--errors-for-leak-kinds=all", "--show-leak-kinds=all",
-             "--suppressions=" M30_VALGRIND_SUPPRESSIONS, program.c_str(),
-             static_cast<char*>(nullptr));
-    } else {
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    dup2(err_pipe[1], STDERR_FILENO);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+      close(fd);
     }
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
-  // The input is tiny (a file name), so it fits the pipe before the program reads.
+  close(err_pipe[1]);
   signal(SIGPIPE, SIG_IGN);
-  feed(in_pipe[1], input);
   RunResult result;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(out_pipe[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(out_pipe[0]);
+  exchange(in_pipe[1], input, out_pipe[0], err_pipe[0], &result);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

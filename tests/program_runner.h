@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace m30_test {
 
@@ -36,11 +37,13 @@ class TempDir {
 
 struct RunResult {
   std::string output;  // every byte written to standard output
+  std::string error;   // every byte written to standard error
   int status = -1;     // exit status, or 128 + signal
 };
 
-// Runs program_path() in dir with input on standard input; under valgrind
-// when M30_VALGRIND is set in the environment.
-RunResult run_program(const TempDir& dir, const std::string& input);
+// Runs program_path() in dir with the arguments and input on standard input;
+// under valgrind when M30_VALGRIND is set in the environment.
+RunResult run_program(const TempDir& dir, const std::string& input,
+                      const std::vector<std::string>& args = {});
 
 }  // namespace m30_test
