@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "crlf.h"
 
@@ -29,7 +30,8 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 // The staging buffer is not cleared first: its pages are touched only as
 // converted bytes reach them, so a small text costs a page or two.
-CrlfWriter::CrlfWriter() : staging_(std::make_unique_for_overwrite<char[]>(kStagingSize)) {}
+CrlfWriter::CrlfWriter(bool crlf)
+    : crlf_(crlf), staging_(std::make_unique_for_overwrite<char[]>(kStagingSize)) {}
 
 bool CrlfWriter::put(std::string_view text) {
   // Each input chunk grows at most twofold, so a chunk of half the staging
@@ -38,7 +40,12 @@ bool CrlfWriter::put(std::string_view text) {
   while (!text.empty()) {
     std::size_t take = text.size() < kChunk ? text.size() : kChunk;
     if (used_ + 2 * take > kStagingSize && !flush()) return false;
-    used_ += to_crlf(text.substr(0, take), staging_.get() + used_);
+    if (crlf_) {
+      used_ += to_crlf(text.substr(0, take), staging_.get() + used_);
+    } else {
+      std::memcpy(staging_.get() + used_, text.data(), take);
+      used_ += take;
+    }
     text.remove_prefix(take);
   }
   return true;

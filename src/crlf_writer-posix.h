@@ -13,13 +13,13 @@ namespace m30 {
 bool write_all(int fd, const char* data, std::size_t size);
 
 // Turns the text into CRLF lines on its way to the descriptor: each "\n"
-// becomes "\r\n". The converted bytes gather in a staging buffer that goes
-// out in large writes.
+// becomes "\r\n" (or, without crlf, the bytes go as they are). The bytes
+// gather in a staging buffer that goes out in large writes.
 class CrlfWriter {
  public:
   static constexpr std::size_t kStagingSize = std::size_t{1} << 20;
 
-  CrlfWriter();
+  explicit CrlfWriter(bool crlf = true);
 
   void attach(int fd) { fd_ = fd; }
 
@@ -29,6 +29,7 @@ class CrlfWriter {
 
  private:
   int fd_ = -1;
+  bool crlf_;
   std::unique_ptr<char[]> staging_;
   std::size_t used_ = 0;
 };

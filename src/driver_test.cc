@@ -25,6 +25,9 @@ class MemoryFileSystem : public FileSystem {
     return std::make_unique<MemorySource>(it->second, 1 << 16, read_fails);
   }
   std::unique_ptr<ByteSource> open_standard_input() override { return nullptr; }
+  std::unique_ptr<ReplacementFile> create_replacement(const std::string&, bool) override {
+    return nullptr;
+  }
   bool create_empty(const std::string& name) override {
     files[name] = "";
     return true;

@@ -77,29 +77,106 @@ std::uint64_t random_seed() {
   return seed;
 }
 
-// A target that exists and is no plain file (/dev/null, /dev/stdout, a FIFO)
-// cannot be replaced and must not be: it is written in place. A FIFO without
-// a reader fails at once instead of blocking the run.
-bool write_in_place(const std::string& name, std::span<const std::string_view> blocks,
-                    int* error_number) {
-  int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    *error_number = errno;
+// See ReplacementFile. Everything that allocates comes before the temporary
+// file exists, so a lack of memory cannot leave one behind.
+class PosixReplacementFile : public ReplacementFile {
+ public:
+  explicit PosixReplacementFile(bool crlf) : writer_(crlf) {}
+  PosixReplacementFile(const PosixReplacementFile&) = delete;
+  PosixReplacementFile& operator=(const PosixReplacementFile&) = delete;
+  ~PosixReplacementFile() override { abandon(); }
+
+  // False with errno set on failure.
+  bool open_for(const std::string& name);
+
+  bool write(std::string_view bytes) override {
+    if (fd_ < 0) return false;
+    return writer_.put(bytes) || fail(errno);
+  }
+
+  bool commit() override;
+  std::string error_text() const override { return error_; }
+
+ private:
+  bool fail(int error_number) {
+    error_ = std::strerror(error_number);
     return false;
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  CrlfWriter writer;
-  writer.attach(fd);
-  bool ok = true;
-  for (std::size_t i = 0; ok && i < blocks.size(); ++i) ok = writer.put(blocks[i]);
-  ok = ok && writer.flush();
-  *error_number = ok ? 0 : errno;
+  // Closes the file, and removes the temporary one; for a failed run.
+  void abandon() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+
+  CrlfWriter writer_;
+  int fd_ = -1;
+  std::string name_;
+  std::string temporary_;  // empty when the file is written in place
+  std::string error_;
+};
+
+bool PosixReplacementFile::open_for(const std::string& name) {
+  name_ = name;
+  struct stat target {};
+  if (stat(name.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    if (S_ISDIR(target.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    // Written in place; a FIFO without a reader fails at once instead of
+    // blocking the run.
+    fd_ = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    int flags = fcntl(fd_, F_GETFL);
+    if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  } else {
+    std::uint64_t state = random_seed();
+    std::string temporary;
+    temporary.reserve(name.size() + 9);
+    // Mode 0666 as for any new file, so the umask decides the permissions.
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      make_temporary_name(name, &state, &temporary);
+      fd_ = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ < 0 && errno != EEXIST && errno != EINTR) return false;
+    }
+    if (fd_ < 0) {
+      errno = EEXIST;
+      return false;
+    }
+    temporary_ = std::move(temporary);
+  }
+  writer_.attach(fd_);
+  return true;
+}
+
+// There is no fsync: the rename already makes the replacement all or nothing
+// against the program's own failures (a full disk, a stop midway), which is
+// what matters here, and syncing would cost a large part of the run time.
+// Surviving a system crash is not attempted.
+bool PosixReplacementFile::commit() {
+  if (fd_ < 0) return false;
+  bool ok = writer_.flush();
+  int error_number = ok ? 0 : errno;
+  // A failed close may be the first report of a failed write; the descriptor
+  // is gone either way and must not be closed again.
+  int fd = fd_;
+  fd_ = -1;
   if (close(fd) != 0 && ok) {
     ok = false;
-    *error_number = errno;
+    error_number = errno;
   }
-  return ok;
+  if (ok && !temporary_.empty() && std::rename(temporary_.c_str(), name_.c_str()) != 0) {
+    ok = false;
+    error_number = errno;
+  }
+  if (!ok) {
+    abandon();
+    return fail(error_number);
+  }
+  temporary_.clear();
+  return true;
 }
 
 }  // namespace
@@ -149,53 +226,29 @@ bool PosixFileSystem::create_empty(const std::string& name) {
   return true;
 }
 
-// The text goes to a temporary file beside name, which is then renamed over
-// it, so name holds either the old file or the whole new text and never a
-// part of it. There is no fsync: the rename already makes the replacement all
-// or nothing against the program's own failures (a full disk, a stop midway),
-// which is what matters here, and syncing would cost a large part of the run
-// time. Surviving a system crash is not attempted.
+std::unique_ptr<ReplacementFile> PosixFileSystem::create_replacement(const std::string& name,
+                                                                     bool crlf) {
+  auto file = std::make_unique<PosixReplacementFile>(crlf);
+  if (!file->open_for(name)) {
+    fail(errno);
+    return nullptr;
+  }
+  return file;
+}
+
 bool PosixFileSystem::write_text_atomically(const std::string& name,
                                             std::span<const std::string_view> blocks) {
-  struct stat target {};
-  if (stat(name.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
-    if (S_ISDIR(target.st_mode)) return fail(EISDIR);
-    int error_number = 0;
-    return write_in_place(name, blocks, &error_number) || fail(error_number);
+  std::unique_ptr<ReplacementFile> file = create_replacement(name, true);
+  if (file == nullptr) return false;
+  for (std::string_view block : blocks) {
+    if (!file->write(block)) {
+      error_ = file->error_text();
+      return false;
+    }
   }
-  // Everything that allocates comes before the temporary file exists, so a
-  // lack of memory cannot leave one behind.
-  CrlfWriter writer;
-  std::uint64_t state = random_seed();
-  std::string temporary;
-  temporary.reserve(name.size() + 9);
-  int fd = -1;
-  // Mode 0666 as for any new file, so the umask decides the permissions.
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    make_temporary_name(name, &state, &temporary);
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST && errno != EINTR) return fail(errno);
-  }
-  if (fd < 0) return fail(EEXIST);
-
-  writer.attach(fd);
-  bool ok = true;
-  for (std::size_t i = 0; ok && i < blocks.size(); ++i) ok = writer.put(blocks[i]);
-  ok = ok && writer.flush();
-  int error_number = ok ? 0 : errno;
-  // A failed close may be the first report of a failed write; the descriptor
-  // is gone either way and must not be closed again.
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error_number = errno;
-  }
-  if (ok && std::rename(temporary.c_str(), name.c_str()) != 0) {
-    ok = false;
-    error_number = errno;
-  }
-  if (!ok) {
-    unlink(temporary.c_str());
-    return fail(error_number);
+  if (!file->commit()) {
+    error_ = file->error_text();
+    return false;
   }
   return true;
 }

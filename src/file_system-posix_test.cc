@@ -179,5 +179,39 @@ TEST_F(PosixFileSystemTest, CreateEmptyTruncatesOrCreates) {
   EXPECT_TRUE(fs::is_directory(path("dir.xx")));
 }
 
+// A replacement streams into a temporary file: without a commit it leaves
+// nothing, with one it stands whole under its name; a device is written in
+// place and never replaced.
+TEST_F(PosixFileSystemTest, ReplacementFiles) {
+  write_file("listing", "old\n");
+  {
+    auto file = files_.create_replacement(path("listing"), false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->write("half\n"));
+    EXPECT_EQ(entries().size(), 2u);  // the old file and the temporary one
+  }
+  EXPECT_EQ(read_file("listing"), "old\n");
+  EXPECT_EQ(entries(), std::set<std::string>{"listing"});
+
+  auto file = files_.create_replacement(path("listing"), false);
+  ASSERT_NE(file, nullptr);
+  std::string big(3 * (std::size_t{1} << 20), 'b');
+  EXPECT_TRUE(file->write("new\n"));
+  EXPECT_TRUE(file->write(big));
+  EXPECT_TRUE(file->commit());
+  EXPECT_TRUE(read_file("listing") == "new\n" + big);
+  EXPECT_EQ(entries(), std::set<std::string>{"listing"});
+
+  auto device = files_.create_replacement("/dev/null", true);
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(device->write("x\n"));
+  EXPECT_TRUE(device->commit());
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  fs::create_directory(path("dir"));
+  EXPECT_EQ(files_.create_replacement(path("dir"), true), nullptr);
+  EXPECT_EQ(files_.error_text(), "Is a directory");
+}
+
 }  // namespace
 }  // namespace m30
