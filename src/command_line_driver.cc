@@ -43,17 +43,19 @@ std::unique_ptr<ByteSource> open_source(const Options& options, FileSystem& file
   return source;
 }
 
-// The verdict: the text is written, to a file or standard output, only
-// without diagnostics.
-int write_output(const MacroState& s, const CommandLineOutput& output, const Options& options,
-                 StandardStreams& io, FileSystem& files) {
+// The verdict: the text is put in place, or on standard output, only
+// without diagnostics. A file it streamed into goes with the run otherwise.
+int write_output(const MacroState& s, CommandLineOutput& output, const Options& options,
+                 StandardStreams& io, ReplacementFile* file, const std::string& file_error) {
   if (s.error_flag != 0) return kStatusDiagnostics;
-  std::vector<std::string_view> blocks = output.file_buffer.blocks();
   if (options.output == "-") {
-    io.write_crlf(blocks);
-  } else if (!files.write_text_atomically(options.output, blocks)) {
-    throw FatalStop{
-        .kind = FatalKind::write_error, .path = options.output, .reason = files.error_text()};
+    io.write_crlf(output.file_buffer.blocks());
+    return kStatusWritten;
+  }
+  if (file == nullptr || !output.file_buffer.flush_stream() || !file->commit()) {
+    throw FatalStop{.kind = FatalKind::write_error,
+                    .path = options.output,
+                    .reason = file != nullptr ? file->error_text() : file_error};
   }
   return kStatusWritten;
 }
@@ -61,11 +63,20 @@ int write_output(const MacroState& s, const CommandLineOutput& output, const Opt
 int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits) {
   try {
     std::unique_ptr<ByteSource> source = open_source(options, files);
-    auto output = std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings);
+    // The text streams into its file as it is made; for standard output it
+    // is held until the verdict.
+    std::unique_ptr<ReplacementFile> file;
+    std::string file_error;
+    if (options.output != "-") {
+      file = files.create_replacement(options.output, true);
+      if (file == nullptr) file_error = files.error_text();
+    }
+    auto output = std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings,
+                                                      file.get());
     auto state = std::make_unique<MacroState>(*output, PassOptions{.limits = limits});
     macro_process(*state, *source);
     source.reset();
-    return write_output(*state, *output, options, io, files);
+    return write_output(*state, *output, options, io, file.get(), file_error);
   } catch (const FatalStop& stop) {
     io.print_error(fatal_line(options.source_name, stop));
   } catch (const std::bad_alloc&) {

@@ -1,5 +1,5 @@
-// The command-line mode's side of the pass: the output text held until the
-// verdict, and each diagnostic and warning written to standard error as it
+// The command-line mode's side of the pass: the output text on its way out,
+// and each diagnostic and warning written to standard error as it
 // is raised, in the form editors parse ("FILE:LINE: error: TEXT [N]").
 #pragma once
 
@@ -16,8 +16,10 @@ class CommandLineOutput final : public PassOutput {
  public:
   // file: the source as diagnostics name it. Warnings need the traced events
   // (source lines for a cut line, expansions to tell source lines apart).
-  CommandLineOutput(StandardStreams& io, std::string_view file, bool warnings)
-      : PassOutput(warnings), io_(io), file_(file), warnings_(warnings) {}
+  // stream: where the text goes as it is made (null: it is kept whole).
+  CommandLineOutput(StandardStreams& io, std::string_view file, bool warnings,
+                    ReplacementFile* stream)
+      : PassOutput(warnings), file_buffer(stream), io_(io), file_(file), warnings_(warnings) {}
 
   void instruction_line(long line_no, std::string_view mnemonic, std::string_view operand) override;
   void label_line(long, std::string_view placed, std::string_view) override {

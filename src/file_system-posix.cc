@@ -236,21 +236,4 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::create_replacement(const std::
   return file;
 }
 
-bool PosixFileSystem::write_text_atomically(const std::string& name,
-                                            std::span<const std::string_view> blocks) {
-  std::unique_ptr<ReplacementFile> file = create_replacement(name, true);
-  if (file == nullptr) return false;
-  for (std::string_view block : blocks) {
-    if (!file->write(block)) {
-      error_ = file->error_text();
-      return false;
-    }
-  }
-  if (!file->commit()) {
-    error_ = file->error_text();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace m30

@@ -17,8 +17,6 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> open_standard_input() override;
   bool create_empty(const std::string& name) override;
   std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool crlf) override;
-  bool write_text_atomically(const std::string& name,
-                             std::span<const std::string_view> blocks) override;
   std::string error_text() const override { return error_; }
 
  private:

@@ -50,13 +50,6 @@ class FileSystem {
   virtual std::unique_ptr<ReplacementFile> create_replacement(const std::string& name,
                                                               bool crlf) = 0;
 
-  // Writes the blocks, one after the other, as a CRLF text file (each "\n"
-  // becomes "\r\n") through a temporary file in the same directory that is
-  // then renamed over name, so an existing file is either replaced whole or
-  // left as it was. False on failure, with no temporary file left behind.
-  virtual bool write_text_atomically(const std::string& name,
-                                     std::span<const std::string_view> blocks) = 0;
-
   // The system's reason for the last failure of a call above, in its words
   // ("No such file or directory"); empty when none is known.
   virtual std::string error_text() const = 0;
