@@ -24,6 +24,21 @@ std::string prompt_and_echo(const std::string& base) {
          base + ".asm ";
 }
 
+std::string lines(std::initializer_list<std::string> text) {
+  std::string joined;
+  for (const auto& line : text) joined += line + "\n";
+  return joined;
+}
+
+std::string crlf(const std::string& text) {
+  std::string converted;
+  for (char c : text) {
+    if (c == '\n') converted += '\r';
+    converted += c;
+  }
+  return converted;
+}
+
 std::string program_path() {
   return M30_PROGRAM;
 }
