@@ -28,7 +28,7 @@ class FirstIndex {
   // Records entry for name unless name already has an entry: the first stays.
   template <class NameOf>
   void add(std::string_view name, long entry, NameOf name_of) {
-    if (entry < 0 || entry >= kMaxEntries) throw std::bad_alloc();
+    if (entry < 0 || static_cast<std::int64_t>(entry) >= kMaxEntries) throw std::bad_alloc();
     if (2 * (used_ + 1) > slots_.size()) grow();
     std::uint32_t hash = folded_hash(name);
     Slot& slot = slots_[probe(name, hash, name_of)];
