@@ -1,0 +1,109 @@
+#include "playground.h"
+
+#include <cctype>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "command_line_output.h"
+#include "diagnostic_text.h"
+#include "fatal.h"
+#include "macro_30.h"
+#include "memory_io.h"
+#include "standard_streams.h"
+
+namespace m30::web {
+
+namespace {
+
+// Reads a line of standard error the way an editor's compile mode does:
+// "NAME:LINE: KIND: TEXT", or "NAME: KIND: TEXT" without a line.
+Message read_message(std::string_view line, std::string_view name, bool fatal) {
+  Message m{.kind = fatal ? MessageKind::fatal : MessageKind::error, .text = std::string(line)};
+  std::string_view rest = line;
+  if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == ':') {
+    rest.remove_prefix(name.size() + 1);
+    std::size_t digits = 0;
+    while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) {
+      ++digits;
+    }
+    if (digits > 0 && digits < rest.size() && rest[digits] == ':') {
+      for (std::size_t i = 0; i < digits; ++i) m.line_no = m.line_no * 10 + (rest[i] - '0');
+      rest.remove_prefix(digits + 1);
+    }
+  }
+  if (rest.starts_with(' ')) rest.remove_prefix(1);
+  if (!fatal) {
+    if (rest.starts_with("warning:")) m.kind = MessageKind::warning;
+    if (rest.starts_with("note:")) m.kind = MessageKind::note;
+  }
+  return m;
+}
+
+// Standard error as lines kept in memory; standard output is not used by the
+// pass's side of the command-line mode.
+class CollectedStreams final : public StandardStreams {
+ public:
+  CollectedStreams(PlaygroundRun& run, std::string_view name) : run_(run), name_(name) {}
+
+  void print(std::string_view) override {}
+  void print_error(std::string_view text) override { add(text, false); }
+  void write_crlf(std::span<const std::string_view>) override {}
+  bool finish(std::string_view) override { return true; }
+
+  // Adds the lines of text, each ending in '\n'.
+  void add(std::string_view text, bool fatal) {
+    while (!text.empty()) {
+      std::size_t end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+      if (fatal || run_.messages.size() < kMessagesKept) {
+        run_.messages.push_back(read_message(line, name_, fatal));
+      } else {
+        ++run_.messages_left_out;
+      }
+    }
+  }
+
+ private:
+  PlaygroundRun& run_;
+  std::string name_;
+};
+
+// Stands where the listing pane's text will come from.
+std::string listing_stub() {
+  return "The listing and its tables are not built into this page yet.\n";
+}
+
+}  // namespace
+
+PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& options) {
+  PlaygroundRun run;
+  CollectedStreams streams(run, options.name);
+  try {
+    MemorySource input(source);
+    auto output =
+        std::make_unique<CommandLineOutput>(streams, options.name, options.warnings, nullptr);
+    auto state = std::make_unique<MacroState>(*output);
+    macro_process(*state, input);
+    if (state->error_flag != 0) {
+      run.status = 1;
+    } else {
+      run.text = std::move(output->file_buffer);
+    }
+  } catch (const FatalStop& stop) {
+    run.status = 2;
+    run.fatal = fatal_line(options.name, stop);
+  } catch (const std::bad_alloc&) {
+    run.status = 2;
+    run.fatal = fatal_line(options.name, FatalStop{FatalKind::memory});
+  }
+  if (run.status == 2) {
+    streams.add(run.fatal, true);
+    if (!run.fatal.empty() && run.fatal.back() == '\n') run.fatal.pop_back();
+  }
+  run.listing = listing_stub();
+  return run;
+}
+
+}  // namespace m30::web

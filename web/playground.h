@@ -1,0 +1,55 @@
+// The playground's run: the pass over a source held in memory, giving what
+// the command-line mode would write and print for it ("macro_30 -o - NAME"),
+// for the page to show. Nothing of the pass is done here; this only puts the
+// pieces of the command-line mode together without files or streams.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output_text.h"
+
+namespace m30::web {
+
+enum class MessageKind { error, note, warning, fatal };
+
+// One line the command-line mode prints on standard error.
+struct Message {
+  MessageKind kind;
+  std::string text;  // the line as printed, without its line feed
+  long line_no = 0;  // the source line it names ("NAME:LINE: ..."); 0 for none
+};
+
+struct PlaygroundOptions {
+  std::string name = "playground.asm";  // the source, as messages name it
+  bool warnings = true;                 // false: as with -w
+};
+
+struct PlaygroundRun {
+  // The command-line mode's exit status: 0 the text is written, 1 there were
+  // diagnostics, 2 a fatal stop.
+  int status = 0;
+  // The expanded text with "\n" line ends, as aa.yy would hold it before its
+  // CRLF conversion; only its leading blank unless status is 0 (no aa.yy is
+  // written then).
+  OutputText text;
+  // Standard error's lines, in order, the fatal stop's line last. Past
+  // kMessagesKept only the fatal stop's line is kept, and messages_left_out
+  // counts the others.
+  std::vector<Message> messages;
+  std::size_t messages_left_out = 0;
+  // The fatal stop's line without its line feed; empty without a stop.
+  std::string fatal;
+  // The listing with its tables, or a note where no listing is made yet.
+  std::string listing;
+};
+
+inline constexpr std::size_t kMessagesKept = 10000;
+
+// Runs the pass over source as the command-line mode does. Never throws: a
+// fatal stop, running out of memory included, is status 2 with its line.
+PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& options);
+
+}  // namespace m30::web

@@ -1,0 +1,105 @@
+#include "playground.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace m30::web {
+namespace {
+
+PlaygroundRun run(const std::string& source, bool warnings = true) {
+  return run_playground(source, {.name = "t.asm", .warnings = warnings});
+}
+
+// A message as "KIND LINE: TEXT" with TEXT after the location, so a case
+// states what the page shows and where a click on it leads.
+std::string summary(const Message& m) {
+  const char* kinds[] = {"error", "note", "warning", "fatal"};
+  return std::string(kinds[static_cast<int>(m.kind)]) + " " + std::to_string(m.line_no) + ": " +
+         m.text;
+}
+
+std::vector<std::string> summaries(const PlaygroundRun& r) {
+  std::vector<std::string> all;
+  for (const Message& m : r.messages) all.push_back(summary(m));
+  return all;
+}
+
+TEST(Playground, WritesTheTextOnlyWithoutDiagnostics) {
+  PlaygroundRun ok = run("macro INCR v\nLOAD v\nADD one\nmend INCR\n.code\nINCR a\n");
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.text.str(), " .code\t\t\nLOAD\t\ta\nADD\t\tone\n");
+  EXPECT_TRUE(ok.messages.empty());
+  EXPECT_EQ(ok.fatal, "");
+
+  PlaygroundRun failed = run(".code\nLOAD a\ndone:\ndone:\n");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.text.str(), " ");
+  EXPECT_EQ(failed.fatal, "");
+}
+
+TEST(Playground, MessagesNameTheirLinesAsTheCommandLineModePrintsThem) {
+  std::string source = "macro M x\nx:\nmend M\n.code\n";
+  for (int i = 0; i < 28; ++i) source += "M a\n";
+  source += "STOP ; halt\n";
+  EXPECT_EQ(summaries(run(source)),
+            (std::vector<std::string>{
+                "error 32: t.asm:32: error: label 'a' cannot be placed again: 'a' and 'aa' to "
+                "'az' are all taken [16]",
+                "note 2: t.asm:2: note: in expansion of macro 'M'",
+                "warning 33: t.asm:33: warning: ';' starts a comment but is copied as the operand "
+                "of 'STOP'; write the comment on a line of its own",
+            }));
+}
+
+TEST(Playground, WarningsCanBeTurnedOff) {
+  EXPECT_EQ(summaries(run("LOAD a\n")),
+            (std::vector<std::string>{"warning 0: t.asm: warning: no '.code' line in the source"}));
+  EXPECT_TRUE(run("LOAD a\n", false).messages.empty());
+  EXPECT_EQ(run("LOAD a\n", false).status, 0);
+}
+
+TEST(Playground, AFatalStopEndsTheMessagesAndWritesNoText) {
+  PlaygroundRun r = run(".code\ndone:\ndone:\nmend\nLOAD a\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.fatal, "t.asm:4: error: 'mend' outside any macro definition");
+  EXPECT_EQ(summaries(r),
+            (std::vector<std::string>{
+                "error 3: t.asm:3: error: label 'done' is already placed at line 2 [13]",
+                "fatal 4: t.asm:4: error: 'mend' outside any macro definition",
+            }));
+  EXPECT_EQ(r.text.str(), " ");
+
+  PlaygroundRun deep = run("macro F a\nSTORE a\nF a\nmend F\n.code\nF x\n");
+  EXPECT_EQ(deep.status, 2);
+  ASSERT_FALSE(deep.messages.empty());
+  EXPECT_EQ(deep.messages.back().kind, MessageKind::fatal);
+  EXPECT_EQ(deep.messages.back().line_no, 6);
+  EXPECT_EQ(deep.messages.back().text, deep.fatal);
+}
+
+// A name that looks like a location is still only the name.
+TEST(Playground, ReadsTheLineAfterTheNameAsGiven) {
+  PlaygroundRun r = run_playground(".code\ndone:\ndone:\n", {.name = "a:7:b.asm"});
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0].line_no, 3);
+  EXPECT_EQ(r.messages[0].kind, MessageKind::error);
+  EXPECT_TRUE(r.messages[0].text.starts_with("a:7:b.asm:3: error: ")) << r.messages[0].text;
+}
+
+// The page is not flooded: past the kept messages only the stop's line is
+// added, and the rest are counted.
+TEST(Playground, KeepsABoundedNumberOfMessages) {
+  std::string source = ".code\n";
+  for (std::size_t i = 0; i < kMessagesKept + 4; ++i) source += "done:\n";
+  source += "mend\n";
+  PlaygroundRun r = run(source);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.messages.size(), kMessagesKept + 1);
+  EXPECT_EQ(r.messages_left_out, 3u);
+  EXPECT_EQ(r.messages.back().kind, MessageKind::fatal);
+}
+
+}  // namespace
+}  // namespace m30::web

@@ -1,0 +1,36 @@
+# The playground in the browser. Its entry (m30_web) is plain C++ over the
+# core and the command-line mode's wording: built natively only for its unit
+# tests. The page's module (m30_playground) is built only with emscripten,
+# by scripts/build-web.sh, never in the normal build.
+add_library(m30_web STATIC EXCLUDE_FROM_ALL
+  web/playground.cc
+  web/source_lines.cc
+)
+target_include_directories(m30_web PUBLIC web)
+target_link_libraries(m30_web PUBLIC m30_frontend)
+
+if(EMSCRIPTEN)
+  # The core throws its fatal stops as C++ exceptions, which emscripten leaves
+  # uncaught unless every object is built with them; the flags of a
+  # directory are taken as they stand at its end, so this reaches every
+  # library above.
+  string(APPEND CMAKE_CXX_FLAGS " -fexceptions")
+  # What the C++ library of Debian's emscripten lacks, put in front of every file.
+  string(APPEND CMAKE_CXX_FLAGS " -include ${CMAKE_CURRENT_SOURCE_DIR}/web/compat.h")
+
+  add_executable(m30_playground web/playground_bindings.cc)
+  target_link_libraries(m30_playground PRIVATE m30_web)
+  set_target_properties(m30_playground PROPERTIES OUTPUT_NAME macro_30_module SUFFIX ".js")
+  # One file that defines M30Module(), a factory for the module, with the
+  # WebAssembly embedded: the page inlines it and works from file://.
+  target_link_options(m30_playground PRIVATE
+    -fexceptions
+    --bind
+    -sMODULARIZE=1
+    -sEXPORT_NAME=M30Module
+    -sSINGLE_FILE=1
+    -sALLOW_MEMORY_GROWTH=1
+    -sENVIRONMENT=web,worker,node
+    -sFILESYSTEM=0
+  )
+endif()
