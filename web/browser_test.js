@@ -146,7 +146,7 @@ const kReadPage = `(async () => {
   const bytes = await window.m30Playground.aaYyBytes();
   return {
     aa: document.getElementById('aa-yy').textContent,
-    messages: [...document.querySelectorAll('#diagnostics button .msg')].map((e) => e.textContent),
+    messages: [...document.querySelectorAll('#diagnostics button.goto .msg')].map((e) => e.textContent),
     note: document.getElementById('aa-note').hidden ? '' : document.getElementById('aa-note').textContent,
     status: document.getElementById('status').textContent,
     download: bytes === null ? null : btoa(String.fromCharCode(...bytes)),
@@ -253,9 +253,15 @@ async function interactions(page, file, program, dir, check) {
   const errors = fs.readFileSync(path.join(dir, 'errors.asm'), 'utf8');
   await open(page, pageUrl(file, 'test=1&name=errors.asm', errors));
   await waitForRuns(page, 1);
-  await evaluate(page, `document.querySelectorAll('#diagnostics button')[2].click()`);
+  await evaluate(page, `document.querySelectorAll('#diagnostics button.goto')[2].click()`);
   const line33 = errors.split('\n')[32];
   check('a click on a diagnostic selects its line', await selection(page), line33);
+  // "Explain" shows what macro_30 --explain N prints for the diagnostic.
+  await evaluate(page, `document.querySelector('#diagnostics button.explain').click()`);
+  check('Explain shows the --explain text',
+        await evaluate(page, `(() => { const e = document.querySelector('#diagnostics .explanation');
+            return e.hidden ? '' : e.textContent; })()`),
+        spawnSync(program, ['--explain', '2']).stdout.toString('utf8'));
   // F8 goes on to the next one, Shift+F8 back.
   await pressKey(page, 'F8', 'F8', 119);
   check('F8 selects the next diagnostic\'s line', await selection(page), errors.split('\n')[37]);
@@ -268,9 +274,9 @@ async function interactions(page, file, program, dir, check) {
   await open(page, pageUrl(file, 'test=1&name=cut.asm', cutSource));
   await waitForRuns(page, 1);
   const texts = await evaluate(
-      page, `[...document.querySelectorAll('#diagnostics button')].map((b) => b.textContent)`);
+      page, `[...document.querySelectorAll('#diagnostics button.goto')].map((b) => b.textContent)`);
   const last = texts.length - 1;
-  await evaluate(page, `document.querySelectorAll('#diagnostics button')[${last}].click()`);
+  await evaluate(page, `document.querySelectorAll('#diagnostics button.goto')[${last}].click()`);
   check('a click after a cut line selects the right line', await selection(page), 'done:');
   check('the message tells the editor\'s line', /\(editor line 4\)$/.test(texts[last]), true);
 

@@ -5,7 +5,7 @@
 //
 // Requests:  {type: 'run', id, source, name, warnings}
 //            {type: 'crlf', id}           the last run's aa.yy, CRLF bytes
-// Answers:   {type: 'ready'}
+// Answers:   {type: 'ready', explanations}   what --explain N prints, by N
 //            {type: 'result', id, ms, ...what the module's run() gives}
 //            {type: 'crlf', id, parts}    parts: Uint8Array[], in order
 //            {type: 'failed', id, message}: the module cannot go on
@@ -45,7 +45,7 @@ function m30Engine(post) {
   M30Module().then(
       (m) => {
         module = m;
-        post({type: 'ready'});
+        post({type: 'ready', explanations: m.explanations()});
         for (const request of waiting.splice(0)) handle(request);
       },
       (e) => fail(0, e));

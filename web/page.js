@@ -109,8 +109,14 @@
     startEngine();
   }
 
+  let explanations = [];  // what macro_30 --explain N prints, by N
+
   function answer(message) {
     switch (message.type) {
+      case 'ready':
+        explanations = message.explanations || [];
+        if (lastResult) showMessages(lastResult, lastRequest.name);
+        break;
       case 'result':
         if (inflight && message.id === inflight.id) {
           const request = inflight;
@@ -273,14 +279,13 @@
     const counts = countKinds(result);
     const lines = result.status === 0 ? lineCount(result.text) : 0;
     if (result.status === 0) {
-      const extra = counts.warning ? ' · ' + plural(counts.warning, 'warning', 'warnings') : '';
-      setStatus('ok', `aa.yy: ${plural(lines, 'line', 'lines')}${extra} · exit 0`);
+      setStatus('ok', `aa.yy: ${plural(lines, 'line', 'lines')} · exit 0`);
     } else if (result.status === 1) {
-      setStatus('diagnostics',
-                `${plural(counts.error, 'diagnostic', 'diagnostics')} · no aa.yy · exit 1`);
+      setStatus('diagnostics', `${plural(counts.error, 'diagnostic', 'diagnostics')} · exit 1`);
     } else {
-      setStatus('fatal', 'Fatal stop · no aa.yy · exit 2');
+      setStatus('fatal', 'Fatal stop · exit 2');
     }
+    statusBox.title = result.status === 0 ? 'aa.yy is written' : 'No aa.yy is written';
   }
 
   function lineCount(text) {
@@ -402,6 +407,7 @@
       li.className = m.kind;
       const button = document.createElement('button');
       button.type = 'button';
+      button.className = 'goto';
       button.dataset.index = String(index);
       const text = document.createElement('span');
       text.className = 'msg';
@@ -422,6 +428,7 @@
       }
       button.addEventListener('click', () => goToMessage(index));
       li.appendChild(button);
+      if (m.number && explanations[m.number]) appendExplanation(li, m.number);
       messageList.appendChild(li);
     });
     if (result.messagesLeftOut) {
@@ -431,6 +438,27 @@
                        `${result.messages.length - (counts.fatal ? 1 : 0)}.`;
       messageList.appendChild(li);
     }
+  }
+
+  // A button that shows, under the message, what macro_30 --explain N
+  // says of its diagnostic: the cause, an example and the fix.
+  function appendExplanation(li, number) {
+    const toggle = document.createElement('button');
+    toggle.type = 'button';
+    toggle.className = 'explain';
+    toggle.textContent = 'Explain';
+    toggle.title = `What diagnostic ${number} means and how to fix it (macro_30 --explain ${number})`;
+    toggle.setAttribute('aria-expanded', 'false');
+    const text = document.createElement('pre');
+    text.className = 'explanation';
+    text.textContent = explanations[number];
+    text.hidden = true;
+    toggle.addEventListener('click', () => {
+      text.hidden = !text.hidden;
+      toggle.setAttribute('aria-expanded', String(!text.hidden));
+      toggle.textContent = text.hidden ? 'Explain' : 'Hide';
+    });
+    li.append(toggle, text);
   }
 
   // The message's line, its location and kind set apart for the eye.
@@ -532,7 +560,7 @@
     const m = lastResult.messages[index];
     if (!m) return;
     currentMessage = index;
-    for (const button of messageList.querySelectorAll('button')) {
+    for (const button of messageList.querySelectorAll('button.goto')) {
       button.setAttribute('aria-current', button.dataset.index === String(index) ? 'true' : 'false');
     }
     goToLine(m.line);
@@ -546,7 +574,7 @@
       const index = (currentMessage + step * k + all.length * (k + 1)) % all.length;
       if (all[index].line && all[index].kind !== 'note') {
         goToMessage(index);
-        const button = messageList.querySelector(`button[data-index="${index}"]`);
+        const button = messageList.querySelector(`button.goto[data-index="${index}"]`);
         if (button) button.scrollIntoView({block: 'nearest'});
         return;
       }

@@ -16,8 +16,23 @@ namespace m30::web {
 
 namespace {
 
+// The number at the end of an error's line ("... [12]"), or 0.
+int number_at_end(std::string_view line) {
+  std::size_t open = line.rfind(" [");
+  if (!line.ends_with(']') || open == std::string_view::npos) return 0;
+  std::string_view digits = line.substr(open + 2, line.size() - open - 3);
+  if (digits.empty() || digits.size() > 2) return 0;
+  int number = 0;
+  for (char c : digits) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number >= kFirstDiagnostic && number <= kLastDiagnostic ? number : 0;
+}
+
 // Reads a line of standard error the way an editor's compile mode does:
-// "NAME:LINE: KIND: TEXT", or "NAME: KIND: TEXT" without a line.
+// "NAME:LINE: KIND: TEXT", or "NAME: KIND: TEXT" without a line; an error's
+// TEXT ends in its number, " [N]".
 Message read_message(std::string_view line, std::string_view name, bool fatal) {
   Message m{.kind = fatal ? MessageKind::fatal : MessageKind::error, .text = std::string(line)};
   std::string_view rest = line;
@@ -37,6 +52,7 @@ Message read_message(std::string_view line, std::string_view name, bool fatal) {
     if (rest.starts_with("warning:")) m.kind = MessageKind::warning;
     if (rest.starts_with("note:")) m.kind = MessageKind::note;
   }
+  if (m.kind == MessageKind::error) m.number = number_at_end(line);
   return m;
 }
 

@@ -20,6 +20,7 @@ struct Message {
   MessageKind kind;
   std::string text;  // the line as printed, without its line feed
   long line_no = 0;  // the source line it names ("NAME:LINE: ..."); 0 for none
+  int number = 0;    // an error's diagnostic number (its "[N]" at the end); 0 for none
 };
 
 struct PlaygroundOptions {

@@ -1,6 +1,7 @@
 // The playground's entry for the page, through embind: run(source, name,
-// warnings) gives one run as a plain object, and crlfParts() the bytes of
-// its aa.yy. Built only by scripts/build-web.sh (emscripten).
+// warnings) gives one run as a plain object, crlfParts() the bytes of its
+// aa.yy and explanations() the --explain texts. Built only by
+// scripts/build-web.sh (emscripten).
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "crlf.h"
+#include "diagnostic_text.h"
+#include "error_30.h"
 #include "playground.h"
 #include "source_lines.h"
 
@@ -62,7 +65,7 @@ val typed_array(const char* kind, const T* data, std::size_t size) {
   return val::global(kind).new_(emscripten::typed_memory_view(size, data));
 }
 
-// {status, text, textBytes, textCut, messages: [{kind, text, line}],
+// {status, text, textBytes, textCut, messages: [{kind, text, line, number}],
 //  messagesLeftOut, fatal, listing, listingCut, lineStarts: Int32Array}.
 // lineStarts[N - 1] is where the pass's line N starts in source, in the
 // characters of the JavaScript string, and its last entry the source's end.
@@ -84,6 +87,7 @@ val run(std::string source, std::string name, bool warnings) {
     item.set("kind", std::string(kind_name(m.kind)));
     item.set("text", m.text);
     item.set("line", static_cast<double>(m.line_no));
+    item.set("number", m.number);
     messages.call<void>("push", item);
   }
   result.set("messages", messages);
@@ -115,9 +119,21 @@ val crlf_parts() {
   return parts;
 }
 
+// The cause and the fix of each diagnostic, as --explain N prints them:
+// [""] followed by the texts of 1 to 16.
+val explanations() {
+  val all = val::array();
+  all.call<void>("push", std::string());
+  for (int n = m30::kFirstDiagnostic; n <= m30::kLastDiagnostic; ++n) {
+    all.call<void>("push", std::string(m30::explain_text(n)));
+  }
+  return all;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(macro_30_playground) {
   emscripten::function("run", &run);
   emscripten::function("crlfParts", &crlf_parts);
+  emscripten::function("explanations", &explanations);
 }

@@ -79,6 +79,16 @@ TEST(Playground, AFatalStopEndsTheMessagesAndWritesNoText) {
   EXPECT_EQ(deep.messages.back().text, deep.fatal);
 }
 
+TEST(Playground, ErrorsCarryTheirNumbers) {
+  PlaygroundRun r = run("macro M x\nx:\nmend M\nmacro M\nmend M\n.code\nM a, b\n");
+  std::vector<int> numbers;
+  for (const Message& m : r.messages) numbers.push_back(m.number);
+  EXPECT_EQ(numbers, (std::vector<int>{11, 12}));
+  // Warnings, notes and fatal stops have none.
+  EXPECT_EQ(run("LOAD a\n").messages.at(0).number, 0);
+  EXPECT_EQ(run("mend\n").messages.at(0).number, 0);
+}
+
 // A name that looks like a location is still only the name.
 TEST(Playground, ReadsTheLineAfterTheNameAsGiven) {
   PlaygroundRun r = run_playground(".code\ndone:\ndone:\n", {.name = "a:7:b.asm"});
