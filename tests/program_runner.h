@@ -40,7 +40,9 @@ struct RunResult {
 };
 
 // Runs program_path() in dir with input on standard input; under valgrind
-// when M30_VALGRIND is set in the environment.
+// when M30_VALGRIND is set in the environment. When M30_DUMP_SOURCES names a
+// directory, the *.asm files of dir are first copied there, each beside a
+// NAME.input file holding input.
 RunResult run_program(const TempDir& dir, const std::string& input);
 
 }  // namespace m30_test
