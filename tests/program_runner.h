@@ -49,7 +49,10 @@ struct RunResult {
 };
 
 // Runs program_path() in dir with the arguments and input on standard input;
-// under valgrind when M30_VALGRIND is set in the environment.
+// under valgrind when M30_VALGRIND is set in the environment. When
+// M30_DUMP_SOURCES names a directory, the *.asm files of a dialogue run (no
+// arguments) are first copied there, each beside a NAME.input file holding
+// input.
 RunResult run_program(const TempDir& dir, const std::string& input,
                       const std::vector<std::string>& args = {});
 
