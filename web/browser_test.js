@@ -296,6 +296,26 @@ async function interactions(page, file, program, dir, check) {
   check('Tab types a tab', await evaluate(page, `document.getElementById('editor').value.endsWith('\\t')`),
         true);
 
+  // A run that goes on for long (here towards the bound of 2^28 replayed
+  // lines) can be stopped; the page then runs the next source as before.
+  let runaway = '';
+  for (let level = 1, callee = 'E'; level <= 15; callee = 'M' + level, level++) {
+    runaway += `macro M${level}\n` + `${callee}\n`.repeat(4) + `mend M${level}\n`;
+  }
+  runaway = 'macro E\nmend E\n' + runaway + '.code\nM15\n';
+  await open(page, pageUrl(file, 'test=1&name=runaway.asm', runaway));
+  await waitFor(page, `!document.getElementById('stop').hidden`, 'the Stop button');
+  await evaluate(page, `document.getElementById('stop').click()`);
+  check('Stop ends a long run', await evaluate(page, `document.getElementById('status').textContent`),
+        'Stopped');
+  await evaluate(page, `(() => { const e = document.getElementById('editor'); e.focus(); e.select(); })()`);
+  await page.send('Input.insertText', {text: '.code\nLOAD a\n'});
+  await waitForRuns(page, 1);
+  check('after a stop the next source runs',
+        compare(await evaluate(page, kReadPage), native(program, 'runaway.asm', '.code\nLOAD a\n'))
+            .join('; '),
+        '');
+
   // The download button saves aa.yy's bytes as the native program writes them.
   const count = fs.readFileSync(path.join(dir, 'count.asm'), 'utf8');
   await open(page, pageUrl(file, 'test=1&name=count.asm', count));

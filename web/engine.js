@@ -6,7 +6,9 @@
 // Requests:  {type: 'run', id, source, name, warnings}
 //            {type: 'crlf', id}           the last run's aa.yy, CRLF bytes
 // Answers:   {type: 'ready', explanations}   what --explain N prints, by N
-//            {type: 'result', id, ms, ...what the module's run() gives}
+//            {type: 'result', id, ms, heapBytes, ...what the module's run() gives}
+//                                        heapBytes: the module's memory, which
+//                                        never shrinks
 //            {type: 'crlf', id, parts}    parts: Uint8Array[], in order
 //            {type: 'failed', id, message}: the module cannot go on
 'use strict';
@@ -30,6 +32,7 @@ function m30Engine(post) {
         result.type = 'result';
         result.id = request.id;
         result.ms = performance.now() - started;
+        result.heapBytes = module.HEAP8 ? module.HEAP8.length : 0;
         post(result, [result.lineStarts.buffer]);
       } else if (request.type === 'crlf') {
         const parts = module.crlfParts();

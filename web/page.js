@@ -24,6 +24,9 @@
   const kSlowMs = 1000;  // a run this long shows Stop; a newer edit then restarts the engine
   const kMarkedBytes = 512 * 1024;  // larger texts are shown without their tab marks
   const kStoreKey = 'macro_30 playground';
+  // A worker whose memory grew past this for a run that wrote no aa.yy (so
+  // there is nothing to download) is replaced, to give the memory back.
+  const kHeapKeptBytes = 256 * 1024 * 1024;
 
   // ---- The engine: a worker made from the module and engine.js, or the
   // same in the page where a worker cannot be made.
@@ -123,6 +126,9 @@
           inflight = null;
           engineHasRun = true;
           show(message, request);
+          if (engine.worker && message.status !== 0 && message.heapBytes > kHeapKeptBytes) {
+            restartEngine();
+          }
           next();
         }
         break;
