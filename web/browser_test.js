@@ -230,7 +230,6 @@ function compare(shown, expected) {
     const stop = wantMessages[wantMessages.length - 1];
     if (!shown.note.includes(stop)) problems.push(`the stop's message is not shown: "${shown.note}"`);
   }
-  if (shown.engine !== 'worker') problems.push(`the engine ran in the ${shown.engine}, not a worker`);
   return problems;
 }
 
@@ -374,9 +373,26 @@ async function test(file, program, dir) {
       try {
         await open(page, pageUrl(file, 'test=1&name=' + encodeURIComponent(c.name), c.source));
         await waitForRuns(page, 1);
-        report(c.name, compare(await evaluate(page, kReadPage), native(program, c.name, c.source)));
+        const shown = await evaluate(page, kReadPage);
+        const problems = compare(shown, native(program, c.name, c.source));
+        if (shown.engine !== 'worker') problems.push(`the pass ran in the ${shown.engine}, not a worker`);
+        report(c.name, problems);
       } catch (e) {
         report(c.name, [String(e.message || e)]);
+      }
+    }
+    // Where no worker can be made, the same engine runs in the page.
+    for (const name of ['errors.asm', 'library.asm', 'recursion.asm']) {
+      const source = fs.readFileSync(path.join(dir, name), 'utf8');
+      try {
+        await open(page, pageUrl(file, `test=1&engine=page&name=${name}`, source));
+        await waitForRuns(page, 1);
+        const shown = await evaluate(page, kReadPage);
+        const problems = compare(shown, native(program, name, source));
+        if (shown.engine !== 'page') problems.push(`the pass ran in the ${shown.engine}`);
+        report(name + ' without a worker', problems);
+      } catch (e) {
+        report(name + ' without a worker', [String(e.message || e)]);
       }
     }
     const check = (name, actual, expected) => {

@@ -18,6 +18,9 @@
   // The test hook: ?test=1&name=NAME&warnings=0#BASE64 runs the source in the
   // hash (UTF-8, base64) and leaves the stored state alone.
   const testing = query.has('test');
+  // ?engine=page runs the pass in the page itself, as where no worker can be
+  // made (for the tests of that path).
+  const workerAllowed = query.get('engine') !== 'page';
   const examples = JSON.parse($('examples').textContent);
 
   const kDebounceMs = 300;
@@ -47,7 +50,7 @@
   let idleWaiters = [];
 
   function startEngine() {
-    if (inPage === null && typeof Worker === 'function') {
+    if (inPage === null && workerAllowed && typeof Worker === 'function') {
       try {
         if (engineUrl === null) {
           engineUrl = URL.createObjectURL(new Blob([
