@@ -37,6 +37,8 @@
   let engine = null;     // {send(request), stop(), worker}
   let engineUrl = null;  // the worker's script, made once
   let inPage = null;     // the engine in the page, once loaded
+  let inPageReady = false;
+  let engineReady = false;   // the current engine's module has started
   let engineHasRun = false;  // the current engine holds the run last shown
   let inflight = null;   // the run request being worked on
   let queued = null;     // the newest run request, waiting for it
@@ -91,9 +93,13 @@
         document.head.appendChild(script);
       }
       // eslint-disable-next-line no-undef
-      inPage = m30Engine((m) => setTimeout(() => answer(m)));
+      inPage = m30Engine((m) => setTimeout(() => {
+        if (m.type === 'ready') inPageReady = true;
+        answer(m);
+      }));
     }
     engine = {send: inPage, stop: () => {}, worker: false};
+    engineReady = inPageReady;
   }
 
   // Sends the run in progress again, to a new engine.
@@ -108,6 +114,7 @@
 
   function restartEngine() {
     engine.stop();
+    engineReady = false;
     engineHasRun = false;
     for (const resolve of crlfWaiters.values()) resolve(null);
     crlfWaiters.clear();
@@ -120,6 +127,7 @@
   function answer(message) {
     switch (message.type) {
       case 'ready':
+        engineReady = true;
         explanations = message.explanations || [];
         if (lastResult) showMessages(lastResult, lastRequest.name);
         break;
@@ -142,9 +150,18 @@
         break;
       }
       case 'failed': {
+        if (!engineReady && engine.worker) {
+          // The module would not start in a worker: try it in the page.
+          engine.stop();
+          startInPage();
+          resend();
+          break;
+        }
         const request = inflight;
         inflight = null;
-        restartEngine();
+        // A module that failed in a run is replaced; one that never started
+        // in the page would fail again.
+        if (engineReady) restartEngine();
         showFailure(request, message.message);
         next();
         break;
