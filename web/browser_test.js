@@ -295,6 +295,24 @@ async function interactions(page, file, program, dir, check) {
   check('Tab types a tab', await evaluate(page, `document.getElementById('editor').value.endsWith('\\t')`),
         true);
 
+  // Open... reads a file from disk; its carriage returns, even a lone one,
+  // are dropped as the pass drops them.
+  const files = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-open-'));
+  try {
+    const crlf = '.code\r\nLOAD\ta\r\nLO\rAD b\r\ndone:\r\ndone:\r\n';
+    fs.writeFileSync(path.join(files, 'crlf.asm'), crlf, 'latin1');
+    await open(page, pageUrl(file, 'test=1&name=before.asm', '.code\n'));
+    await waitForRuns(page, 1);
+    const {root} = await page.send('DOM.getDocument', {});
+    const {nodeId} = await page.send('DOM.querySelector', {nodeId: root.nodeId, selector: '#open-file'});
+    await page.send('DOM.setFileInputFiles', {nodeId, files: [path.join(files, 'crlf.asm')]});
+    await waitForRuns(page, 2);
+    check('Open... runs the file as the program does',
+          compare(await evaluate(page, kReadPage), native(program, 'crlf.asm', crlf)).join('; '), '');
+  } finally {
+    fs.rmSync(files, {recursive: true, force: true});
+  }
+
   // A run that goes on for long (here towards the bound of 2^28 replayed
   // lines) can be stopped; the page then runs the next source as before.
   let runaway = '';
@@ -408,7 +426,7 @@ async function test(file, program, dir) {
   } finally {
     await page.close();
   }
-  console.log(`browser tests: ${passed} passed, ${failed} failed`);
+  console.log(`browser: ${passed} passed, ${failed} failed`);
   return failed === 0 && passed > 0;
 }
 

@@ -691,7 +691,9 @@
 
   function openFile(file) {
     const reader = new FileReader();
-    reader.onload = () => loadSource(String(reader.result), file.name, '');
+    // The pass drops every carriage return wherever it stands, and the
+    // editor would turn a lone one into a line end: they go before it.
+    reader.onload = () => loadSource(String(reader.result).replace(/\r/g, ''), file.name, '');
     reader.readAsText(file);
   }
   $('open').addEventListener('click', () => $('open-file').click());
