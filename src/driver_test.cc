@@ -24,7 +24,7 @@ class MemoryFileSystem : public FileSystem {
     if (it == files.end()) return nullptr;
     return std::make_unique<MemorySource>(it->second, 1 << 16, read_fails);
   }
-  bool create_empty(const std::string& name) override {
+  bool create_empty(const std::string& name, const ByteSource&) override {
     files[name] = "";
     return true;
   }

@@ -21,7 +21,9 @@ namespace {
 
 class FileByteSource : public ByteSource {
  public:
-  explicit FileByteSource(int fd) : fd_(fd) {}
+  // status: what fstat gave for fd, which names the file it reads.
+  FileByteSource(int fd, const struct stat& status)
+      : fd_(fd), device_(status.st_dev), inode_(status.st_ino) {}
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
   ~FileByteSource() override { close(fd_); }
@@ -35,8 +37,15 @@ class FileByteSource : public ByteSource {
     }
   }
 
+  // Whether status (from stat or fstat) is of the file this source reads.
+  bool is_file(const struct stat& status) const {
+    return status.st_dev == device_ && status.st_ino == inode_;
+  }
+
  private:
   int fd_;
+  dev_t device_;
+  ino_t inode_;
 };
 
 // Writes all of data, across short writes and interrupted calls.
@@ -144,15 +153,31 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_source(const std::string& name
   }
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return std::make_unique<FileByteSource>(fd);
+  return std::make_unique<FileByteSource>(fd, status);
 }
 
-bool PosixFileSystem::create_empty(const std::string& name) {
+// The file is opened without O_TRUNC and emptied only once the open
+// descriptor is known not to be the source's file, so no other name for the
+// same file can slip in between the check and the emptying.
+bool PosixFileSystem::create_empty(const std::string& name, const ByteSource& source) {
   // O_NONBLOCK: a FIFO of that name without a reader fails the open at once
   // instead of blocking it; a plain file is not affected.
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  return close(fd) == 0;
+  struct stat status {};
+  bool ok = fstat(fd, &status) == 0;
+  const auto* file = dynamic_cast<const FileByteSource*>(&source);
+  if (ok && file != nullptr && file->is_file(status)) ok = false;
+  // Only a plain file has a length to cut, as with O_TRUNC: a FIFO or a
+  // device is opened and left as it is.
+  if (ok && S_ISREG(status.st_mode)) {
+    int cut;
+    do cut = ftruncate(fd, 0);
+    while (cut != 0 && errno == EINTR);
+    ok = cut == 0;
+  }
+  if (close(fd) != 0) ok = false;
+  return ok;
 }
 
 // The text goes to a temporary file beside name, which is then renamed over

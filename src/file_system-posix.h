@@ -14,7 +14,7 @@ class PosixFileSystem : public FileSystem {
   PosixFileSystem() = default;
 
   std::unique_ptr<ByteSource> open_source(const std::string& name) override;
-  bool create_empty(const std::string& name) override;
+  bool create_empty(const std::string& name, const ByteSource& source) override;
   bool write_text_atomically(const std::string& name,
                              std::span<const std::string_view> blocks) override;
 };

@@ -27,7 +27,11 @@ class FileSystem {
   virtual std::unique_ptr<ByteSource> open_source(const std::string& name) = 0;
 
   // Creates the file, or empties it when it exists; false when that fails.
-  virtual bool create_empty(const std::string& name) = 0;
+  // False too, with nothing emptied, when name is the very file source reads
+  // (the same file reached through a symbolic or a hard link, whichever name
+  // the link has). A link to any other file is followed, and that file
+  // emptied. source must come from this file system's open_source.
+  virtual bool create_empty(const std::string& name, const ByteSource& source) = 0;
 
   // Writes the blocks, one after the other, as a CRLF text file (each "\n"
   // becomes "\r\n") through a temporary file in the same directory that is

@@ -57,6 +57,68 @@ TEST(FileFaults, OutputThatCannotBeReplaced) {
   EXPECT_EQ(dir.listing(), "P.asm P_1.asm aa.yy");  // no temporary file left behind
 }
 
+// NAME_1.asm that is NAME.asm under another name is the open error, and
+// neither file nor aa.yy is touched.
+TEST(FileFaults, IntermediateFileThatIsTheSource) {
+  const std::string kSource = ".code\nSTOP\n";
+  struct Case {
+    const char* what;
+    void (*link)(const fs::path& dir);
+    const char* listing;
+  };
+  const Case cases[] = {
+      {"NAME.asm a symbolic link to NAME_1.asm",
+       [](const fs::path& dir) {
+         fs::rename(dir / "P.asm", dir / "P_1.asm");
+         fs::create_symlink("P_1.asm", dir / "P.asm");
+       },
+       "P.asm P_1.asm aa.yy"},
+      {"NAME_1.asm a symbolic link to NAME.asm",
+       [](const fs::path& dir) { fs::create_symlink("P.asm", dir / "P_1.asm"); },
+       "P.asm P_1.asm aa.yy"},
+      {"both links to one file elsewhere",
+       [](const fs::path& dir) {
+         fs::rename(dir / "P.asm", dir / "real");
+         fs::create_symlink("real", dir / "P.asm");
+         fs::create_symlink(dir / "real", dir / "P_1.asm");
+       },
+       "P.asm P_1.asm aa.yy real"},
+      {"hard links",
+       [](const fs::path& dir) { fs::create_hard_link(dir / "P.asm", dir / "P_1.asm"); },
+       "P.asm P_1.asm aa.yy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("P.asm", kSource);
+    dir.write("aa.yy", "earlier aa.yy\r\n");
+    c.link(dir.path());
+    RunResult run = run_program(dir, "P\n");
+    EXPECT_EQ(run.output, kEcho + kOpenError);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(dir.read("P.asm"), kSource);
+    EXPECT_EQ(dir.read("P_1.asm"), kSource);
+    EXPECT_EQ(dir.read("aa.yy"), "earlier aa.yy\r\n");
+    EXPECT_EQ(dir.listing(), c.listing);
+  }
+}
+
+// A symbolic link NAME_1.asm to some other file is followed, as by any tool
+// that empties a file by its name: that file is emptied.
+TEST(FileFaults, IntermediateFileLinkedElsewhereIsFollowed) {
+  TempDir dir;
+  dir.write("P.asm", ".code\nSTOP\n");
+  dir.write("other", "other text\n");
+  fs::create_symlink("other", dir.path() / "P_1.asm");
+  RunResult run = run_program(dir, "P\n");
+  EXPECT_EQ(run.output,
+            kEcho + "\nFile contains no errors .\nIntermediate file aa.yy  has been written");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("other"), "");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "P_1.asm"));
+  EXPECT_EQ(dir.read("aa.yy"), " .code\t\t\r\nSTOP\t\t\r\n");
+}
+
 TEST(FileFaults, NameTypedWithCarriageReturnOrWithoutLineEnd) {
   for (const char* typed : {"P\r\n", "P"}) {
     TempDir dir;
