@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "crlf.h"
+#include "ending_signals-posix.h"
 
 namespace m30 {
 
@@ -128,6 +130,17 @@ void make_temporary_name(const std::string& name, std::uint64_t* state, std::str
   }
 }
 
+// The name of the temporary file while it exists, for a signal that ends the
+// run midway: the handler may only read it, and only with a lock-free load.
+std::atomic<const char*> temporary_in_use{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+// Removes the temporary file; unlink is async-signal-safe.
+void remove_temporary_in_use() {
+  const char* name = temporary_in_use.load();
+  if (name != nullptr) unlink(name);
+}
+
 std::uint64_t random_seed() {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -195,10 +208,17 @@ bool PosixFileSystem::write_text_atomically(const std::string& name,
   std::string temporary;
   temporary.reserve(name.size() + 9);
   int fd = -1;
+  // A signal that ends the run while the temporary file exists removes it
+  // first. The file is created and its name recorded with those signals held
+  // back, so none comes between the two; likewise for the rename or removal
+  // and the forgetting of the name.
+  EndingSignalGuard<remove_temporary_in_use> guard;
   // Mode 0666 as for any new file, so the umask decides the permissions.
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     make_temporary_name(name, &state, &temporary);
+    EndingSignalsBlocked blocked;
     fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) temporary_in_use.store(temporary.c_str());
     if (fd < 0 && errno != EEXIST && errno != EINTR) return false;
   }
   if (fd < 0) return false;
@@ -210,8 +230,10 @@ bool PosixFileSystem::write_text_atomically(const std::string& name,
   // A failed close may be the first report of a failed write; the descriptor
   // is gone either way and must not be closed again.
   if (close(fd) != 0) ok = false;
+  EndingSignalsBlocked blocked;
   ok = ok && std::rename(temporary.c_str(), name.c_str()) == 0;
   if (!ok) unlink(temporary.c_str());
+  temporary_in_use.store(nullptr);
   return ok;
 }
 
