@@ -127,15 +127,16 @@ void PosixConsole::print(std::string_view text) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-bool PosixConsole::read_line(std::string* line) {
+bool PosixConsole::read_line(std::string* line, std::size_t limit) {
   std::fflush(stdout);
   line->clear();
-  for (;;) {
+  while (line->size() < limit) {
     int c = get_byte();
-    if (c == EOF) return !line->empty();
+    if (c == EOF) break;
     line->push_back(static_cast<char>(c));
-    if (c == '\n') return true;
+    if (c == '\n') break;
   }
+  return !line->empty();
 }
 
 void PosixConsole::wait_key() {

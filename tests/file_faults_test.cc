@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -146,6 +147,83 @@ TEST(FileFaults, EndOfInputAtThePromptIsAnEmptyName) {
                             "\nIntermediate file aa.yy  has been written");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.listing(), ".asm _1.asm aa.yy");
+}
+
+// A typed name longer than 4,096 bytes is the open error, echoed as far as it
+// was taken; the rest of its line is never stored.
+TEST(FileFaults, NameLongerThanTheBound) {
+  TempDir dir;
+  RunResult run = run_program(dir, std::string(std::size_t{1} << 20, 'y') + "\n");
+  EXPECT_EQ(run.output, prompt_and_echo(std::string(4096, 'y')) + kOpenError);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(dir.listing(), "");
+}
+
+// The output of the program given an endless line on standard input (the
+// byte y over and over, as from `yes | tr -d '\n'`); status -1 and a test
+// failure when it has not ended within a minute.
+RunResult run_on_endless_line(const TempDir& dir) {
+  int in[2];
+  int out[2];
+  RunResult result;
+  if (pipe(in) != 0 || pipe(out) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return result;
+  }
+  std::string program = program_path();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  signal(SIGPIPE, SIG_IGN);
+  // Writes until the program has gone and its end of the pipe with it.
+  std::thread producer([fd = in[1]] {
+    const std::string block(65536, 'y');
+    while (write(fd, block.data(), block.size()) > 0 || errno == EINTR) {
+    }
+    close(fd);
+  });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{out[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+      ADD_FAILURE() << "the program still reads its endless line";
+      kill(pid, SIGKILL);
+      break;
+    }
+    char buffer[65536];
+    ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  producer.join();
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(FileFaults, EndlessNameLine) {
+  TempDir dir;
+  RunResult run = run_on_endless_line(dir);
+  EXPECT_EQ(run.output, prompt_and_echo(std::string(4096, 'y')) + kOpenError);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(dir.listing(), "");
 }
 
 // --- a run ended by a signal while aa.yy is written --------------------------
