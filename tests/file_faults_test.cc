@@ -239,6 +239,12 @@ class StartedRun {
     std::string program = program_path();
     pid_ = fork();
     if (pid_ == 0) {
+      // Every signal's action and mask as in a fresh start: the test process
+      // may ignore some (SIGPIPE), which the program would inherit.
+      for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       dup2(in[0], STDIN_FILENO);
       close(in[0]);
       close(in[1]);

@@ -58,6 +58,12 @@ class TerminalRun {
       ioctl(slave_, TIOCSCTTY, 0);
       pid_t job = fork();
       if (job == 0) {
+        // Every signal's action and mask as in a fresh session: the test
+        // process may ignore some (SIGPIPE), which the program would inherit.
+        for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         setpgid(0, 0);
         signal(SIGTTOU, SIG_IGN);
         tcsetpgrp(slave_, getpid());
@@ -149,10 +155,19 @@ class TerminalRun {
     return waitpid(shell_, &status, WNOHANG) == 0;
   }
 
-  // The exit status, or 128 + signal.
+  // The exit status, or 128 + signal. A program still running after 30
+  // seconds is killed, which gives 128 + SIGKILL.
   int wait() {
     int status = 0;
-    waitpid(shell_, &status, 0);
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (waitpid(shell_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(job_, SIGKILL);
+        waitpid(shell_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
     exited_ = true;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
