@@ -5,7 +5,9 @@
 // small and cache-friendly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <random>
 #include <string_view>
