@@ -158,7 +158,7 @@ LABEL_ENTRY* search_label_table(Tables& t, std::string_view label_to_be_searched
 MNT& begin_macro(Tables& t, long line_no) {
   // An entry number is also a time for the lookups kept with texts and
   // macros.
-  if (t.mnt_index + 1 >= static_cast<long>(kMaxMacros)) throw std::bad_alloc();
+  if (static_cast<std::int64_t>(t.mnt_index) + 1 >= kMaxMacros) throw std::bad_alloc();
   auto index = static_cast<std::uint32_t>(t.mnt_index + 1);
   MNT& macro = t.mnt_entry.emplace_back();
   t.mnt_index = index;
