@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
+
+#include "command_line_driver.h"
+#include "crlf.h"
+#include "memory_io.h"
+#include "standard_streams.h"
 
 namespace m30::web {
 namespace {
@@ -109,6 +115,62 @@ TEST(Playground, KeepsABoundedNumberOfMessages) {
   EXPECT_EQ(r.messages.size(), kMessagesKept + 1);
   EXPECT_EQ(r.messages_left_out, 3u);
   EXPECT_EQ(r.messages.back().kind, MessageKind::fatal);
+}
+
+// Standard output and standard error of a command-line run, in memory.
+class CapturedStreams final : public StandardStreams {
+ public:
+  void print(std::string_view text) override { out.append(text); }
+  void print_error(std::string_view text) override { err.append(text); }
+  void write_crlf(std::span<const std::string_view> blocks) override {
+    for (std::string_view block : blocks) {
+      std::string crlf(2 * block.size(), '\0');
+      crlf.resize(to_crlf(block, crlf.data()));
+      out += crlf;
+    }
+  }
+  bool finish(std::string_view) override { return true; }
+
+  std::string out;
+  std::string err;
+};
+
+// The playground gives what the command-line mode gives for the same source:
+// its exit status, its standard error line for line, and aa.yy's bytes.
+TEST(Playground, GivesWhatTheCommandLineModeGives) {
+  std::string suffixes = "macro M x\nx:\nmend M\n.code\n";
+  for (int i = 0; i < 28; ++i) suffixes += "M a\n";
+  const std::vector<std::string> sources = {
+      "",
+      ".code\nLOAD a\nSTOP\n",
+      "macro INCR v\nLOAD v\nADD one\nSTORE v\nmend INCR\n.code\nINCR a\nINCR b, c\n",
+      suffixes,
+      "macro OPEN v\nLOAD v\n",
+      ".code\nSTOP ; halt\n; " + std::string(100, 'x') + "\nLOAD a\n",
+      "macro F a\nSTORE a\nF a\nmend F\n.code\nF x\n",
+      ".code\ndone:\ndone:\nmend\n",
+      "macro A\nmacro B\nmend B\nmend A\n",
+  };
+  for (bool warnings : {true, false}) {
+    for (const std::string& source : sources) {
+      MemoryFileSystem files;
+      files.files["t.asm"] = source;
+      CapturedStreams io;
+      std::vector<std::string_view> args = {"-o", "-", "t.asm"};
+      if (!warnings) args.insert(args.begin(), "-w");
+      int status = run_command_line(args, io, files);
+
+      PlaygroundRun r = run_playground(source, {.name = "t.asm", .warnings = warnings});
+      EXPECT_EQ(r.status, status) << source;
+      std::string err;
+      for (const Message& m : r.messages) err += m.text + "\n";
+      EXPECT_EQ(err, io.err) << source;
+      std::string text = r.text.str();
+      std::string crlf(2 * text.size(), '\0');
+      crlf.resize(to_crlf(text, crlf.data()));
+      EXPECT_EQ(status == 0 ? crlf : "", io.out) << source;
+    }
+  }
 }
 
 }  // namespace
