@@ -55,47 +55,6 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Turns the text into CRLF lines on its way to the file: each "\n" becomes
-// "\r\n". The converted bytes gather in a staging buffer that goes out in
-// large writes.
-class CrlfWriter {
- public:
-  static constexpr std::size_t kStagingSize = std::size_t{1} << 20;
-
-  // The staging buffer is not cleared first: its pages are touched only as
-  // converted bytes reach them, so a small text costs a page or two.
-  CrlfWriter() : staging_(std::make_unique_for_overwrite<char[]>(kStagingSize)) {}
-
-  void attach(int fd) { fd_ = fd; }
-
-  bool put(std::string_view text) {
-    // Each input chunk grows at most twofold, so a chunk of half the staging
-    // size always fits once the buffer has been emptied.
-    constexpr std::size_t kChunk = kStagingSize / 2;
-    while (!text.empty()) {
-      std::size_t take = text.size() < kChunk ? text.size() : kChunk;
-      if (used_ + 2 * take > kStagingSize && !flush()) return false;
-      convert(text.substr(0, take));
-      text.remove_prefix(take);
-    }
-    return true;
-  }
-
-  bool flush() {
-    bool ok = write_all(fd_, staging_.get(), used_);
-    used_ = 0;
-    return ok;
-  }
-
- private:
-  // The caller has made room for twice the chunk's size.
-  void convert(std::string_view chunk) { used_ += to_crlf(chunk, staging_.get() + used_); }
-
-  int fd_ = -1;
-  std::unique_ptr<char[]> staging_;
-  std::size_t used_ = 0;
-};
-
 // A new name for the temporary file beside name: "<dir>/.<base>.XXXXXX", the
 // base cut short where a long one would push the name past the system's limit.
 void make_temporary_name(const std::string& name, std::uint64_t* state, std::string* result) {
@@ -165,11 +124,12 @@ bool PosixFileSystem::write_text_atomically(const std::string& name,
                                             std::span<const std::string_view> blocks) {
   // Everything that allocates comes before the temporary file exists, so a
   // lack of memory cannot leave one behind.
-  CrlfWriter writer;
+  int fd = -1;
+  CrlfWriter writer(
+      [&fd](const char* data, std::size_t size) { return write_all(fd, data, size); });
   std::uint64_t state = random_seed();
   std::string temporary;
   temporary.reserve(name.size() + 9);
-  int fd = -1;
   // Mode 0666 as for any new file, so the umask decides the permissions.
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     make_temporary_name(name, &state, &temporary);
@@ -178,7 +138,6 @@ bool PosixFileSystem::write_text_atomically(const std::string& name,
   }
   if (fd < 0) return false;
 
-  writer.attach(fd);
   bool ok = true;
   for (std::size_t i = 0; ok && i < blocks.size(); ++i) ok = writer.put(blocks[i]);
   ok = ok && writer.flush();
