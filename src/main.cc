@@ -2,14 +2,13 @@
 
 #include <cstdio>
 
-#include "console-posix.h"
 #include "driver.h"
-#include "file_system-posix.h"
+#include "platform.h"
 
 int main() {
-  m30::PosixConsole console;
-  m30::PosixFileSystem files;
-  int status = m30::run_macro_30(console, files);
+  auto console = m30::make_platform_console();
+  auto files = m30::make_platform_file_system();
+  int status = m30::run_macro_30(*console, *files);
   std::fflush(stdout);
   return status;
 }

@@ -1,0 +1,254 @@
+#include "file_system-win32.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "crlf.h"
+#include "wide_text-win32.h"
+
+namespace m30 {
+
+namespace {
+
+// The largest read or write in one call: a DWORD count that also fits the
+// 32-bit long of ByteSource::read.
+constexpr DWORD kMaxTransfer = DWORD{1} << 30;
+
+// "An operation is not supported on a directory." (ERROR_DIRECTORY_NOT_SUPPORTED,
+// which not every SDK's headers name).
+constexpr DWORD kErrorIsDirectory = 336;
+
+class FileByteSource : public ByteSource {
+ public:
+  explicit FileByteSource(HANDLE file) : file_(file) {}
+  FileByteSource(const FileByteSource&) = delete;
+  FileByteSource& operator=(const FileByteSource&) = delete;
+  ~FileByteSource() override { CloseHandle(file_); }
+
+  long read(char* buffer, std::size_t size) override {
+    DWORD want = size > kMaxTransfer ? kMaxTransfer : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (!ReadFile(file_, buffer, want, &got, nullptr)) return -1;
+    return static_cast<long>(got);
+  }
+
+ private:
+  HANDLE file_;
+};
+
+// Writes all of data; false, with the error in *error, when a write fails or
+// makes no progress.
+bool write_all(HANDLE file, const char* data, std::size_t size, DWORD* error) {
+  while (size > 0) {
+    DWORD chunk = size > kMaxTransfer ? kMaxTransfer : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(file, data, chunk, &written, nullptr)) {
+      *error = GetLastError();
+      return false;
+    }
+    if (written == 0) {
+      *error = ERROR_DISK_FULL;
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// Why name could not be opened: the system's error, except that a directory
+// (which CreateFileW refuses as access denied) is named as such.
+DWORD open_error(const std::wstring& name, DWORD error) {
+  if (error != ERROR_ACCESS_DENIED) return error;
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return kErrorIsDirectory;
+  }
+  return error;
+}
+
+// Where the base name starts: after the last "/" or "\", or after the
+// drive of "C:name".
+std::size_t base_name_start(const std::wstring& name) {
+  std::size_t slash = name.find_last_of(L"/\\");
+  if (slash != std::wstring::npos) return slash + 1;
+  if (name.size() >= 2 && name[1] == L':') return 2;
+  return 0;
+}
+
+// A new name for the temporary file beside name: "<dir>\.<base>.XXXXXX", the
+// base cut short where a long one would pass the limit of a name's part.
+void make_temporary_name(const std::wstring& name, std::uint64_t* state, std::wstring* result) {
+  static constexpr wchar_t kLetters[] =
+      L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr std::size_t kLetterCount = sizeof kLetters / sizeof kLetters[0] - 1;
+  static constexpr std::size_t kBaseKept = 200;
+  std::size_t base = base_name_start(name);
+  result->assign(name, 0, base);
+  *result += L'.';
+  result->append(name, base, kBaseKept);
+  *result += L'.';
+  // splitmix64: a fresh, well-mixed value on every call.
+  std::uint64_t z = (*state += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  z ^= z >> 31;
+  for (int i = 0; i < 6; ++i) {
+    *result += kLetters[z % kLetterCount];
+    z /= kLetterCount;
+  }
+}
+
+std::uint64_t random_seed() {
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  std::uint64_t seed = static_cast<std::uint64_t>(counter.QuadPart);
+  seed ^= static_cast<std::uint64_t>(GetCurrentProcessId()) << 40;
+  int local = 0;
+  seed ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&local));
+  return seed;
+}
+
+// Puts the temporary file in the place of target. An existing target is
+// replaced with ReplaceFileW, so the file keeps its attributes and
+// permissions as an edited file would; a new one comes by a rename.
+bool put_in_place(const std::wstring& target, const std::wstring& temporary, DWORD* error) {
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
+      return true;
+    }
+    DWORD replace_error = GetLastError();
+    // ERROR_UNABLE_TO_MOVE_REPLACEMENT: without a backup name this leaves
+    // the old file gone and the new text under the temporary name, so the
+    // rename below completes the replacement. ERROR_FILE_NOT_FOUND: the
+    // target went away meanwhile. Any other error left the target as it was.
+    if (replace_error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+        replace_error != ERROR_FILE_NOT_FOUND) {
+      *error = replace_error;
+      return false;
+    }
+  }
+  if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  *error = GetLastError();
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name) {
+  std::wstring wide;
+  if (!to_utf16(name, &wide)) {
+    last_error_ = ERROR_NO_UNICODE_TRANSLATION;
+    return nullptr;
+  }
+  // Others may go on reading, writing or renaming the source meanwhile, as
+  // on a POSIX system.
+  HANDLE file = CreateFileW(
+      wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    last_error_ = open_error(wide, GetLastError());
+    return nullptr;
+  }
+  // A device (CON, NUL, COM1, ...), a pipe or a directory is no source.
+  BY_HANDLE_FILE_INFORMATION information{};
+  DWORD error = 0;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    error = ERROR_NOT_SUPPORTED;
+  } else if (!GetFileInformationByHandle(file, &information)) {
+    error = GetLastError();
+  } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = kErrorIsDirectory;
+  }
+  if (error != 0) {
+    CloseHandle(file);
+    last_error_ = error;
+    return nullptr;
+  }
+  return std::make_unique<FileByteSource>(file);
+}
+
+bool Win32FileSystem::create_empty(const std::string& name) {
+  std::wstring wide;
+  if (!to_utf16(name, &wide)) {
+    last_error_ = ERROR_NO_UNICODE_TRANSLATION;
+    return false;
+  }
+  // OPEN_ALWAYS and then a cut to length 0, not CREATE_ALWAYS, which refuses
+  // an existing hidden or system file and resets the attributes of others.
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    last_error_ = open_error(wide, GetLastError());
+    return false;
+  }
+  // A device such as NUL has no length to cut.
+  bool ok = GetFileType(file) != FILE_TYPE_DISK || SetEndOfFile(file);
+  DWORD error = ok ? 0 : GetLastError();
+  if (!CloseHandle(file) && ok) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (!ok) last_error_ = error;
+  return ok;
+}
+
+// The text goes to a temporary file beside name, which then takes the place
+// of name, so name holds either the old file or the whole new text and never
+// a part of it. There is no FlushFileBuffers: the replacement is already all
+// or nothing against the program's own failures (a full disk, a stop
+// midway), and surviving a system crash is not attempted.
+bool Win32FileSystem::write_text_atomically(const std::string& name,
+                                            std::span<const std::string_view> blocks) {
+  std::wstring target;
+  if (!to_utf16(name, &target)) {
+    last_error_ = ERROR_NO_UNICODE_TRANSLATION;
+    return false;
+  }
+  // Everything that allocates comes before the temporary file exists, so a
+  // lack of memory cannot leave one behind.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  DWORD error = 0;
+  CrlfWriter writer([&file, &error](const char* data, std::size_t size) {
+    return write_all(file, data, size, &error);
+  });
+  std::uint64_t state = random_seed();
+  std::wstring temporary;
+  temporary.reserve(target.size() + 9);
+  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    make_temporary_name(target, &state, &temporary);
+    file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    last_error_ = error;
+    return false;
+  }
+
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < blocks.size(); ++i) ok = writer.put(blocks[i]);
+  ok = ok && writer.flush();
+  // A failed close may be the first report of a failed write; the handle is
+  // gone either way.
+  if (!CloseHandle(file) && ok) {
+    ok = false;
+    error = GetLastError();
+  }
+  ok = ok && put_in_place(target, temporary, &error);
+  if (!ok) {
+    DeleteFileW(temporary.c_str());
+    last_error_ = error;
+  }
+  return ok;
+}
+
+}  // namespace m30
