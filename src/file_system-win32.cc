@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "crlf.h"
 #include "wide_text-win32.h"
@@ -70,6 +71,18 @@ DWORD open_error(const std::wstring& name, DWORD error) {
   return error;
 }
 
+// Turns *name into the full path it stands for; false when that fails.
+bool make_full_path(std::wstring* name) {
+  DWORD needed = GetFullPathNameW(name->c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  std::wstring full(needed, L'\0');
+  DWORD length = GetFullPathNameW(name->c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return false;
+  full.resize(length);
+  *name = std::move(full);
+  return true;
+}
+
 // Where the base name starts: after the last "/" or "\", or after the
 // drive of "C:name".
 std::size_t base_name_start(const std::wstring& name) {
@@ -116,7 +129,14 @@ std::uint64_t random_seed() {
 // replaced with ReplaceFileW, so the file keeps its attributes and
 // permissions as an edited file would; a new one comes by a rename.
 bool put_in_place(const std::wstring& target, const std::wstring& temporary, DWORD* error) {
-  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  // A directory is never replaced. Windows refuses that itself, but Wine's
+  // ReplaceFileW moves the directory aside.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *error = kErrorIsDirectory;
+    return false;
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                      nullptr, nullptr)) {
       return true;
@@ -208,6 +228,12 @@ bool Win32FileSystem::write_text_atomically(const std::string& name,
   std::wstring target;
   if (!to_utf16(name, &target)) {
     last_error_ = ERROR_NO_UNICODE_TRANSLATION;
+    return false;
+  }
+  // Full paths from here on: Wine's ReplaceFileW fails on a name without a
+  // folder (ERROR_DIRECTORY), and Windows makes every name full anyway.
+  if (!make_full_path(&target)) {
+    last_error_ = GetLastError();
     return false;
   }
   // Everything that allocates comes before the temporary file exists, so a

@@ -1,6 +1,7 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +25,8 @@ std::string prompt_and_echo(const std::string& base) {
 }
 
 std::string program_path() {
-  return M30_PROGRAM;
+  const char* program = getenv("M30_PROGRAM");
+  return program != nullptr && *program != '\0' ? program : M30_PROGRAM;
 }
 
 TempDir::TempDir() {
@@ -62,6 +64,31 @@ std::string TempDir::listing() const {
 
 namespace {
 
+// The environment variable's value, or null when it is unset or empty.
+const char* setting(const char* name) {
+  const char* value = getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// A Windows program's console text has "\r\n" for each "\n" the tests
+// expect. Each "\r\n" is turned back into "\n"; any other line feed would
+// pass unseen that way, so a bare one fails the test. Comparing the result
+// with the expected text is then the same as comparing the output with the
+// expected text in CRLF form.
+std::string from_crlf(const std::string& output) {
+  std::string text;
+  text.reserve(output.size());
+  std::size_t bare = 0;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (output[i] == '\n' && (i == 0 || output[i - 1] != '\r') && bare++ == 0) {
+      ADD_FAILURE() << "a line feed without carriage return at byte " << i << " of the output";
+    }
+    if (output[i] == '\r' && i + 1 < output.size() && output[i + 1] == '\n') continue;
+    text += output[i];
+  }
+  return text;
+}
+
 // Writes input to fd and closes it; a reader that goes away early is fine.
 void feed(int fd, const std::string& input) {
   std::size_t at = 0;
@@ -81,7 +108,8 @@ RunResult run_program(const TempDir& dir, const std::string& input) {
   int out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
   std::string program = program_path();
-  const char* valgrind = getenv("M30_VALGRIND");
+  const char* valgrind = setting("M30_VALGRIND");
+  const char* wrapper = setting("M30_PROGRAM_WRAPPER");
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in_pipe[0], STDIN_FILENO);
@@ -91,11 +119,13 @@ RunResult run_program(const TempDir& dir, const std::string& input) {
     close(out_pipe[0]);
     close(out_pipe[1]);
     if (chdir(dir.path().c_str()) != 0) _exit(126);
-    if (valgrind != nullptr && *valgrind != '\0') {
+    if (valgrind != nullptr) {
       execlp("valgrind", "valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
              "--errors-for-leak-kinds=all", "--show-leak-kinds=all",
              "--suppressions=" M30_VALGRIND_SUPPRESSIONS, program.c_str(),
              static_cast<char*>(nullptr));
+    } else if (wrapper != nullptr) {
+      execlp(wrapper, wrapper, program.c_str(), static_cast<char*>(nullptr));
     } else {
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     }
@@ -118,6 +148,7 @@ RunResult run_program(const TempDir& dir, const std::string& input) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (setting("M30_EXPECT_CRLF") != nullptr) result.output = from_crlf(result.output);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

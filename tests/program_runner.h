@@ -11,7 +11,8 @@ namespace m30_test {
 // echo of the source name made from base.
 std::string prompt_and_echo(const std::string& base);
 
-// The path of the built program under test (set by the build).
+// The path of the program under test: M30_PROGRAM from the environment, or
+// else the one the build made.
 std::string program_path();
 
 // A fresh directory under the system's temporary directory, removed with its
@@ -39,8 +40,11 @@ struct RunResult {
   int status = -1;     // exit status, or 128 + signal
 };
 
-// Runs program_path() in dir with input on standard input; under valgrind
-// when M30_VALGRIND is set in the environment.
+// Runs program_path() in dir with input on standard input. Settings from the
+// environment: M30_VALGRIND (any value) runs it under valgrind;
+// M30_PROGRAM_WRAPPER=CMD runs "CMD PROGRAM" instead (wine64 for a Windows
+// build); M30_EXPECT_CRLF=1 expects "\r\n" on the console wherever the
+// tests expect "\n", and gives the output back with "\n" (see from_crlf).
 RunResult run_program(const TempDir& dir, const std::string& input);
 
 }  // namespace m30_test
