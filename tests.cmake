@@ -7,7 +7,7 @@ include(GoogleTest)
 file(GLOB M30_UNIT_TESTS CONFIGURE_DEPENDS src/*_test.cc)
 list(FILTER M30_UNIT_TESTS EXCLUDE REGEX "${M30_FOREIGN_TEST_PATTERN}")
 add_executable(m30_unit_tests ${M30_UNIT_TESTS})
-target_link_libraries(m30_unit_tests PRIVATE m30_platform GTest::gtest_main)
+target_link_libraries(m30_unit_tests PRIVATE m30_frontend GTest::gtest_main)
 gtest_discover_tests(m30_unit_tests DISCOVERY_MODE PRE_TEST)
 
 # The end-to-end table and the terminal test run the built program.

@@ -1,6 +1,6 @@
-# The platform layer of the target system: the console and the file system
-# (M30_PLATFORM_SOURCES) and the heap of large blocks, which the core calls
-# (M30_BLOCK_HEAP_SOURCES). Each is one -win32 or -posix file per seam.
+# The platform's own sources for the target system: the console and the file
+# system (M30_PLATFORM_SOURCES, for m30_platform) and the heap of large blocks
+# (M30_MEMORY_SOURCES, for m30_memory), one -win32 or -posix file per seam.
 if(WIN32)
   set(M30_PLATFORM_SOURCES
     src/console-win32.cc
@@ -9,7 +9,7 @@ if(WIN32)
     src/platform-win32.cc
     src/wide_text-win32.cc
   )
-  set(M30_BLOCK_HEAP_SOURCES src/block_heap-win32.cc)
+  set(M30_MEMORY_SOURCES src/block_heap-win32.cc)
   # The tests of one platform's files build only for that platform.
   set(M30_FOREIGN_TEST_PATTERN "-posix_test\\.cc$")
   # A console program that needs no DLL beside it: the C and C++ runtimes
@@ -23,7 +23,7 @@ else()
     src/file_system-posix.cc
     src/platform-posix.cc
   )
-  set(M30_BLOCK_HEAP_SOURCES src/block_heap-posix.cc)
+  set(M30_MEMORY_SOURCES src/block_heap-posix.cc)
   set(M30_FOREIGN_TEST_PATTERN "-win32_test\\.cc$")
   set(M30_PLATFORM_LINK_OPTIONS)
 endif()

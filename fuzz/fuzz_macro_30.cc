@@ -1,13 +1,19 @@
-// The fuzz target: the input bytes are the source of one pass of the core,
-// run on an in-memory console and source under small expansion bounds.
+// The fuzz target: the input bytes are the source of a pass of the core, run
+// on an in-memory source and output under small expansion bounds, once with
+// the plain-body fast path and once without it.
 //
 // A fatal stop and running out of memory are the program's own outcomes;
-// anything else (a crash, a sanitizer report, a leak, a hang) is a fault.
+// anything else (a crash, a sanitizer report, a leak, a hang, the two runs
+// differing) is a fault.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "fatal.h"
 #include "macro_30.h"
@@ -21,6 +27,38 @@ constexpr std::size_t kChunks[16] = {0, 1, 2, 3, 4, 5, 7, 8, 13, 64, 77, 78, 79,
 
 }  // namespace
 
+namespace {
+
+// What one pass made of the source, as far as the fast path may change it.
+struct Outcome {
+  std::string text;
+  std::vector<int> diagnostics;
+  int stop = -1;  // the FatalKind, or -1
+  bool out_of_memory = false;
+};
+
+Outcome run_pass(std::string_view bytes, std::size_t chunk, bool error_at_end, bool fast_path) {
+  m30::MemoryOutput output;
+  m30::PassOptions options{.limits = {.max_output_bytes = std::uint64_t{1} << 20,
+                                      .max_nodes_taken = std::uint64_t{1} << 16},
+                           .replay_plain_bodies = fast_path};
+  m30::MacroState state(output, options);
+  m30::MemorySource source(bytes, chunk == 0 ? bytes.size() + 1 : chunk, error_at_end);
+  Outcome outcome;
+  try {
+    m30::macro_process(state, source);
+  } catch (const m30::FatalStop& stop) {
+    outcome.stop = static_cast<int>(stop.kind);
+  } catch (const std::bad_alloc&) {
+    outcome.out_of_memory = true;
+  }
+  outcome.text = std::move(output.text);
+  outcome.diagnostics = std::move(output.diagnostics);
+  return outcome;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
@@ -30,15 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t chunk = kChunks[first & 0x0F];
   bool error_at_end = (first & 0x80) != 0;
 
-  m30::MemoryConsole console;
-  console.record = false;  // diagnostics are not looked at
-  m30::MacroState state(console, m30::Limits{.max_output_bytes = std::uint64_t{1} << 20,
-                                             .max_nodes_taken = std::uint64_t{1} << 16});
-  m30::MemorySource source(bytes, chunk == 0 ? bytes.size() + 1 : chunk, error_at_end);
-  try {
-    m30::macro_process(state, source);
-  } catch (const m30::FatalStop&) {
-  } catch (const std::bad_alloc&) {
+  // A body of plain lines replayed in one go must give what the replay of
+  // one node after the other gives.
+  Outcome fast = run_pass(bytes, chunk, error_at_end, true);
+  Outcome slow = run_pass(bytes, chunk, error_at_end, false);
+  if (fast.out_of_memory || slow.out_of_memory) return 0;
+  if (fast.text != slow.text || fast.diagnostics != slow.diagnostics || fast.stop != slow.stop) {
+    std::fprintf(stderr, "the plain-body fast path differs from the node-by-node replay\n");
+    std::abort();
   }
   return 0;
 }

@@ -4,9 +4,9 @@
 // and with formal parameters replaced by positional references. Nothing of a
 // definition reaches the output text.
 
+#include <array>
 #include <string>
 
-#include "error_30.h"
 #include "handlers.h"
 #include "macro_30.h"
 #include "text.h"
@@ -19,7 +19,8 @@ namespace {
 // "#" and one decimal digit.
 constexpr int kMaxParameters = 9;
 
-// "#n" for formal parameter n.
+// "#n" for formal parameter n; a parameter past the ninth gets the decimal
+// digits of its position, which replay reads as its first digit only.
 std::string positional_reference(int n) {
   std::string reference(1, '#');
   reference += std::to_string(n);
@@ -28,128 +29,190 @@ std::string positional_reference(int n) {
 
 // The operand as stored in a node: its positional reference when it names a
 // formal parameter of the macro being defined, else the text as written.
-std::string stored_operand(const Tables& t, std::string_view operand) {
-  int search_flag = search_mnt_for_positional_index(t, operand);
-  return search_flag != 0 ? positional_reference(search_flag) : std::string(operand);
+// scratch holds the reference's text while the view is in use.
+std::string_view stored_operand(const Tables& t, std::string_view operand, std::string* scratch) {
+  int position = search_mnt_for_positional_index(t, operand);
+  if (position == 0) return operand;
+  *scratch = positional_reference(position);
+  return *scratch;
 }
 
-MNT& current_macro(MacroState& s) {
-  return s.tables.mnt_entry[static_cast<std::size_t>(s.tables.mnt_index)];
+Diagnostic raised(MacroState& s, DiagnosticKind kind) {
+  Diagnostic d{.kind = kind, .line_no = s.pass.line_no};
+  if (s.pass.open_definition != nullptr) d.macro = s.pass.open_definition->name;
+  return d;
 }
 
 // 'NAME:' in a body: the label must be a formal parameter; nothing may follow it.
 void record_label(MacroState& s, macro_def_table& node) {
   PassState& p = s.pass;
-  p.token_1.remove_suffix(1);
+  std::string_view label = p.token_1.substr(0, p.token_1.size() - 1);
   node.is_macro_or_label = kLabelNode;
-  int search_flag = search_mnt_for_positional_index(s.tables, p.token_1);
-  if (search_flag != 0) {
-    node.parameter_index[0] = positional_reference(search_flag);
+  std::string reference;
+  int position = search_mnt_for_positional_index(s.tables, label);
+  if (position != 0) {
+    reference = positional_reference(position);
   } else {
-    report_error(s, p.line_no, 2);
+    Diagnostic d = raised(s, DiagnosticKind::label_not_parameter);
+    d.name = label;
+    report_error(s, d);
   }
-  p.token_2 = next_token(s);
-  if (!is_missing(p.token_2)) report_error(s, p.line_no, 3);
+  std::string_view after = next_token(s);
+  if (!is_missing(after)) {
+    Diagnostic d = raised(s, DiagnosticKind::tokens_after_label);
+    d.name = label;
+    d.extra = after;
+    report_error(s, d);
+  }
+  std::array<std::string_view, 1> operand = {reference};
+  set_node_texts(s.tables, node, label, operand);
 }
 
 // 'mend NAME': closes the open definition, whatever name it gives.
 void record_mend(MacroState& s, macro_def_table& node) {
   PassState& p = s.pass;
-  p.token_2 = next_token(s);
-  p.token_3 = next_token(s);
-  p.macro_def_mode = 0;
-  node.is_macro_or_label = kInstructionNode;
-  if (equals_ignore_case(p.token_2, p.macro_name)) {
-    node.parameter_index[0] = p.macro_name;
+  MNT& macro = *p.open_definition;
+  std::string_view name = next_token(s);
+  std::string_view after = next_token(s);
+  std::string_view closing_name;
+  if (equals_ignore_case(name, macro.name)) {
+    closing_name = macro.name;
   } else {
-    report_error(s, p.line_no, 4);
+    Diagnostic d = raised(s, DiagnosticKind::bad_mend_name);
+    d.name = is_missing(name) ? std::string_view() : name;
+    report_error(s, d);
   }
-  if (!is_missing(p.token_3)) report_error(s, p.line_no, 5);
+  if (!is_missing(after)) {
+    Diagnostic d = raised(s, DiagnosticKind::tokens_after_mend);
+    d.extra = after;
+    report_error(s, d);
+  }
+  node.is_macro_or_label = kInstructionNode;
+  std::array<std::string_view, 1> operand = {closing_name};
+  set_node_texts(s.tables, node, p.token_1, operand);
+  p.open_definition = nullptr;
 }
 
-// A call of a macro defined before this one (counter stands at it). Every
-// argument is kept, as a positional reference or as literal text.
-void record_call(MacroState& s, macro_def_table& node) {
+// A call of a macro defined before this one. Every argument is kept, as a
+// positional reference or as literal text.
+void record_call(MacroState& s, macro_def_table& node, const MNT& callee) {
   PassState& p = s.pass;
-  ++p.para_index;
   node.is_macro_or_label = kCallNode;
-  node.parameter_index.clear();
-  p.no_of_parameters = 0;
+  // The references' texts are made first, so the views into them stay put.
+  std::vector<std::string>& references = p.references;
+  std::vector<std::string_view>& operands = p.tokens_seen;
+  operands.clear();
   for (std::string_view argument = next_token(s); !is_missing(argument); argument = next_token(s)) {
-    ++p.no_of_parameters;
-    node.parameter_index.push_back(stored_operand(s.tables, argument));
+    operands.push_back(argument);
   }
-  if (node.parameter_index.empty()) node.parameter_index.emplace_back();  // slot 0 always exists
-  const MNT& callee = s.tables.mnt_entry[static_cast<std::size_t>(s.tables.counter)];
-  if (p.no_of_parameters != callee.no_of_parameters) report_error(s, p.line_no, 6);
+  references.resize(operands.size());
+  for (std::size_t i = 0; i < operands.size(); ++i) {
+    operands[i] = stored_operand(s.tables, operands[i], &references[i]);
+  }
+  long given = static_cast<long>(operands.size());
+  if (operands.empty()) operands.emplace_back();  // slot 0 always exists
+  set_node_texts(s.tables, node, p.token_1, operands);
+  if (given != callee.no_of_parameters) {
+    Diagnostic d = raised(s, DiagnosticKind::body_call_argument_count);
+    d.macro = callee.name;
+    d.expected = callee.no_of_parameters;
+    d.given = given;
+    report_error(s, d);
+  }
 }
 
 // Every other body line: a mnemonic and exactly one operand.
 void record_instruction(MacroState& s, macro_def_table& node) {
   PassState& p = s.pass;
-  p.token_2 = next_token(s);
-  p.token_3 = next_token(s);
-  if (!is_missing(p.token_3)) report_error(s, p.line_no, 7);
-  if (is_missing(p.token_2)) report_error(s, p.line_no, 8);
+  std::string_view operand = next_token(s);
+  std::string_view second = next_token(s);
+  if (!is_missing(second)) {
+    Diagnostic d = raised(s, DiagnosticKind::second_operand);
+    d.name = p.token_1;
+    d.extra = second;
+    report_error(s, d);
+  }
+  if (is_missing(operand)) {
+    Diagnostic d = raised(s, DiagnosticKind::missing_operand);
+    d.name = p.token_1;
+    report_error(s, d);
+  }
   node.is_macro_or_label = kInstructionNode;
-  node.parameter_index[0] = stored_operand(s.tables, p.token_2);
+  std::string reference;
+  std::array<std::string_view, 1> stored = {stored_operand(s.tables, operand, &reference)};
+  set_node_texts(s.tables, node, p.token_1, stored);
 }
 
 }  // namespace
 
 void handle_definition_header(MacroState& s) {
   PassState& p = s.pass;
-  if (p.macro_definitions == 0) report_error(s, p.line_no, 14);
-  p.jump_to_pointer_in_mdt = 0;
-  p.macro_def_mode = 1;
-  p.first_line_of_macro_def = 1;
-  begin_macro(s.tables);
-  ++p.para_index;
+  Tables& t = s.tables;
+  std::string_view name = next_token(s);
+  if (p.code_seg) {
+    report_error(s, {.kind = DiagnosticKind::definition_after_code,
+                     .line_no = p.line_no,
+                     .macro = name,
+                     .earlier_line = p.code_line});
+  }
+  MNT& macro = begin_macro(t, p.line_no);
+  p.open_definition = &macro;
 
-  p.token_2 = next_token(s);
-  if (is_missing(p.token_2)) report_error(s, p.line_no, 9);
-  p.macro_name = p.token_2;
-  int key_word_flag = check_for_keywords(s.tables, p.macro_name);
-  int macro_already_defined = check_for_macro_def(s.tables, p.macro_name);
-  if (key_word_flag == 1) report_error(s, p.line_no, 10);
-  if (macro_already_defined == 1) report_error(s, p.line_no, 11);
-  set_macro_name(s.tables, p.macro_name);
+  if (is_missing(name)) {
+    report_error(s, {.kind = DiagnosticKind::missing_macro_name, .line_no = p.line_no});
+  }
+  // Both may be raised for one header; neither stops the definition.
+  bool key_word_flag = check_for_keywords(name);
+  const MNT* macro_already_defined = check_for_macro_def(t, name);
+  if (key_word_flag) {
+    report_error(
+        s, {.kind = DiagnosticKind::keyword_as_macro_name, .line_no = p.line_no, .name = name});
+  }
+  if (macro_already_defined != nullptr) {
+    report_error(s, {.kind = DiagnosticKind::macro_defined_twice,
+                     .line_no = p.line_no,
+                     .macro = name,
+                     .earlier_line = macro_already_defined->line_no});
+  }
+  set_macro_name(t, macro, name);
 
-  // The formal parameters, up to the end of the line or a comment. A tenth
-  // one is reported once; all are recorded.
-  p.no_of_parameters = 0;
+  // The formal parameters, up to the end of the line or a comment. More than
+  // nine are reported once; all are recorded.
+  std::vector<std::string_view>& parameters = p.tokens_seen;
+  parameters.clear();
   for (std::string_view parameter = next_token(s); !is_missing(parameter);
        parameter = next_token(s)) {
-    ++p.no_of_parameters;
-    if (p.no_of_parameters == kMaxParameters + 1) report_error(s, p.line_no, 15);
-    add_parameter(s.tables, parameter);
+    parameters.push_back(parameter);
   }
-  current_macro(s).no_of_parameters = static_cast<int>(p.no_of_parameters);
+  if (parameters.size() > kMaxParameters) {
+    report_error(s, {.kind = DiagnosticKind::too_many_parameters,
+                     .line_no = p.line_no,
+                     .macro = macro.name,
+                     .expected = kMaxParameters,
+                     .given = static_cast<long>(parameters.size())});
+  }
+  set_parameters(t, macro, parameters);
+  if (s.out.traced()) s.out.definition_header(p.line_no, macro);
 }
 
 void handle_definition_line(MacroState& s) {
   PassState& p = s.pass;
-  p.jump_to_pointer_in_mdt = 0;
-  MDT_ENTRY temp = get_node(s.tables);
-  if (p.first_line_of_macro_def == 1) {
-    current_macro(s).pointer_to_mdt = temp;
-    p.first_line_of_macro_def = 0;
-  }
-  if (equals_ignore_case(p.token_1, "macro")) report_error(s, p.line_no, 1);
+  MNT& macro = *p.open_definition;
+  MDT_ENTRY node = get_node(s.tables, p.line_no);
+  if (macro.pointer_to_mdt == nullptr) macro.pointer_to_mdt = node;
+  if (equals_ignore_case(p.token_1, "macro"))
+    report_error(s, raised(s, DiagnosticKind::nested_definition));
 
   if (!p.token_1.empty() && p.token_1.back() == ':') {
-    record_label(s, *temp);
+    record_label(s, *node);
   } else if (equals_ignore_case(p.token_1, "mend")) {
-    record_mend(s, *temp);
-  } else if (check_for_macro_def(s.tables, p.token_1) == 1) {
-    record_call(s, *temp);
+    record_mend(s, *node);
+  } else if (const MNT* callee = check_for_macro_def(s.tables, p.token_1); callee != nullptr) {
+    record_call(s, *node, *callee);
   } else {
-    record_instruction(s, *temp);
+    record_instruction(s, *node);
   }
-  temp->mneumonic = p.token_1;
-  prepare_replay(*temp);
-  p.temp_1->next = temp;
-  p.temp_1 = temp;
+  if (s.out.traced()) s.out.definition_line(node->line_no, macro, *node);
 }
 
 }  // namespace m30

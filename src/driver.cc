@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 #include <string_view>
-#include <vector>
 
+#include "dialogue_output.h"
 #include "fatal.h"
 #include "init_30.h"
 
@@ -45,20 +45,17 @@ int fatal_stop(Console& console, FatalKind kind) {
 
 // The verdict after the pass; aa.yy is written only without diagnostics, and
 // claimed only once it is written.
-int report_and_write(MacroState& s, FileSystem& files) {
+int report_and_write(Console& console, const MacroState& s, const OutputText& text,
+                     FileSystem& files) {
   if (s.error_flag != 0) {
-    s.console.print("\n Due to presence of errors, \nNo intermediate file was written");
+    console.print("\n Due to presence of errors, \nNo intermediate file was written");
     return kStatusDiagnostics;
   }
-  s.console.print("\nFile contains no errors .");
-  std::vector<std::string_view> blocks;
-  for (std::size_t i = 0; i < s.file_buffer.block_count(); ++i) {
-    blocks.push_back(s.file_buffer.block(i));
-  }
-  if (!files.write_text_atomically(kOutputFileName, blocks)) {
+  console.print("\nFile contains no errors .");
+  if (!files.write_text_atomically(kOutputFileName, text.blocks())) {
     throw FatalStop{FatalKind::write_error};
   }
-  s.console.print("\nIntermediate file aa.yy  has been written");
+  console.print("\nIntermediate file aa.yy  has been written");
   return kStatusWritten;
 }
 
@@ -68,10 +65,11 @@ int run_macro_30(Console& console, FileSystem& files, Limits limits) {
   try {
     FileNames names;
     std::unique_ptr<ByteSource> input_file = open_files(console, files, &names);
-    auto state = std::make_unique<MacroState>(console, limits);
+    auto output = std::make_unique<DialogueOutput>(console);
+    auto state = std::make_unique<MacroState>(*output, PassOptions{.limits = limits});
     macro_process(*state, *input_file);
     input_file.reset();  // all files are closed before the verdict
-    return report_and_write(*state, files);
+    return report_and_write(console, *state, output->file_buffer, files);
   } catch (const FatalStop& stop) {
     return fatal_stop(console, stop.kind);
   } catch (const std::bad_alloc&) {

@@ -4,15 +4,14 @@
 #include <cstdio>
 #include <string_view>
 
-#include "macro_30.h"
-
 namespace m30 {
 
 namespace {
 
-// The catalogue, by number. Each message starts with a line feed and ends
-// without one, so consecutive diagnostics stand on consecutive lines.
-constexpr std::array<std::string_view, 17> kMessages = {
+// The catalogue, by number (ORDER: DiagnosticKind). Each message starts with
+// a line feed and ends without one, so consecutive diagnostics stand on
+// consecutive lines.
+constexpr std::array<std::string_view, kLastDiagnostic + 1> kMessages = {
     "",
     " :- Nested macro definition is not allowed",
     " :- Label needs to be passed as parameter",
@@ -34,6 +33,16 @@ constexpr std::array<std::string_view, 17> kMessages = {
 
 }  // namespace
 
+std::size_t error_message_size(long line_no, int err_num) {
+  if (err_num < 1 || err_num >= static_cast<int>(kMessages.size())) return 0;
+  std::size_t digits = 1;
+  for (long n = line_no < 0 ? -line_no : line_no; n >= 10; n /= 10) ++digits;
+  if (digits < 3) digits = 3;
+  if (line_no < 0) ++digits;
+  return std::string_view("\nError (").size() + digits + 1 +
+         kMessages[static_cast<std::size_t>(err_num)].size();
+}
+
 std::string error_message(long line_no, int err_num) {
   if (err_num < 1 || err_num >= static_cast<int>(kMessages.size())) return {};
   char number[32];
@@ -43,12 +52,6 @@ std::string error_message(long line_no, int err_num) {
   message += ')';
   message += kMessages[static_cast<std::size_t>(err_num)];
   return message;
-}
-
-void report_error(MacroState& s, long line_no, int err_num) {
-  s.error_flag = 1;
-  std::string message = error_message(line_no, err_num);
-  if (!message.empty()) s.console.print(message);
 }
 
 }  // namespace m30

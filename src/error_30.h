@@ -1,18 +1,78 @@
-// Diagnostics: the numbered messages about errors in the source.
+// The diagnostics: the numbered kinds of error in the source, what the pass
+// tells about each one, and the dialogue's message for it. Depends on
+// nothing of the pass, so every front end can word them in its own way.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace m30 {
 
-struct MacroState;
+// ORDER: the values are the message numbers the dialogue prints.
+enum class DiagnosticKind : int {
+  nested_definition = 1,         // "macro" inside an open definition
+  label_not_parameter = 2,       // a label in a body that is no formal parameter
+  tokens_after_label = 3,        // a label followed by more than a comment
+  bad_mend_name = 4,             // "mend" not followed by the macro's name
+  tokens_after_mend = 5,         // more after "mend NAME"
+  body_call_argument_count = 6,  // a call recorded in a body with the wrong count
+  second_operand = 7,            // a body instruction with a second operand
+  missing_operand = 8,           // a body instruction without operand
+  missing_macro_name = 9,        // "macro" without a name
+  keyword_as_macro_name = 10,    // a reserved mnemonic as a macro name
+  macro_defined_twice = 11,      // a macro name defined before
+  call_argument_count = 12,      // a call in the source with the wrong count
+  label_placed_twice = 13,       // a program label already in the label table
+  definition_after_code = 14,    // a definition header after ".code"
+  too_many_parameters = 15,      // more than nine formal parameters
+  label_suffixes_used_up = 16,   // a label placed again after its 26 suffixes
+};
 
-// The message of diagnostic err_num with line_no in it ("%03d"), or an empty
-// string for a number outside the catalogue.
+constexpr int kFirstDiagnostic = 1;
+constexpr int kLastDiagnostic = 16;
+
+inline int number_of(DiagnosticKind kind) {
+  return static_cast<int>(kind);
+}
+
+// One diagnostic and what a message could name. Views stay valid only for the
+// call that hands the diagnostic over. Fields that do not apply to a kind stay
+// empty or 0.
+struct Diagnostic {
+  DiagnosticKind kind;
+  long line_no = 0;  // the source line being read when it was raised
+
+  // The macro concerned: the one being defined (1-5, 7-11, 14, 15) or the one
+  // called (6, 12).
+  std::string_view macro{};
+  // The name on the line: the label (2, 3, 13, 16), the name after "mend" (4),
+  // the mnemonic (7, 8), the keyword (10).
+  std::string_view name{};
+  // The token that should not be there (3, 5, 7).
+  std::string_view extra{};
+  // Argument counts (6, 12); for 15 the most allowed and the number given.
+  long expected = 0;
+  long given = 0;
+  // Where the name was first met: the first definition of the macro (11),
+  // the first ".code" (14), the first placement of the label (13: its source
+  // line, or the line of the call whose expansion placed it, with that macro
+  // in earlier_macro).
+  long earlier_line = 0;
+  std::string_view earlier_macro{};
+
+  // For one raised while a call is expanded: the macro being expanded and the
+  // source line of the body line that raised it (inside its definition).
+  std::string_view expanding{};
+  long body_line = 0;
+};
+
+// The dialogue's message for diagnostic number err_num with line_no in it
+// ("\nError (%03d) :- ..."), or an empty string for a number outside the
+// catalogue.
 std::string error_message(long line_no, int err_num);
 
-// Records that the source has an error (error_flag) and prints the message.
-// The pass goes on.
-void report_error(MacroState& s, long line_no, int err_num);
+// The size of that message, without making it.
+std::size_t error_message_size(long line_no, int err_num);
 
 }  // namespace m30

@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace m30 {
 namespace {
 

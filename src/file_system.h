@@ -8,16 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace m30 {
+#include "byte_source.h"
 
-// A stream of source bytes.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to size bytes; returns the count read, 0 at end of file and -1
-  // on a read error (which is never to be taken for end of file).
-  virtual long read(char* buffer, std::size_t size) = 0;
-};
+namespace m30 {
 
 class FileSystem {
  public:

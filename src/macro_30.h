@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "console.h"
+#include "byte_source.h"
+#include "error_30.h"
 #include "fatal.h"
-#include "file_system.h"
-#include "output_text.h"
+#include "pass_output.h"
 #include "stack_30.h"
 #include "tables.h"
 #include "tokenizer.h"
@@ -16,11 +17,22 @@
 namespace m30 {
 
 // Bounds on runaway expansion: the pass stops with the fatal stop
-// expansion_too_large when the output text would pass max_output_bytes or it
-// has taken more than max_nodes_taken lines from the definition table.
+// expansion_too_large when what it makes would pass max_output_bytes, or when
+// it has taken more than max_nodes_taken lines from the definition table.
+// What it makes counts the output text from its leading blank, the label
+// table entries it adds and the text of its diagnostics, so that no source
+// can make the run hold or print without bound.
 struct Limits {
   std::uint64_t max_output_bytes = std::uint64_t{1} << 30;
-  std::uint64_t max_nodes_taken = std::uint64_t{1} << 30;
+  std::uint64_t max_nodes_taken = std::uint64_t{1} << 28;
+};
+
+// How the pass runs. A body of plain instruction lines is replayed in one go
+// (the fast path); tests turn that off to check it against the replay of one
+// node after the other.
+struct PassOptions {
+  Limits limits{};
+  bool replay_plain_bodies = true;
 };
 
 // The state the line handlers share for the length of the pass.
@@ -29,57 +41,66 @@ struct PassState {
 
   // The current line: the source line as read (temp_line_buffer, a view into
   // the source reader that stays valid until the next read, and so for the
-  // whole expansion of a call written on it), the tokenizer over it and the
-  // tokens taken so far. Tokens are views into that line or into the node
-  // being replayed.
+  // whole expansion of a call written on it), the tokenizer over it and its
+  // first token. Later tokens are taken by the handler of the line.
   std::string_view temp_line_buffer;
   Tokenizer tokens;
-  std::string_view token_1, token_2, token_3;
+  std::string_view token_1;
+  MDT_ENTRY temp_node = nullptr;  // the node being replayed, when the line is one
 
-  int macro_def_mode = 0;  // 1 while a definition's lines are read
-  int first_line_of_macro_def = 0;
-  std::string macro_name;     // the macro being defined
-  int macro_definitions = 1;  // 0 once ".code" was read
-  int code_seg = 0;           // 1 once ".code" was read
-  long expansion_depth_counter = 0;
-  int jump_to_pointer_in_mdt = 0;  // 1: take temp_node itself next, not its successor
-  int has_line_been_read_from_file = 0;
+  MNT* open_definition = nullptr;  // the macro whose definition is being read
+  bool code_seg = false;           // a ".code" line was read: no more definitions
+  long code_line = 0;              // the first ".code" line
+  const MNT* calling = nullptr;    // the macro of the call being set up
 
-  MDT_ENTRY temp_1 = nullptr;     // last node of the definition table
-  MDT_ENTRY temp_node = nullptr;  // node of the current expansion step
-
-  // Count of parameters or arguments of the latest header or call, and the
-  // number of such events so far (definition headers, calls recorded in
-  // bodies, calls executed).
-  long no_of_parameters = 0;
-  long para_index = 0;
-
-  std::string label;  // working copy of a label placed by an expansion
+  std::uint64_t output_bytes = 0;  // counted against Limits::max_output_bytes
   std::uint64_t nodes_taken = 0;
+
+  // Scratch space the handlers reuse, so a line costs no allocation.
+  std::string label;                          // a label placed by an expansion
+  std::vector<std::string_view> tokens_seen;  // parameters or operands of a line
+  std::vector<std::string> references;        // positional references being made
 };
 
 struct MacroState {
-  explicit MacroState(Console& console_, Limits limits_ = {});
+  MacroState(PassOutput& out_, PassOptions options_ = {});
 
-  Console& console;  // where diagnostics and messages go
-  Limits limits;
+  PassOutput& out;  // where everything the pass makes goes
+  PassOptions options;
   int error_flag = 0;  // 1 once any diagnostic was reported
 
   Tables tables;
   ParameterStack stack;
   PassState pass;
-  OutputText file_buffer;  // the output text; starts as one blank
 };
 
-// Runs the pass over the source. Diagnostics go to the console; fatal stops
-// are thrown as FatalStop.
+// Runs the pass over the source. Results go to s.out; fatal stops are thrown
+// as FatalStop, with the line and macro where the pass stood.
 void macro_process(MacroState& s, ByteSource& input_file);
+
+// The one way a diagnostic is raised: records that the source has an error
+// and hands the diagnostic over, with the expansion it was raised in. The
+// pass goes on.
+void report_error(MacroState& s, Diagnostic d);
 
 // Counts one node taken from the definition table; past the bound that is a
 // runaway expansion.
 inline void count_node_taken(MacroState& s) {
-  if (++s.pass.nodes_taken > s.limits.max_nodes_taken) {
-    throw FatalStop{FatalKind::expansion_too_large};
+  if (++s.pass.nodes_taken > s.options.limits.max_nodes_taken) {
+    throw FatalStop{.kind = FatalKind::expansion_too_large,
+                    .bound = Bound::nodes_taken,
+                    .limit = s.options.limits.max_nodes_taken};
+  }
+}
+
+// Counts bytes that the pass makes; past the bound that is a runaway
+// expansion.
+inline void count_output(MacroState& s, std::uint64_t bytes) {
+  s.pass.output_bytes += bytes;
+  if (s.pass.output_bytes > s.options.limits.max_output_bytes) {
+    throw FatalStop{.kind = FatalKind::expansion_too_large,
+                    .bound = Bound::output_bytes,
+                    .limit = s.options.limits.max_output_bytes};
   }
 }
 

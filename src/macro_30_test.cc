@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "dialogue_output.h"
 #include "error_30.h"
 #include "fatal.h"
 #include "memory_io.h"
@@ -15,27 +17,49 @@
 namespace m30 {
 namespace {
 
+// The dialogue's console text, and the whole output text, which the dialogue
+// stops keeping at the first diagnostic.
+class DialogueAndText : public PassOutput {
+ public:
+  explicit DialogueAndText(Console& console) : dialogue(console) {}
+  void instruction_line(long n, std::string_view m, std::string_view o) override {
+    text.instruction_line(n, m, o);
+  }
+  void label_line(long n, std::string_view placed, std::string_view passed) override {
+    text.label_line(n, placed, passed);
+  }
+  void diagnostic(const Diagnostic& d) override { dialogue.diagnostic(d); }
+  void end_of_source(const SourceEnd& e) override { dialogue.end_of_source(e); }
+
+  DialogueOutput dialogue;
+  MemoryOutput text;
+};
+
 struct PassRun {
-  explicit PassRun(const std::string& source, Limits limits = {}) : state(console, limits) {
+  explicit PassRun(const std::string& source, Limits limits = {})
+      : output(console), state(output, PassOptions{.limits = limits}) {
     MemorySource input(source);
     try {
       macro_process(state, input);
     } catch (const FatalStop& s) {
-      stop = s.kind;
+      stop = s;
       stopped = true;
     }
   }
+  std::string text() const { return output.text.text; }
+
   MemoryConsole console;
+  DialogueAndText output;
   MacroState state;
   bool stopped = false;
-  FatalKind stop = FatalKind::memory;
+  FatalStop stop{FatalKind::memory};
 };
 
 // A node as (mnemonic, kind, operand slots).
 struct Node {
   std::string mneumonic;
   int kind;
-  std::vector<std::string> slots;
+  std::vector<std::string_view> slots;
   bool operator==(const Node&) const = default;
 };
 
@@ -49,7 +73,9 @@ void PrintTo(const Node& n, std::ostream* os) {
 std::vector<Node> body_of(const MacroState& s, std::size_t i) {
   std::vector<Node> nodes;
   for (MDT_ENTRY n = s.tables.mnt_entry[i].pointer_to_mdt; n != nullptr; n = n->next) {
-    nodes.push_back({n->mneumonic, n->is_macro_or_label, n->parameter_index});
+    nodes.push_back({std::string(n->mneumonic),
+                     n->is_macro_or_label,
+                     {n->parameter_index.begin(), n->parameter_index.end()}});
     if (n->mneumonic == "mend" || n->mneumonic == "MEND") break;
   }
   return nodes;
@@ -64,7 +90,9 @@ TEST(Definitions, RecordNodesWithPositionalReferences) {
   ASSERT_EQ(t.mnt_index, 2);
   EXPECT_EQ(t.mnt_entry[1].name, "INCR");
   EXPECT_EQ(t.mnt_entry[1].no_of_parameters, 1);
-  EXPECT_EQ(t.mnt_entry[1].parameter, (std::vector<std::string>{"", "X"}));
+  EXPECT_EQ(std::vector<std::string_view>(t.mnt_entry[1].parameter.begin(),
+                                          t.mnt_entry[1].parameter.end()),
+            (std::vector<std::string_view>{"X"}));
   EXPECT_EQ(
       body_of(run.state, 1),
       (std::vector<Node>{
@@ -74,7 +102,7 @@ TEST(Definitions, RecordNodesWithPositionalReferences) {
       (std::vector<Node>{
           {"L", 2, {"#2"}}, {"INCR", 1, {"#1"}}, {"JMP", 0, {"#2"}}, {"MEND", 0, {"TWICE"}}}));
   EXPECT_EQ(t.mnt_entry[1].pointer_to_mdt, t.head->next);
-  EXPECT_EQ(run.state.file_buffer.str(), " ");
+  EXPECT_EQ(run.text(), " ");
 }
 
 TEST(Definitions, RecordedCallsKeepEveryArgument) {
@@ -94,20 +122,21 @@ TEST(Definitions, EmptyBodyAndDiagnosticsStillRecord) {
 TEST(Expansion, SelfReferenceRecursesToTheFullStack) {
   PassRun run("macro R X\nLOAD X\nR X\nmend R\n.code\nR A\n");
   ASSERT_TRUE(run.stopped);
-  EXPECT_EQ(run.stop, FatalKind::stack_full);
+  EXPECT_EQ(run.stop.kind, FatalKind::stack_full);
+  EXPECT_EQ(run.stop.macro, "R");
+  EXPECT_EQ(run.stop.line_no, 6);
   std::string expected = " .code\t\t\n";
   for (int i = 0; i < 16; ++i) expected += "LOAD\t\tA\n";
-  EXPECT_EQ(run.state.file_buffer.str(), expected);
+  EXPECT_EQ(run.text(), expected);
 }
 
 TEST(Expansion, FramesAreRemovedAndTheStackIsEmptyAfterThePass) {
   PassRun run(std::string(kIncr) +
               "macro TWICE A\nINCR A\nINCR A\nmend TWICE\n.code\nTWICE V\nINCR\nINCR A B\nSTOP\n");
   EXPECT_FALSE(run.stopped);
-  EXPECT_EQ(run.state.stack.top, 1);
-  EXPECT_EQ(run.state.pass.expansion_depth_counter, 0);
+  EXPECT_TRUE(run.state.stack.stack_empty());
   // After diagnostic 12 the frame holds what was written: none, or two.
-  EXPECT_EQ(run.state.file_buffer.str(),
+  EXPECT_EQ(run.text(),
             " .code\t\t\n"
             "LOAD\t\tV\nADD\t\tONE\nSTORE\t\tV\nLOAD\t\tV\nADD\t\tONE\nSTORE\t\tV\n"
             "LOAD\t\t#1\nADD\t\tONE\nSTORE\t\t#1\n"
@@ -125,24 +154,42 @@ TEST(Expansion, PlainBodyTurnsIntoACallOnceAMnemonicNamesAMacro) {
       "macro A X\nFOO X\nSTORE X\nmend A\nA V1\n"
       "macro FOO Y\nLOAD Y\nADD Y\nmend FOO\nA V2\nA\n.code\n");
   EXPECT_FALSE(run.stopped);
-  EXPECT_EQ(run.state.file_buffer.str(),
+  EXPECT_EQ(run.text(),
             " FOO\t\tV1\nSTORE\t\tV1\n"
             "LOAD\t\tV2\nADD\t\tV2\nSTORE\t\tV2\n"
             "LOAD\t\t#1\nADD\t\t#1\nSTORE\t\t#1\n"
             ".code\t\t\n");
-  EXPECT_EQ(run.state.stack.top, 1);
-  EXPECT_EQ(run.state.pass.expansion_depth_counter, 0);
+  EXPECT_TRUE(run.state.stack.stack_empty());
 }
 
 TEST(Expansion, RunawayBounds) {
   PassRun replay("macro E\nmend E\nmacro F\nE\nE\nE\nE\nmend F\n.code\nF\nF\nF\n", {1 << 20, 20});
   EXPECT_TRUE(replay.stopped);
-  EXPECT_EQ(replay.stop, FatalKind::expansion_too_large);
+  EXPECT_EQ(replay.stop.kind, FatalKind::expansion_too_large);
+  EXPECT_EQ(replay.stop.bound, Bound::nodes_taken);
 
   PassRun output(std::string(kIncr) + ".code\nINCR A\nINCR A\n", {40, 1 << 20});
   EXPECT_TRUE(output.stopped);
-  EXPECT_EQ(output.stop, FatalKind::expansion_too_large);
-  EXPECT_LE(output.state.file_buffer.size(), 40u);
+  EXPECT_EQ(output.stop.kind, FatalKind::expansion_too_large);
+  EXPECT_EQ(output.stop.bound, Bound::output_bytes);
+  EXPECT_EQ(output.stop.macro, "INCR");
+}
+
+// Once the 26 suffixes of a name are used, a further placement takes no new
+// label entry, and what the pass makes (diagnostics included) counts against
+// the bound.
+TEST(Expansion, UsedUpLabelsTakeNoEntryAndCountAgainstTheBound) {
+  std::string source = "macro R L\nL:\nmend R\n.code\n";
+  for (int i = 0; i < 100; ++i) source += "R X\n";
+  PassRun run(source);
+  EXPECT_FALSE(run.stopped);
+  EXPECT_EQ(run.state.tables.no_of_labels, 1 + 27);  // X, Xa .. Xz
+  EXPECT_EQ(std::count(run.console.printed.begin(), run.console.printed.end(), '\n'), 73);
+
+  PassRun bounded(source, {.max_output_bytes = 2000});
+  EXPECT_TRUE(bounded.stopped);
+  EXPECT_EQ(bounded.stop.kind, FatalKind::expansion_too_large);
+  EXPECT_EQ(bounded.stop.bound, Bound::output_bytes);
 }
 
 TEST(Pass, LineNumbersDoNotWrap) {
@@ -150,17 +197,147 @@ TEST(Pass, LineNumbersDoNotWrap) {
   EXPECT_EQ(run.console.printed, "\nError (40003) :- Reoccurance of label ");
 }
 
+// Records every event the pass hands over, one line each.
+class RecordingOutput : public PassOutput {
+ public:
+  RecordingOutput() : PassOutput(true) {}
+  void instruction_line(long n, std::string_view m, std::string_view o) override {
+    log("line", n, std::string(m) + " " + std::string(o));
+  }
+  void label_line(long n, std::string_view placed, std::string_view passed) override {
+    log("label", n, std::string(placed) + " as " + std::string(passed));
+  }
+  void diagnostic(const Diagnostic& d) override {
+    std::string what = std::to_string(number_of(d.kind));
+    auto add = [&what](const char* field, std::string_view value) {
+      if (!value.empty()) what += std::string(" ") + field + "=" + std::string(value);
+    };
+    add("macro", d.macro);
+    add("name", d.name);
+    add("extra", d.extra);
+    if (d.expected != 0 || d.given != 0) {
+      what += " counts=" + std::to_string(d.expected) + "/" + std::to_string(d.given);
+    }
+    if (d.earlier_line != 0) what += " earlier=" + std::to_string(d.earlier_line);
+    add("by", d.earlier_macro);
+    add("expanding", d.expanding);
+    if (d.body_line != 0) what += " body=" + std::to_string(d.body_line);
+    log("diagnostic", d.line_no, what);
+  }
+  void end_of_source(const SourceEnd& e) override {
+    log("end", e.line_no,
+        std::string(e.code_seen ? "code" : "no code") +
+            (e.open != nullptr
+                 ? " open=" + std::string(e.open->name) + "@" + std::to_string(e.open_line)
+                 : ""));
+  }
+  void source_line(long n, std::string_view text) override {
+    log("source", n, std::string(text.substr(0, text.find('\n'))));
+  }
+  void definition_header(long n, const MNT& m) override { log("header", n, std::string(m.name)); }
+  void definition_line(long n, const MNT& m, const macro_def_table& node) override {
+    log("node", n,
+        std::string(m.name) + "#" + std::to_string(node.number) + " " +
+            std::string(node.mneumonic) + " " + std::string(node.operand()));
+  }
+  void expansion_begin(long n, const MNT& m, int depth) override {
+    log("begin", n, std::string(m.name) + " depth " + std::to_string(depth));
+  }
+  void expansion_end(long n, const MNT& m, int depth) override {
+    log("finish", n, std::string(m.name) + " depth " + std::to_string(depth));
+  }
+
+  std::vector<std::string> events;
+
+ private:
+  void log(const char* what, long n, const std::string& rest) {
+    events.push_back(std::string(what) + " " + std::to_string(n) + ": " + rest);
+  }
+};
+
+std::vector<std::string> events_of(const std::string& source, bool fast_path = true) {
+  RecordingOutput out;
+  MacroState state(out, PassOptions{.replay_plain_bodies = fast_path});
+  MemorySource input(source);
+  macro_process(state, input);
+  return out.events;
+}
+
+// Everything a listing needs comes through the seam, in the order of the
+// pass: a nested call, a label given a suffix and the ends of the frames.
+TEST(PassOutput, TracedEventsOfANestedCall) {
+  std::vector<std::string> expected = {
+      "source 1: macro B L",  "header 1: B",        "source 2: L:",     "node 2: B#1 L #1",
+      "source 3: JMP L",      "node 3: B#2 JMP #1", "source 4: mend B", "node 4: B#3 mend B",
+      "source 5: macro A L",  "header 5: A",        "source 6: B L",    "node 6: A#4 B #1",
+      "source 7: mend A",     "node 7: A#5 mend A", "source 8: .code",  "line 8: .code ",
+      "source 9: X:",         "label 9: X as X",    "source 10: A X",   "begin 10: A depth 1",
+      "begin 10: B depth 2",  "label 10: Xa as X",  "line 10: JMP Xa",  "finish 10: B depth 2",
+      "finish 10: A depth 1", "end 10: code",
+  };
+  std::string source = "macro B L\nL:\nJMP L\nmend B\nmacro A L\nB L\nmend A\n.code\nX:\nA X\n";
+  EXPECT_EQ(events_of(source), expected);
+  EXPECT_EQ(events_of(source, false), expected);
+}
+
+// Each diagnostic names what a message could name; one raised while a call is
+// expanded names the macro and the body line.
+TEST(PassOutput, DiagnosticsCarryTheirContext) {
+  struct Case {
+    const char* source;
+    const char* diagnostic;
+  };
+  const Case cases[] = {
+      {"macro OUTER X\nmacro INNER\nmend OUTER\n", "diagnostic 2: 1 macro=OUTER"},
+      {"macro M X\nLOOP:\nmend M\n", "diagnostic 2: 2 macro=M name=LOOP"},
+      {"L1: LOAD X\n", "diagnostic 1: 3 name=L1 extra=LOAD"},
+      {"macro M\nmend OTHER\n", "diagnostic 2: 4 macro=M name=OTHER"},
+      {"macro M\nmend M X\n", "diagnostic 2: 5 macro=M extra=X"},
+      {"macro T A B\nmend T\nmacro M X\nT X\nmend M\n", "diagnostic 4: 6 macro=T counts=2/1"},
+      {"macro M X\nLOAD X Y\nmend M\n", "diagnostic 2: 7 macro=M name=LOAD extra=Y"},
+      {"macro M X\nSTOP\nmend M\n", "diagnostic 2: 8 macro=M name=STOP"},
+      {"macro\nmend\n", "diagnostic 1: 9"},
+      {"macro LOAD\nmend LOAD\n", "diagnostic 1: 10 name=LOAD"},
+      {"macro M\nmend M\n\nmacro m\nmend m\n", "diagnostic 4: 11 macro=m earlier=1"},
+      {"macro M X\nmend M\nM A B\n", "diagnostic 3: 12 macro=M counts=1/2"},
+      {"macro R L\nL:\nmend R\n.code\nR DONE\nDONE:\n",
+       "diagnostic 6: 13 name=DONE earlier=5 by=R"},
+      {"A:\na:\n", "diagnostic 2: 13 name=a earlier=1"},
+      {".code\n\nmacro M\nmend M\n", "diagnostic 3: 14 macro=M earlier=1"},
+      {"macro M A B C D E F G H I J K\nmend M\n", "diagnostic 1: 15 macro=M counts=9/11"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> events = events_of(c.source);
+    EXPECT_NE(std::find(events.begin(), events.end(), c.diagnostic), events.end())
+        << c.source << "\nwanted: " << c.diagnostic;
+  }
+
+  std::string repeat = "macro R L\nL:\nmend R\n.code\n";
+  for (int i = 0; i < 28; ++i) repeat += "R X\n";
+  std::vector<std::string> events = events_of(repeat);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& e) { return e.starts_with("diagnostic"); }),
+            1);
+  EXPECT_NE(std::find(events.begin(), events.end(), "diagnostic 32: 16 name=X expanding=R body=2"),
+            events.end());
+}
+
+TEST(PassOutput, ADefinitionLeftOpenAtTheEnd) {
+  std::vector<std::string> events = events_of(".code\nmacro OPEN X\nLOAD X\n");
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "end 3: code open=OPEN@2");
+}
+
 TEST(Diagnostics, CatalogueFormatting) {
   EXPECT_EQ(error_message(7, 13), "\nError (007) :- Reoccurance of label ");
   EXPECT_EQ(error_message(1234, 9), "\nError (1234) :-  Macro name is missing");
   EXPECT_EQ(error_message(7, 0), "");
   EXPECT_EQ(error_message(7, 17), "");
-
-  MemoryConsole console;
-  MacroState state(console);
-  report_error(state, 3, 99);  // outside the catalogue: prints nothing, still an error
-  EXPECT_EQ(state.error_flag, 1);
-  EXPECT_EQ(console.printed, "");
+  for (int n = kFirstDiagnostic; n <= kLastDiagnostic; ++n) {
+    for (long line : {0L, 7L, 99L, 100L, 123456789L}) {
+      EXPECT_EQ(error_message_size(line, n), error_message(line, n).size()) << n << " " << line;
+    }
+  }
 }
 
 }  // namespace

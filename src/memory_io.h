@@ -1,14 +1,17 @@
-// An in-memory console and source, so the core runs without a terminal or
-// files (the tests and the fuzz target).
+// An in-memory console, source and pass output, so the core runs without a
+// terminal or files (the tests and the fuzz target).
 #pragma once
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "byte_source.h"
 #include "console.h"
-#include "file_system.h"
+#include "line_shapes.h"
+#include "pass_output.h"
 
 namespace m30 {
 
@@ -60,6 +63,32 @@ class MemorySource : public ByteSource {
   std::string_view bytes_;
   std::size_t chunk_;
   bool error_at_end_;
+};
+
+// Keeps what the pass hands over: the output text as one string and the
+// numbers of the diagnostics in order.
+class MemoryOutput : public PassOutput {
+ public:
+  explicit MemoryOutput(bool traced = false) : PassOutput(traced) {}
+
+  void instruction_line(long, std::string_view mnemonic, std::string_view operand) override {
+    text += instruction_line_text(mnemonic, operand);
+    text += '\n';
+  }
+  void label_line(long, std::string_view placed, std::string_view) override {
+    text += label_line_text(placed);
+    text += '\n';
+  }
+  void diagnostic(const Diagnostic& d) override { diagnostics.push_back(number_of(d.kind)); }
+  void end_of_source(const SourceEnd& end) override {
+    ended = true;
+    code_seen = end.code_seen;
+  }
+
+  std::string text = std::string(kTextStart);
+  std::vector<int> diagnostics;
+  bool ended = false;
+  bool code_seen = false;
 };
 
 }  // namespace m30

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
-#include "fatal.h"
-
 namespace m30 {
 
 // The first block is there from the start, so the fast path always has a
 // block to write to (an empty piece included).
-OutputText::OutputText(std::uint64_t limit) : limit_(limit) {
+OutputText::OutputText() {
   add_block(false);
   cursor_ = blocks_.back().get();
-  end_ = cursor_ + static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, limit_));
+  end_ = cursor_ + kBlockSize;
+  append(kTextStart);
 }
 
 void OutputText::add_block(bool fill_soon) {
@@ -20,7 +19,6 @@ void OutputText::add_block(bool fill_soon) {
 }
 
 void OutputText::append_slow(std::string_view piece) {
-  if (size() + piece.size() > limit_) throw FatalStop{FatalKind::expansion_too_large};
   while (!piece.empty()) {
     std::size_t used = static_cast<std::size_t>(cursor_ - blocks_.back().get());
     if (used == kBlockSize) {
@@ -34,10 +32,7 @@ void OutputText::append_slow(std::string_view piece) {
     cursor_ += n;
     piece.remove_prefix(n);
   }
-  // The fast path may fill the rest of the block, but never pass the limit.
-  std::size_t used = static_cast<std::size_t>(cursor_ - blocks_.back().get());
-  std::uint64_t left = limit_ - size();
-  end_ = cursor_ + static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize - used, left));
+  end_ = blocks_.back().get() + kBlockSize;
 }
 
 std::string_view OutputText::block(std::size_t i) const {
@@ -45,6 +40,12 @@ std::string_view OutputText::block(std::size_t i) const {
                            ? static_cast<std::size_t>(cursor_ - blocks_.back().get())
                            : kBlockSize;
   return std::string_view(blocks_[i].get(), length);
+}
+
+std::vector<std::string_view> OutputText::blocks() const {
+  std::vector<std::string_view> all;
+  for (std::size_t i = 0; i < blocks_.size(); ++i) all.push_back(block(i));
+  return all;
 }
 
 std::string OutputText::str() const {

@@ -1,7 +1,8 @@
 // The output text (file_buffer): the expanded source, built by appends only.
 // It is held in large fixed-size blocks, so it grows without ever copying
 // what it already holds, and is written out block by block. Every block after
-// the first is backed by large pages, since it is bound to fill.
+// the first is backed by large pages, since it is bound to fill. It starts
+// with the text's leading blank.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "block_heap.h"
+#include "line_shapes.h"
 
 namespace m30 {
 
@@ -20,9 +22,27 @@ class OutputText {
  public:
   static constexpr std::size_t kBlockSize = kLargePage;
 
-  // limit: the most bytes the text may hold; an append past it is a runaway
-  // expansion (FatalStop expansion_too_large).
-  explicit OutputText(std::uint64_t limit);
+  OutputText();
+
+  void append_instruction(std::string_view mnemonic, std::string_view operand) {
+    std::size_t n = instruction_line_size(mnemonic, operand);
+    if (n <= static_cast<std::size_t>(end_ - cursor_)) {
+      cursor_ = write_instruction_line(cursor_, mnemonic, operand, kCopy);
+      return;
+    }
+    append_slow(instruction_line_text(mnemonic, operand));
+    append_slow("\n");
+  }
+
+  void append_label(std::string_view name) {
+    std::size_t n = label_line_size(name);
+    if (n <= static_cast<std::size_t>(end_ - cursor_)) {
+      cursor_ = write_label_line(cursor_, name, kCopy);
+      return;
+    }
+    append_slow(label_line_text(name));
+    append_slow("\n");
+  }
 
   void append(std::string_view piece) {
     // One test on the fast path: end_ stands at the end of the last block, or
@@ -35,27 +55,13 @@ class OutputText {
     append_slow(piece);
   }
 
-  // Appends head, then tail, then a line feed: the end of most output lines,
-  // with a single test for room.
-  void append_line(std::string_view head, std::string_view tail) {
-    std::size_t n = head.size() + tail.size() + 1;
-    if (n <= static_cast<std::size_t>(end_ - cursor_)) {
-      copy_piece(cursor_, head.data(), head.size());
-      copy_piece(cursor_ + head.size(), tail.data(), tail.size());
-      cursor_[n - 1] = '\n';
-      cursor_ += n;
-      return;
-    }
-    append_slow(head);
-    append_slow(tail);
-    append_slow("\n");
-  }
-
   std::uint64_t size() const {
     return full_blocks_size_ + static_cast<std::uint64_t>(cursor_ - blocks_.back().get());
   }
   std::size_t block_count() const { return blocks_.size(); }
   std::string_view block(std::size_t i) const;
+  // Every block, in order, as views that stay valid until the next append.
+  std::vector<std::string_view> blocks() const;
 
   // The whole text in one string (tests and small outputs only).
   std::string str() const;
@@ -87,14 +93,17 @@ class OutputText {
     std::memcpy(to, &word, sizeof word);
   }
 
+  static constexpr auto kCopy = [](char* to, const char* from, std::size_t n) {
+    copy_piece(to, from, n);
+  };
+
   void append_slow(std::string_view piece);
   void add_block(bool fill_soon);
 
   std::vector<std::unique_ptr<char[], BlockRelease>> blocks_;
   char* cursor_ = nullptr;              // next free byte of the last block
-  char* end_ = nullptr;                 // where the fast path must stop in the last block
+  char* end_ = nullptr;                 // the end of the last block
   std::uint64_t full_blocks_size_ = 0;  // bytes in all blocks but the last
-  std::uint64_t limit_;
 };
 
 }  // namespace m30

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "fatal.h"
-
 namespace m30 {
 namespace {
 
-TEST(OutputText, AppendsAcrossBlocks) {
-  OutputText text(std::uint64_t{1} << 32);
-  std::string expected;
+TEST(OutputText, StartsWithTheBlankAndAppendsAcrossBlocks) {
+  OutputText text;
+  std::string expected(kTextStart);
   std::string piece(OutputText::kBlockSize / 3 + 7, 'x');
   for (int i = 0; i < 7; ++i) {
     piece[0] = static_cast<char>('a' + i);
@@ -21,16 +19,19 @@ TEST(OutputText, AppendsAcrossBlocks) {
   EXPECT_EQ(text.str(), expected);
 }
 
-TEST(OutputText, StopsAtItsLimit) {
-  OutputText text(10);
-  text.append("0123456789");
-  try {
-    text.append("x");
-    FAIL() << "appended past the limit";
-  } catch (const FatalStop& stop) {
-    EXPECT_EQ(stop.kind, FatalKind::expansion_too_large);
+// Both line shapes, also where a line straddles the end of a block.
+TEST(OutputText, LineShapesAcrossABlockEnd) {
+  OutputText text;
+  std::string expected(kTextStart);
+  std::string long_operand(OutputText::kBlockSize / 2 + 3, 'o');
+  for (int i = 0; i < 5; ++i) {
+    text.append_instruction("LOAD", long_operand);
+    text.append_label("L1");
+    text.append_instruction("STOP", "");
+    expected += "LOAD\t\t" + long_operand + "\nL1:\nSTOP\t\t\n";
   }
-  EXPECT_EQ(text.str(), "0123456789");
+  EXPECT_EQ(text.size(), expected.size());
+  EXPECT_TRUE(text.str() == expected);
 }
 
 }  // namespace

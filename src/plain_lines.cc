@@ -1,7 +1,7 @@
 // Plain source lines: everything outside definitions that is no call.
 
-#include "error_30.h"
 #include "handlers.h"
+#include "line_shapes.h"
 #include "macro_30.h"
 
 namespace m30 {
@@ -12,23 +12,34 @@ namespace {
 void handle_program_label(MacroState& s) {
   PassState& p = s.pass;
   std::string_view label = p.token_1.substr(0, p.token_1.size() - 1);
-  long search_flag = search_label_table(s.tables, label);
-  p.token_2 = next_token(s);
-  if (!is_missing(p.token_2)) report_error(s, p.line_no, 3);
-  if (search_flag == 0) {
-    add_label(s.tables, label, 0);
-  } else {
-    report_error(s, p.line_no, 13);
+  const LABEL_ENTRY* found = search_label_table(s.tables, label);
+  std::string_view after = next_token(s);
+  if (!is_missing(after)) {
+    report_error(s, {.kind = DiagnosticKind::tokens_after_label,
+                     .line_no = p.line_no,
+                     .name = label,
+                     .extra = after});
   }
-  s.file_buffer.append_line(p.token_1, {});
+  if (found == nullptr) {
+    add_label(s.tables, label, p.line_no, nullptr);
+  } else {
+    report_error(s, {.kind = DiagnosticKind::label_placed_twice,
+                     .line_no = p.line_no,
+                     .name = label,
+                     .earlier_line = found->line_no,
+                     .earlier_macro = found->placed_by != nullptr ? found->placed_by->name
+                                                                  : std::string_view()});
+  }
+  count_output(s, label_line_size(label));
+  s.out.label_line(p.line_no, label, label);
 }
 
 // A mnemonic and at most one operand, in two columns; later tokens are dropped.
 void handle_plain_instruction(MacroState& s) {
   PassState& p = s.pass;
-  s.file_buffer.append(p.token_1);
-  p.token_2 = next_token(s);
-  s.file_buffer.append_line("\t\t", p.token_2);
+  std::string_view operand = next_token(s);
+  count_output(s, instruction_line_size(p.token_1, operand));
+  s.out.instruction_line(p.line_no, p.token_1, operand);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "file_system.h"
+#include "byte_source.h"
 
 namespace m30 {
 

@@ -1,5 +1,6 @@
-// Runaway expansion is bounded: output that would pass 1 GiB, and a replay of
-// more than 2^30 body lines that writes nothing, both end in the fatal stop
+// Runaway expansion is bounded: output that would pass 1 GiB, a replay of
+// more than 2^28 body lines that writes nothing, and a label placed over and
+// over after its suffixes ran out, all end in the fatal stop
 // "EXPANSION TOO LARGE" with status 2 and no aa.yy.
 
 #include <gtest/gtest.h>
@@ -42,6 +43,26 @@ TEST(Runaway, OutputPastOneGibibyte) {
 
 TEST(Runaway, EmptyExpansionsWithoutEnd) {
   expect_too_large(chain(11, ""));
+}
+
+// M0 places its label; each higher macro calls the one below ten times, so
+// the one call of M9 would place a billion labels of one name. Past the 26
+// suffixes each placement is a diagnostic and no new table entry.
+TEST(Runaway, OneLabelPlacedWithoutEnd) {
+  std::string source = "macro M0 lab\nlab:\nmend M0\n";
+  for (int k = 1; k <= 9; ++k) {
+    source += "macro M" + std::to_string(k) + " lab\n";
+    for (int i = 0; i < 10; ++i) source += "M" + std::to_string(k - 1) + " lab\n";
+    source += "mend M" + std::to_string(k) + "\n";
+  }
+  source += ".code\nM9 spot\n";
+  TempDir dir;
+  dir.write("P.asm", source);
+  RunResult run = run_program(dir, "P\n");
+  ASSERT_GE(run.output.size(), kTooLarge.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - kTooLarge.size()), kTooLarge);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(dir.listing(), "P.asm P_1.asm");
 }
 
 }  // namespace

@@ -1,0 +1,243 @@
+#include "command_line.h"
+
+#include <array>
+#include <vector>
+
+#include "error_30.h"
+#include "text.h"
+
+namespace m30 {
+
+namespace {
+
+enum class Option { output, listing, no_warnings, help, version, explain };
+
+struct LongOption {
+  std::string_view name;
+  Option option;
+  bool takes_argument;
+};
+
+constexpr std::array<LongOption, 6> kLongOptions = {{
+    {"output", Option::output, true},
+    {"listing", Option::listing, true},
+    {"no-warnings", Option::no_warnings, false},
+    {"help", Option::help, false},
+    {"version", Option::version, false},
+    {"explain", Option::explain, true},
+}};
+
+constexpr std::array<std::string_view, kLongOptions.size()> kLongNames = [] {
+  std::array<std::string_view, kLongOptions.size()> names{};
+  for (std::size_t i = 0; i < kLongOptions.size(); ++i) names[i] = kLongOptions[i].name;
+  return names;
+}();
+
+struct ShortOption {
+  char letter;
+  Option option;
+  bool takes_argument;
+};
+
+constexpr std::array<ShortOption, 3> kShortOptions = {{
+    {'o', Option::output, true},
+    {'l', Option::listing, true},
+    {'w', Option::no_warnings, false},
+}};
+
+const ShortOption* find_short(char letter) {
+  for (const ShortOption& s : kShortOptions) {
+    if (s.letter == letter) return &s;
+  }
+  return nullptr;
+}
+
+ParsedCommandLine usage_error(std::string_view what) {
+  ParsedCommandLine parsed;
+  parsed.error.reserve(what.size() + 64);
+  parsed.error.append(kProgramName).append(": ").append(what).append("\n");
+  parsed.error.append("Try '").append(kProgramName).append(" --help' for more information.\n");
+  return parsed;
+}
+
+std::string quoted(std::string_view text) {
+  std::string q(1, '\'');
+  q.append(text).push_back('\'');
+  return q;
+}
+
+// The diagnostic number of --explain: decimal digits only, 1 to 16.
+std::optional<int> diagnostic_number(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+    if (n > kLastDiagnostic) return std::nullopt;  // also keeps n from overflowing
+  }
+  if (n < kFirstDiagnostic) return std::nullopt;
+  return n;
+}
+
+bool ends_in_asm(std::string_view path) {
+  constexpr std::string_view kSuffix = ".asm";
+  return path.size() >= kSuffix.size() &&
+         equals_ignore_case(path.substr(path.size() - kSuffix.size()), kSuffix);
+}
+
+class Parser {
+ public:
+  explicit Parser(std::span<const std::string_view> args) : args_(args) {}
+
+  ParsedCommandLine parse() {
+    std::vector<std::string_view> operands;
+    bool options_ended = false;
+    while (next_ < args_.size()) {
+      std::string_view arg = args_[next_++];
+      if (options_ended || arg.size() < 2 || arg[0] != '-') {
+        operands.push_back(arg);  // "-" alone is an operand: standard input
+      } else if (arg == "--") {
+        options_ended = true;
+      } else if (arg[1] == '-') {
+        if (!long_option(arg.substr(2))) return std::move(result_);
+      } else {
+        if (!short_options(arg.substr(1))) return std::move(result_);
+      }
+      if (decided_) return std::move(result_);
+    }
+    if (operands.empty()) return usage_error("missing file operand");
+    if (operands.size() > 1) return usage_error("extra operand " + quoted(operands[1]));
+    set_source(operands[0]);
+    return std::move(result_);
+  }
+
+ private:
+  // Each returns false after putting a usage error in result_.
+
+  bool long_option(std::string_view body) {
+    std::size_t equals = body.find('=');
+    std::string_view name = body.substr(0, equals);
+    LongOptionMatch match = match_long_option(kLongNames, name);
+    if (match.ambiguous) {
+      std::string what = "option '--" + std::string(name) + "' is ambiguous; possibilities:";
+      for (std::string_view candidate : kLongNames) {
+        if (candidate.starts_with(name)) what.append(" '--").append(candidate).append("'");
+      }
+      return fail(what);
+    }
+    if (match.index < 0) return fail("unrecognized option '--" + std::string(body) + "'");
+    const LongOption& option = kLongOptions[static_cast<std::size_t>(match.index)];
+    std::string full = "--" + std::string(option.name);
+    if (!option.takes_argument) {
+      if (equals != std::string_view::npos) {
+        return fail("option '" + full + "' doesn't allow an argument");
+      }
+      return apply(option.option, {});
+    }
+    if (equals != std::string_view::npos) return apply(option.option, body.substr(equals + 1));
+    if (next_ >= args_.size()) return fail("option '" + full + "' requires an argument");
+    return apply(option.option, args_[next_++]);
+  }
+
+  // A cluster such as "wo", "woout" or "w".
+  bool short_options(std::string_view cluster) {
+    for (std::size_t i = 0; i < cluster.size(); ++i) {
+      const ShortOption* option = find_short(cluster[i]);
+      if (option == nullptr) {
+        return fail(std::string("invalid option -- '") + cluster[i] + "'");
+      }
+      if (!option->takes_argument) {
+        if (!apply(option->option, {})) return false;
+        continue;
+      }
+      // The rest of the cluster is the argument, or else the next word.
+      if (i + 1 < cluster.size()) return apply(option->option, cluster.substr(i + 1));
+      if (next_ >= args_.size()) {
+        return fail(std::string("option requires an argument -- '") + cluster[i] + "'");
+      }
+      return apply(option->option, args_[next_++]);
+    }
+    return true;
+  }
+
+  bool apply(Option option, std::string_view argument) {
+    Options& o = result_.options;
+    switch (option) {
+      case Option::output:
+        o.output.assign(argument);
+        break;
+      case Option::listing:
+        o.listing.emplace(argument);
+        break;
+      case Option::no_warnings:
+        o.warnings = false;
+        break;
+      case Option::help:
+        o.action = Options::Action::help;
+        decided_ = true;
+        break;
+      case Option::version:
+        o.action = Options::Action::version;
+        decided_ = true;
+        break;
+      case Option::explain: {
+        std::optional<int> n = diagnostic_number(argument);
+        if (!n) {
+          return fail("invalid diagnostic number " + quoted(argument) + " (give " +
+                      std::to_string(kFirstDiagnostic) + " to " + std::to_string(kLastDiagnostic) +
+                      ")");
+        }
+        o.action = Options::Action::explain;
+        o.explain = *n;
+        decided_ = true;
+        break;
+      }
+    }
+    return true;
+  }
+
+  void set_source(std::string_view file) {
+    Options& o = result_.options;
+    if (file == "-") {
+      o.source_path = "-";
+      o.source_name = "<stdin>";
+      return;
+    }
+    o.source_path.assign(file);
+    if (!file.empty() && !ends_in_asm(file)) o.source_path += ".asm";
+    o.source_name = o.source_path;
+  }
+
+  bool fail(std::string_view what) {
+    result_ = usage_error(what);
+    return false;
+  }
+
+  std::span<const std::string_view> args_;
+  std::size_t next_ = 0;
+  bool decided_ = false;  // --help, --version or --explain was read
+  ParsedCommandLine result_;
+};
+
+}  // namespace
+
+LongOptionMatch match_long_option(std::span<const std::string_view> names, std::string_view given) {
+  LongOptionMatch match;
+  if (given.empty()) return match;
+  int prefixes = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == given) return {static_cast<int>(i), false};
+    if (names[i].starts_with(given)) {
+      ++prefixes;
+      match.index = static_cast<int>(i);
+    }
+  }
+  if (prefixes > 1) return {-1, true};
+  return match;
+}
+
+ParsedCommandLine parse_command_line(std::span<const std::string_view> args) {
+  return Parser(args).parse();
+}
+
+}  // namespace m30

@@ -1,0 +1,80 @@
+// The command line of the command-line mode: "macro_30 [OPTION]... FILE",
+// read the GNU way (short options combined, "-oOUT" and "-o OUT", long
+// options by an unambiguous prefix, "--" ending the options, options and the
+// operand in any order). Pure: it opens nothing and prints nothing.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace m30 {
+
+// The name every usage error starts with.
+inline constexpr std::string_view kProgramName = "macro_30";
+
+// Where the expanded text goes when no -o is given.
+inline constexpr std::string_view kDefaultOutput = "aa.yy";
+
+// What a valid command line asks for.
+struct Options {
+  enum class Action {
+    run,      // process the source
+    help,     // --help: print help_text() on standard output
+    version,  // --version: print version_text() on standard output
+    explain,  // --explain N: print explain_text(explain) on standard output
+  };
+  Action action = Action::run;
+
+  // explain: the diagnostic's number, 1 to 16.
+  int explain = 0;
+
+  // run: the source. source_path is the file to open, FILE with ".asm"
+  // appended unless it ends in ".asm" (in any letter case), or "-" for
+  // standard input. source_name is how diagnostics name it: source_path as
+  // opened, "<stdin>" for "-".
+  std::string source_path;
+  std::string source_name;
+
+  // Where the expanded text goes; "-" is standard output.
+  std::string output{kDefaultOutput};
+  // Where a listing goes, when one is asked for; "-" is standard output.
+  std::optional<std::string> listing;
+  // False after -w / --no-warnings.
+  bool warnings = true;
+
+  bool source_is_stdin() const { return source_path == "-"; }
+};
+
+// Parsing gives either options or a usage error.
+struct ParsedCommandLine {
+  // Valid only when error is empty.
+  Options options;
+  // The usage error, ready for standard error: one line saying what is wrong
+  // ("macro_30: unrecognized option '--foo'"), then the line "Try 'macro_30
+  // --help' for more information.", each ending in '\n'. Empty for a valid
+  // line. The caller prints it and exits with status 2.
+  std::string error;
+
+  bool ok() const { return error.empty(); }
+};
+
+// Reads the arguments (argv[0] left out). The first of --help, --version and
+// --explain decides the action, and nothing after it is looked at; so they
+// win over a missing or extra FILE, while an option error before them is
+// still reported. Otherwise exactly one FILE must be given. A later -o, -l
+// replaces an earlier one.
+ParsedCommandLine parse_command_line(std::span<const std::string_view> args);
+
+// How a long option's name (without "--" and "=...") matched a table of names:
+// the index of the exact match, else of the only name it is a prefix of.
+// index is -1 when nothing matched or when the prefix fits several names; the
+// latter sets ambiguous.
+struct LongOptionMatch {
+  int index = -1;
+  bool ambiguous = false;
+};
+LongOptionMatch match_long_option(std::span<const std::string_view> names, std::string_view given);
+
+}  // namespace m30

@@ -1,0 +1,183 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace m30 {
+namespace {
+
+ParsedCommandLine parse(std::vector<std::string_view> args) {
+  return parse_command_line(args);
+}
+
+// A valid line's options as one line of text, so a case states all of them:
+// "SOURCE_PATH (SOURCE_NAME) > OUTPUT", then " listing L" and " -w" where
+// they apply; "help", "version", "explain N" for the other actions.
+std::string summary(const Options& o) {
+  switch (o.action) {
+    case Options::Action::help:
+      return "help";
+    case Options::Action::version:
+      return "version";
+    case Options::Action::explain:
+      return "explain " + std::to_string(o.explain);
+    case Options::Action::run:
+      break;
+  }
+  std::string s = o.source_path + " (" + o.source_name + ") > " + o.output;
+  if (o.listing) s += " listing " + *o.listing;
+  if (!o.warnings) s += " -w";
+  return s;
+}
+
+struct ValidCase {
+  std::vector<std::string_view> args;
+  std::string options;  // summary() of what they give
+};
+
+TEST(CommandLine, ValidLines) {
+  const std::vector<ValidCase> cases = {
+      // FILE, with ".asm" appended unless it is there in some letter case.
+      {{"prog"}, "prog.asm (prog.asm) > aa.yy"},
+      {{"prog.asm"}, "prog.asm (prog.asm) > aa.yy"},
+      {{"src/PROG.ASM"}, "src/PROG.ASM (src/PROG.ASM) > aa.yy"},
+      {{"prog.as"}, "prog.as.asm (prog.as.asm) > aa.yy"},
+      {{"a.asm.txt"}, "a.asm.txt.asm (a.asm.txt.asm) > aa.yy"},
+      {{".asm"}, ".asm (.asm) > aa.yy"},
+      {{"-"}, "- (<stdin>) > aa.yy"},
+      // The output, in every spelling; "-" is kept for standard output.
+      {{"-o", "out.yy", "p"}, "p.asm (p.asm) > out.yy"},
+      {{"-oout.yy", "p"}, "p.asm (p.asm) > out.yy"},
+      {{"--output=out.yy", "p"}, "p.asm (p.asm) > out.yy"},
+      {{"--output", "out.yy", "p"}, "p.asm (p.asm) > out.yy"},
+      {{"--out=x", "p"}, "p.asm (p.asm) > x"},
+      {{"--o", "x", "p"}, "p.asm (p.asm) > x"},
+      {{"-o", "-", "-"}, "- (<stdin>) > -"},
+      {{"-o-", "p"}, "p.asm (p.asm) > -"},
+      {{"--output=", "p"}, "p.asm (p.asm) > "},
+      {{"--output==x", "p"}, "p.asm (p.asm) > =x"},
+      // An option's argument is the next word, whatever it looks like.
+      {{"-o", "--help", "p"}, "p.asm (p.asm) > --help"},
+      {{"-o", "--", "p"}, "p.asm (p.asm) > --"},
+      // The later one counts.
+      {{"-o", "a", "-o", "b", "p"}, "p.asm (p.asm) > b"},
+      // Options after the operand, and "--" ending them.
+      {{"p", "-o", "x"}, "p.asm (p.asm) > x"},
+      {{"--", "-o"}, "-o.asm (-o.asm) > aa.yy"},
+      {{"--", "-"}, "- (<stdin>) > aa.yy"},
+      {{"-w", "--", "--help"}, "--help.asm (--help.asm) > aa.yy -w"},
+      // Warnings off, alone and combined with an option that takes an argument.
+      {{"-w", "p"}, "p.asm (p.asm) > aa.yy -w"},
+      {{"--no-warnings", "p"}, "p.asm (p.asm) > aa.yy -w"},
+      {{"--no", "p"}, "p.asm (p.asm) > aa.yy -w"},
+      {{"-wo", "out", "p"}, "p.asm (p.asm) > out -w"},
+      {{"-woout", "p"}, "p.asm (p.asm) > out -w"},
+      {{"-ww", "p"}, "p.asm (p.asm) > aa.yy -w"},
+      {{"-ow", "p"}, "p.asm (p.asm) > w"},
+      // The listing.
+      {{"-l", "p.lst", "p"}, "p.asm (p.asm) > aa.yy listing p.lst"},
+      {{"-l-", "p"}, "p.asm (p.asm) > aa.yy listing -"},
+      {{"--listing=-", "p"}, "p.asm (p.asm) > aa.yy listing -"},
+      {{"--list", "l", "p"}, "p.asm (p.asm) > aa.yy listing l"},
+      {{"-wl", "l", "-o", "o", "p"}, "p.asm (p.asm) > o listing l -w"},
+      // --help, --version and --explain need no FILE and win over operand errors.
+      {{"--help"}, "help"},
+      {{"--h"}, "help"},
+      {{"--version"}, "version"},
+      {{"--v"}, "version"},
+      {{"a", "b", "--help"}, "help"},
+      {{"--help", "--version"}, "help"},
+      {{"--version", "--help", "--bogus"}, "version"},
+      {{"--explain", "12"}, "explain 12"},
+      {{"--explain=1"}, "explain 1"},
+      {{"--explain=16"}, "explain 16"},
+      {{"--explain=07"}, "explain 7"},
+      {{"--ex", "3", "p", "q"}, "explain 3"},
+  };
+  for (const ValidCase& c : cases) {
+    std::string line;
+    for (std::string_view a : c.args) line.append(" [").append(a).append("]");
+    ParsedCommandLine parsed = parse(c.args);
+    ASSERT_TRUE(parsed.ok()) << line << ": " << parsed.error;
+    EXPECT_EQ(summary(parsed.options), c.options) << line;
+  }
+}
+
+struct ErrorCase {
+  std::vector<std::string_view> args;
+  std::string first_line;  // what is wrong; the "Try ..." line follows
+};
+
+TEST(CommandLine, UsageErrorsInGnuWording) {
+  const std::vector<ErrorCase> cases = {
+      {{}, "macro_30: missing file operand"},
+      {{"-w"}, "macro_30: missing file operand"},
+      {{"-o", "out"}, "macro_30: missing file operand"},
+      {{"--"}, "macro_30: missing file operand"},
+      {{"a", "b.asm"}, "macro_30: extra operand 'b.asm'"},
+      {{"a", "b", "c"}, "macro_30: extra operand 'b'"},
+      {{"a", "--", "-"}, "macro_30: extra operand '-'"},
+      {{"--foo", "p"}, "macro_30: unrecognized option '--foo'"},
+      {{"--foo=bar", "p"}, "macro_30: unrecognized option '--foo=bar'"},
+      {{"--outputx=a", "p"}, "macro_30: unrecognized option '--outputx=a'"},
+      {{"--=a", "p"}, "macro_30: unrecognized option '--=a'"},
+      {{"-x", "p"}, "macro_30: invalid option -- 'x'"},
+      {{"-wx", "p"}, "macro_30: invalid option -- 'x'"},
+      {{"-h"}, "macro_30: invalid option -- 'h'"},
+      {{"-V"}, "macro_30: invalid option -- 'V'"},
+      {{"p", "-o"}, "macro_30: option requires an argument -- 'o'"},
+      {{"p", "-wl"}, "macro_30: option requires an argument -- 'l'"},
+      {{"p", "--output"}, "macro_30: option '--output' requires an argument"},
+      {{"p", "--out"}, "macro_30: option '--output' requires an argument"},
+      {{"p", "--listing"}, "macro_30: option '--listing' requires an argument"},
+      {{"--explain"}, "macro_30: option '--explain' requires an argument"},
+      {{"--help=x"}, "macro_30: option '--help' doesn't allow an argument"},
+      {{"--no-w=1", "p"}, "macro_30: option '--no-warnings' doesn't allow an argument"},
+      {{"--explain", "99"}, "macro_30: invalid diagnostic number '99' (give 1 to 16)"},
+      {{"--explain=0"}, "macro_30: invalid diagnostic number '0' (give 1 to 16)"},
+      {{"--explain=17"}, "macro_30: invalid diagnostic number '17' (give 1 to 16)"},
+      {{"--explain=-3"}, "macro_30: invalid diagnostic number '-3' (give 1 to 16)"},
+      {{"--explain=+3"}, "macro_30: invalid diagnostic number '+3' (give 1 to 16)"},
+      {{"--explain=3x"}, "macro_30: invalid diagnostic number '3x' (give 1 to 16)"},
+      {{"--explain="}, "macro_30: invalid diagnostic number '' (give 1 to 16)"},
+      {{"--explain=99999999999999999999"},
+       "macro_30: invalid diagnostic number '99999999999999999999' (give 1 to 16)"},
+      // An error before --help is reported; one after it is never reached.
+      {{"--bogus", "--help"}, "macro_30: unrecognized option '--bogus'"},
+      {{"-x", "--version"}, "macro_30: invalid option -- 'x'"},
+  };
+  for (const ErrorCase& c : cases) {
+    std::string line;
+    for (std::string_view a : c.args) line.append(" [").append(a).append("]");
+    ParsedCommandLine parsed = parse(c.args);
+    EXPECT_FALSE(parsed.ok()) << line;
+    EXPECT_EQ(parsed.error, c.first_line + "\nTry 'macro_30 --help' for more information.\n")
+        << line;
+  }
+}
+
+TEST(CommandLine, LongOptionPrefixes) {
+  constexpr std::array<std::string_view, 4> names = {"output", "outline", "out", "verbose"};
+  struct Case {
+    std::string_view given;
+    int index;
+    bool ambiguous;
+  };
+  const Case cases[] = {
+      {"output", 0, false},    {"outp", 0, false}, {"outl", 1, false},
+      {"out", 2, false},  // an exact name wins over the longer ones it begins
+      {"ou", -1, true},        {"o", -1, true},    {"v", 3, false},
+      {"verbosex", -1, false}, {"x", -1, false},   {"", -1, false},
+  };
+  for (const Case& c : cases) {
+    LongOptionMatch m = match_long_option(names, c.given);
+    EXPECT_EQ(m.index, c.index) << c.given;
+    EXPECT_EQ(m.ambiguous, c.ambiguous) << c.given;
+  }
+}
+
+}  // namespace
+}  // namespace m30

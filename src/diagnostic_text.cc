@@ -1,0 +1,570 @@
+#include "diagnostic_text.h"
+
+#include <array>
+
+#include "command_line.h"
+
+namespace m30 {
+
+namespace {
+
+// The parameter stack's capacity, as the stack_full sentence states it.
+constexpr int kStackEntries = 49;
+// A label takes the suffixes 'a' to 'z'.
+constexpr char kLastSuffix = 'z';
+
+// Appends "FILE:LINE: " or, for a line of 0 or less, "FILE: ".
+void locate(std::string& out, std::string_view file, long line) {
+  out.append(file);
+  out.push_back(':');
+  if (line > 0) out.append(std::to_string(line)).push_back(':');
+  out.push_back(' ');
+}
+
+// The text between single quotes, as the messages name things.
+std::string q(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.push_back('\'');
+  quoted.append(text);
+  quoted.push_back('\'');
+  return quoted;
+}
+
+// " at line N", or nothing when the line is unknown.
+std::string at_line(long line) {
+  return line > 0 ? " at line " + std::to_string(line) : std::string();
+}
+
+// "in the body of 'M'", or "in a macro body" without a name.
+std::string in_body(std::string_view macro) {
+  return macro.empty() ? std::string("in a macro body") : "in the body of " + q(macro);
+}
+
+// "N argument(s)", "no arguments" for 0.
+std::string arguments(long n) {
+  if (n == 0) return "no arguments";
+  return std::to_string(n) + (n == 1 ? " argument" : " arguments");
+}
+
+// A comment token after "mend" stands for no name at all.
+bool names_nothing(std::string_view token) {
+  return token.empty() || token.front() == ';';
+}
+
+std::string diagnostic_text(const Diagnostic& d) {
+  switch (d.kind) {
+    case DiagnosticKind::nested_definition:
+      if (d.macro.empty()) return "nested macro definition is not allowed";
+      return "nested macro definition inside " + q(d.macro) + " is not allowed";
+    case DiagnosticKind::label_not_parameter:
+      return "label " + q(d.name) + " " + in_body(d.macro) + " is not one of its parameters";
+    case DiagnosticKind::tokens_after_label:
+      return "label " + q(d.name) + " is followed by " + q(d.extra) +
+             "; a label must stand alone on its line";
+    case DiagnosticKind::bad_mend_name:
+      if (d.macro.empty()) {
+        if (names_nothing(d.name)) return "'mend' does not name the macro it closes";
+        return "'mend' names " + q(d.name) + ", but the macro being defined has no name";
+      }
+      if (names_nothing(d.name)) return "'mend' without the macro's name " + q(d.macro);
+      return "'mend' should name the macro " + q(d.macro) + ", not " + q(d.name);
+    case DiagnosticKind::tokens_after_mend:
+      return "extra text " + q(d.extra) + " after the macro's name on the 'mend' line";
+    case DiagnosticKind::body_call_argument_count:
+    case DiagnosticKind::call_argument_count:
+      return (d.macro.empty() ? std::string("the macro") : std::string(d.macro)) + " takes " +
+             arguments(d.expected) + ", " + std::to_string(d.given) + " given";
+    case DiagnosticKind::second_operand:
+      return q(d.name) + " " + in_body(d.macro) + " has an extra operand " + q(d.extra) +
+             "; a body instruction takes exactly one operand";
+    case DiagnosticKind::missing_operand:
+      if (d.name.empty()) {
+        return "blank line " + in_body(d.macro) + "; write a comment line instead";
+      }
+      return q(d.name) + " " + in_body(d.macro) +
+             " has no operand; a body instruction takes exactly one operand";
+    case DiagnosticKind::missing_macro_name:
+      return "macro definition without a name";
+    case DiagnosticKind::keyword_as_macro_name:
+      return q(d.name.empty() ? d.macro : d.name) +
+             " is a mnemonic of the machine and cannot name a macro";
+    case DiagnosticKind::macro_defined_twice:
+      return "macro " + q(d.macro) + " is already defined" + at_line(d.earlier_line);
+    case DiagnosticKind::label_placed_twice:
+      if (!d.earlier_macro.empty()) {
+        return "label " + q(d.name) + " is already placed by the expansion of " +
+               q(d.earlier_macro) + at_line(d.earlier_line);
+      }
+      return "label " + q(d.name) + " is already placed" + at_line(d.earlier_line);
+    case DiagnosticKind::definition_after_code:
+      return (d.macro.empty() ? std::string("macro definition")
+                              : "macro " + q(d.macro) + " is defined") +
+             " after '.code'" + at_line(d.earlier_line);
+    case DiagnosticKind::too_many_parameters: {
+      std::string who = d.macro.empty() ? std::string("macro definition") : "macro " + q(d.macro);
+      if (d.given <= 0 || d.expected <= 0) return who + " has too many parameters";
+      return who + " has " + std::to_string(d.given) + " parameters, more than the " +
+             std::to_string(d.expected) + " allowed";
+    }
+    case DiagnosticKind::label_suffixes_used_up: {
+      std::string first(d.name), last(d.name);
+      first.push_back('a');
+      last.push_back(kLastSuffix);
+      return "label " + q(d.name) + " cannot be placed again: " + q(d.name) + " and " + q(first) +
+             " to " + q(last) + " are all taken";
+    }
+  }
+  return "diagnostic " + std::to_string(number_of(d.kind));
+}
+
+std::string warning_text(const Warning& w) {
+  switch (w.kind) {
+    case WarningKind::line_split:
+      return "line longer than 78 characters is cut after 79; the rest is read as line " +
+             std::to_string(w.line_no + 1);
+    case WarningKind::comment_as_operand:
+      return q(w.operand) + " starts a comment but is copied as the operand of " + q(w.mnemonic) +
+             "; write the comment on a line of its own";
+    case WarningKind::definition_open_at_end: {
+      std::string mend =
+          w.macro.empty() ? std::string("'mend'") : q("mend " + std::string(w.macro));
+      std::string what =
+          w.macro.empty() ? std::string("definition") : "definition of " + q(w.macro);
+      return what + " has no " + mend +
+             " before the end of the source; every line after its header went into its body";
+    }
+    case WarningKind::no_code_line:
+      return "no '.code' line in the source";
+  }
+  return "warning";
+}
+
+std::string runaway_text(const FatalStop& stop) {
+  std::string limit = std::to_string(stop.limit);
+  std::string what = stop.macro.empty() ? std::string() : " of " + q(stop.macro);
+  switch (stop.bound) {
+    case Bound::output_bytes:
+      if (stop.macro.empty()) return "output too large: it would pass " + limit + " bytes";
+      return "expansion" + what + " too large: the output would pass " + limit + " bytes";
+    case Bound::nodes_taken:
+      return "expansion" + what + " too large: more than " + limit +
+             " lines replayed from macro bodies";
+    case Bound::none:
+      break;
+  }
+  return "expansion" + what + " too large";
+}
+
+std::string program_line(std::string_view what) {
+  std::string line(kProgramName);
+  line.append(": ").append(what).push_back('\n');
+  return line;
+}
+
+}  // namespace
+
+std::string diagnostic_line(std::string_view file, const Diagnostic& d) {
+  std::string line;
+  locate(line, file, d.line_no);
+  line.append("error: ").append(diagnostic_text(d));
+  line.append(" [").append(std::to_string(number_of(d.kind))).append("]\n");
+  if (!d.expanding.empty()) {
+    locate(line, file, d.body_line);
+    line.append("note: in expansion of macro ").append(q(d.expanding)).push_back('\n');
+  }
+  return line;
+}
+
+std::string warning_line(std::string_view file, const Warning& w) {
+  std::string line;
+  locate(line, file, w.kind == WarningKind::no_code_line ? 0 : w.line_no);
+  line.append("warning: ").append(warning_text(w)).push_back('\n');
+  return line;
+}
+
+std::string fatal_line(std::string_view file, const FatalStop& stop) {
+  std::string line;
+  switch (stop.kind) {
+    case FatalKind::open_error:
+    case FatalKind::write_error: {
+      // An open error without a path is the source's: it failed while being read.
+      bool source = stop.path.empty() && stop.kind == FatalKind::open_error;
+      std::string_view path = source ? file : std::string_view(stop.path);
+      std::string reason = stop.reason;
+      if (reason.empty()) {
+        reason =
+            stop.kind == FatalKind::open_error ? "cannot be opened or read" : "cannot be written";
+      }
+      return program_line((path.empty() ? std::string("''") : std::string(path)) + ": " + reason);
+    }
+    case FatalKind::memory:
+      return program_line("out of memory");
+    case FatalKind::stack_full:
+      locate(line, file, stop.line_no);
+      line.append("error: calls nested too deep: ");
+      if (stop.macro.empty()) {
+        line.append("the ").append(std::to_string(kStackEntries));
+        line.append(" entries of the parameter stack are full");
+      } else {
+        line.append("calling ").append(q(stop.macro)).append(" would pass the ");
+        line.append(std::to_string(kStackEntries)).append(" entries of the parameter stack");
+      }
+      break;
+    case FatalKind::stack_empty:
+      locate(line, file, stop.line_no);
+      line.append("error: 'mend' outside any macro definition");
+      break;
+    case FatalKind::expansion_too_large:
+      locate(line, file, stop.line_no);
+      line.append("error: ").append(runaway_text(stop));
+      break;
+  }
+  line.push_back('\n');
+  return line;
+}
+
+namespace {
+
+// What --explain N prints, by number: the dialogue's message, the cause, an
+// example whose last line raises it and, where one fits, the example fixed.
+// Example sources are the lines indented by four blanks.
+constexpr std::array<std::string_view, kLastDiagnostic + 1> kExplanations = {
+    "",
+    // 1
+    R"([1] Nested macro definition is not allowed
+
+A "macro" header stands inside a definition that has not reached its
+"mend" line yet. The header is taken for a line of the outer body, so the
+next "mend" closes the outer definition (with diagnostic 4 when it names
+the inner macro), and a second "mend" then stands outside any definition,
+which stops the run. Here the second line raises it:
+
+    macro OUTER
+    macro INNER
+
+Fix: close each definition before the next header, and define a macro that
+another one calls before it:
+
+    macro INNER
+    mend INNER
+    macro OUTER
+    INNER
+    mend OUTER
+    .code
+)",
+    // 2
+    R"([2] Label needs to be passed as parameter
+
+A label in a macro body is not one of the macro's formal parameters. A
+body places only the labels its calls pass, so that each expansion places
+a label of its own (with a suffix letter when the name is taken). Here the
+second line raises it:
+
+    macro WAIT var
+    loop:
+
+Fix: add the label to the header's parameters and pass a label name in
+each call:
+
+    macro WAIT loop var
+    loop:
+    LOAD var
+    JPOS loop
+    mend WAIT
+    .code
+    WAIT spin, count
+)",
+    // 3
+    R"([3] Illegal parameters after the label
+
+Something other than a comment follows a label on its line, in the program
+or in a macro body: a label stands alone on its line. Here the second line
+raises it:
+
+    .code
+    next: LOAD n
+
+Fix: put the instruction on the next line:
+
+    .code
+    next:
+    LOAD n
+)",
+    // 4
+    R"([4] Illegal termination of macro
+
+The "mend" line does not name the macro it closes: it gives another name,
+or none. The definition ends there all the same. Here the second line
+raises it:
+
+    macro INCR x
+    mend
+
+Fix: write "mend" and the macro's name:
+
+    macro INCR x
+    mend INCR
+    .code
+)",
+    // 5
+    R"([5] Illegal parameters after the mend (macroname)
+
+More than the macro's name follows "mend". Here the second line raises it:
+
+    macro INCR x
+    mend INCR x
+
+Fix: remove the extra text, or make it a comment:
+
+    macro INCR x
+    mend INCR ; x
+    .code
+)",
+    // 6
+    R"([6] Illegal no of parameters.
+
+A call inside a macro body passes another number of arguments than the
+called macro has formal parameters. (A call of a macro defined only later
+is not checked: it is taken for an instruction with one operand.) Here the
+fourth line raises it:
+
+    macro INCR x
+    mend INCR
+    macro TWICE y
+    INCR y, y
+
+Fix: pass one argument for each of the callee's parameters:
+
+    macro INCR x
+    mend INCR
+    macro TWICE y
+    INCR y
+    INCR y
+    mend TWICE
+    .code
+)",
+    // 7
+    R"([7] Only one parameter is allowed
+
+An instruction in a macro body has more than one operand. In a body each
+instruction takes exactly one; in the program, further operands are
+dropped. A comment after an instruction without operand counts too: in
+"STOP ; halt now" the word "halt" is taken for a second operand (and
+diagnostic 8 follows). Here the second line raises it:
+
+    macro COPY from to
+    LOAD from, to
+
+Fix: give each instruction in the body exactly one operand:
+
+    macro COPY from to
+    LOAD from
+    STORE to
+    mend COPY
+    .code
+)",
+    // 8
+    R"([8] Atleast one parameter after the instuction
+
+An instruction in a macro body has no operand: an instruction that takes
+none (STOP, RET, ENDP, END), a blank line, or a line whose second token
+starts a comment. Here the second line raises it:
+
+    macro FINISH x
+    STOP
+
+Fix: keep instructions without operand in the program, outside the macro,
+and make blank lines in a body comment lines:
+
+    macro FINISH x
+    STORE x
+    mend FINISH
+    .code
+    FINISH result
+    STOP
+)",
+    // 9
+    R"([9] Macro name is missing
+
+A "macro" header has no name: nothing but a comment, or nothing at all,
+follows the word "macro". This line raises it:
+
+    macro ; INCR x
+
+Fix: write the macro's name after "macro", then its parameters:
+
+    macro INCR x
+    mend INCR
+    .code
+)",
+    // 10
+    R"([10] keyword used as macro name.
+
+The macro's name is one of the mnemonics of the machine, which are
+reserved in any letter case: ADD, SUB, MULT, JMP, JNEG, JPOS, JZ, LOAD,
+STORE, READ, WRITE, STOP, CALL, RET, ORG, CONST, DB, ENDP and END. This
+line raises it:
+
+    macro load x
+
+Fix: choose another name:
+
+    macro LOADX x
+    mend LOADX
+    .code
+)",
+    // 11
+    R"([11] Multiple definition of macro.
+
+A macro of that name, in any letter case, was defined before. Here the
+third line raises it:
+
+    macro INCR x
+    mend INCR
+    macro Incr y
+
+Fix: rename one of the two macros, or remove one definition:
+
+    macro INCR x
+    mend INCR
+    macro INCR2 y
+    mend INCR2
+    .code
+)",
+    // 12
+    R"([12] Illegal no of parameters for call to macro.
+
+A call in the program passes another number of arguments than the macro
+has formal parameters. The arguments run to the end of the line or to a
+comment. Here the third line raises it:
+
+    macro INCR x
+    mend INCR
+    INCR a, b
+
+Fix: pass one argument for each formal parameter:
+
+    macro INCR x
+    mend INCR
+    .code
+    INCR a
+)",
+    // 13
+    R"([13] Reoccurance of label
+
+A program label whose name, in any letter case, was used before: by a
+program label or by a label that an expansion placed, suffixed names
+included. Here the second line raises it:
+
+    done:
+    Done:
+
+Fix: rename the label (a label placed by a later expansion needs no care: it
+takes a suffix):
+
+    .code
+    done:
+    again:
+)",
+    // 14
+    R"([14] Macro def not allowed after .code
+
+A macro header comes after the ".code" line, which ends the definitions.
+Here the second line raises it:
+
+    .code
+    macro INCR x
+
+Fix: move every definition before ".code":
+
+    macro INCR x
+    mend INCR
+    .code
+)",
+    // 15
+    R"([15] Too many parameters for macro.
+
+A macro header has more than nine formal parameters; it is reported once,
+on the header's line. This line raises it:
+
+    macro SUM a b c d e f g h i j
+
+Fix: split the macro in two, or pass fewer values:
+
+    macro SUM a b c d e f g h i
+    mend SUM
+    .code
+)",
+    // 16
+    R"([16] Too many expansions of label
+
+An expansion places a label whose name was already taken 27 times: the
+name itself and all of its suffixed forms, a to z, are used. The line is
+that of the call in the program. Here the last line, written 28 times,
+raises it on the 28th:
+
+    macro WAIT lab
+    lab:
+    mend WAIT
+    .code
+    WAIT loop
+
+Fix: pass different label names in some of the calls, as in "WAIT loop2"
+from the 28th call on.
+)",
+};
+
+constexpr std::string_view kHelp = R"(Usage: macro_30 [OPTION]... FILE
+  or:  macro_30
+Expand the macros of the assembly source FILE and write the expanded source
+to aa.yy, only when the source has no error. FILE gets ".asm" appended when
+it does not end in ".asm"; with FILE "-", the source is read from standard
+input. With no argument at all, macro_30 asks for the source's base name in
+a dialogue on the console.
+
+Options:
+  -o, --output=OUT    write the expanded source to OUT instead of aa.yy
+                        ("-" for standard output)
+  -l, --listing=FILE  write a listing to FILE ("-" for standard output)
+  -w, --no-warnings   print no warnings
+      --explain=N     show the cause and the fix of diagnostic N (1 to 16)
+      --help          display this help and exit
+      --version       output version information and exit
+
+Diagnostics go to standard error, one a line:
+  FILE:LINE: error: TEXT [N]
+  FILE:LINE: note: in expansion of macro 'NAME'
+  FILE:LINE: warning: TEXT
+N is the diagnostic's number (see --explain N). LINE counts the lines as
+they are read: a line longer than 78 characters counts as two. Warnings do
+not change the exit status.
+
+Exit status:
+  0  no diagnostic; the expanded source was written
+  1  at least one diagnostic; nothing was written
+  2  a fatal stop (a file that cannot be opened, read or written, ...) or a
+     usage error
+)";
+
+constexpr std::string_view kVersion = R"(macro_30 1.0
+A single pass macro processor for the assembly language of a small
+accumulator machine.
+)";
+
+}  // namespace
+
+std::string_view explain_text(int n) {
+  if (n < kFirstDiagnostic || n > kLastDiagnostic) return {};
+  return kExplanations[static_cast<std::size_t>(n)];
+}
+
+std::string_view help_text() {
+  return kHelp;
+}
+
+std::string_view version_text() {
+  return kVersion;
+}
+
+}  // namespace m30

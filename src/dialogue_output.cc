@@ -1,0 +1,16 @@
+#include "dialogue_output.h"
+
+namespace m30 {
+
+void DialogueOutput::diagnostic(const Diagnostic& d) {
+  diagnosed_ = true;
+  console_.print(error_message(d.line_no, number_of(d.kind)));
+}
+
+// A missing ".code" is only a note: it is no diagnostic and does not keep
+// aa.yy from being written. An open definition passes silently.
+void DialogueOutput::end_of_source(const SourceEnd& end) {
+  if (!end.code_seen) console_.print("\n code seg not encountered");
+}
+
+}  // namespace m30

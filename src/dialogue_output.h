@@ -1,0 +1,33 @@
+// The dialogue's side of the pass: the output text held for aa.yy, and each
+// diagnostic printed on the console as it is raised, in the catalogue's words.
+#pragma once
+
+#include "console.h"
+#include "output_text.h"
+#include "pass_output.h"
+
+namespace m30 {
+
+class DialogueOutput final : public PassOutput {
+ public:
+  explicit DialogueOutput(Console& console) : console_(console) {}
+
+  // Once a diagnostic was raised the text will not be written, so it is no
+  // longer kept.
+  void instruction_line(long, std::string_view mnemonic, std::string_view operand) override {
+    if (!diagnosed_) file_buffer.append_instruction(mnemonic, operand);
+  }
+  void label_line(long, std::string_view placed, std::string_view) override {
+    if (!diagnosed_) file_buffer.append_label(placed);
+  }
+  void diagnostic(const Diagnostic& d) override;
+  void end_of_source(const SourceEnd& end) override;
+
+  OutputText file_buffer;  // the output text
+
+ private:
+  Console& console_;
+  bool diagnosed_ = false;
+};
+
+}  // namespace m30
