@@ -1,6 +1,13 @@
 # The test suite: unit tests beside the sources, the end-to-end table that
 # runs the built program, the terminal test, the fuzz corpus replay and the
 # manual page check.
+
+# A Windows build has its own: cmake/tests-win32.cmake.
+if(WIN32)
+  include(cmake/tests-win32.cmake)
+  return()
+endif()
+
 find_package(GTest REQUIRED)
 include(GoogleTest)
 

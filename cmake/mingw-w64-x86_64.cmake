@@ -9,9 +9,13 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(M30_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${M30_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${M30_MINGW_PREFIX}-g++)
-set(CMAKE_RC_COMPILER ${M30_MINGW_PREFIX}-windres)
+# The POSIX thread model where there is a choice (Debian has both): its C++
+# library has std::mutex and std::thread, which GoogleTest needs; the static
+# link puts its winpthread into the program.
+find_program(CMAKE_CXX_COMPILER NAMES ${M30_MINGW_PREFIX}-g++-posix ${M30_MINGW_PREFIX}-g++
+             REQUIRED)
+find_program(CMAKE_C_COMPILER NAMES ${M30_MINGW_PREFIX}-gcc-posix ${M30_MINGW_PREFIX}-gcc)
+find_program(CMAKE_RC_COMPILER NAMES ${M30_MINGW_PREFIX}-windres)
 
 # Headers and libraries come from the target's tree only, programs from the
 # build machine.

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows console program, build-windows/macro_30.exe (64-bit,
-# linked statically: no DLL beside it), with MinGW-w64, and with --test runs
-# the end-to-end tests and the examples against it under Wine.
+# linked statically: no DLL beside it), with MinGW-w64. With --test, under
+# Wine: the unit tests built for Windows, then the end-to-end tests and the
+# examples against the .exe.
 #
 #   bash scripts/build-windows.sh [--test]
 #
 # Installs what it needs with apt-get, only what is missing: the MinGW-w64
-# compiler; with --test also Wine and what scripts/setup.sh installs for the
-# Linux build of the test program, which runs the .exe under Wine. Each test
-# run boots a fresh Wine prefix in a temporary directory and removes it after.
+# compiler; with --test also Wine, GoogleTest's sources and what
+# scripts/setup.sh installs for the Linux build of the end-to-end test
+# program, which runs the .exe under Wine. Each test run boots a fresh Wine
+# prefix in a temporary directory and removes it after.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -45,14 +47,16 @@ seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; 
 started=$(now)
 install_missing cmake make g++-mingw-w64-x86-64
 if ((test)); then
-  install_missing wine64
+  install_missing wine64 googletest
   bash "$root/scripts/setup.sh"
 fi
 
 echo "== cross build (MinGW-w64)" >&2
+tests=OFF
+((test)) && tests=ON
 cmake -S "$root" -B "$root/build-windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DM30_TESTS=OFF >/dev/null
-cmake --build "$root/build-windows" --target macro_30 -j"$jobs"
+  -DM30_TESTS=$tests >/dev/null
+cmake --build "$root/build-windows" -j"$jobs"
 exe=$root/build-windows/macro_30.exe
 
 # The program must start on a bare Windows: it may import from the system's
@@ -94,6 +98,9 @@ echo "== Wine prefix" >&2
 boot_started=$(now)
 "$wine" wineboot --init >/dev/null 2>&1
 echo "wine: prefix booted in $(seconds_since "$boot_started") s" >&2
+
+echo "== unit tests built for Windows, under Wine" >&2
+ctest --test-dir "$root/build-windows" --output-on-failure
 
 export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 

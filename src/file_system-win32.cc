@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "crlf.h"
+#include "error_text-win32.h"
 #include "wide_text-win32.h"
 
 namespace m30 {
@@ -24,20 +25,25 @@ constexpr DWORD kErrorIsDirectory = 336;
 
 class FileByteSource : public ByteSource {
  public:
-  explicit FileByteSource(HANDLE file) : file_(file) {}
+  // owns: the handle is closed with the source (not so standard input's).
+  explicit FileByteSource(HANDLE file, bool owns = true) : file_(file), owns_(owns) {}
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
-  ~FileByteSource() override { CloseHandle(file_); }
+  ~FileByteSource() override {
+    if (owns_) CloseHandle(file_);
+  }
 
   long read(char* buffer, std::size_t size) override {
     DWORD want = size > kMaxTransfer ? kMaxTransfer : static_cast<DWORD>(size);
     DWORD got = 0;
-    if (!ReadFile(file_, buffer, want, &got, nullptr)) return -1;
-    return static_cast<long>(got);
+    if (ReadFile(file_, buffer, want, &got, nullptr)) return static_cast<long>(got);
+    // A pipe whose writer has closed its end reports that as an error.
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
   }
 
  private:
   HANDLE file_;
+  bool owns_;
 };
 
 // Writes all of data; false, with the error in *error, when a write fails or
@@ -190,6 +196,14 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name
     return nullptr;
   }
   return std::make_unique<FileByteSource>(file);
+}
+
+std::unique_ptr<ByteSource> Win32FileSystem::open_standard_input() {
+  return std::make_unique<FileByteSource>(GetStdHandle(STD_INPUT_HANDLE), false);
+}
+
+std::string Win32FileSystem::error_text() const {
+  return last_error_ == 0 ? std::string() : system_error_text(last_error_);
 }
 
 bool Win32FileSystem::create_empty(const std::string& name) {

@@ -21,12 +21,20 @@ class Win32FileSystem : public FileSystem {
   bool write_text_atomically(const std::string& name,
                              std::span<const std::string_view> blocks) override;
 
+  // Standard input as a source, its bytes as they come (no text mode); the
+  // end of a pipe is the end of the source.
+  std::unique_ptr<ByteSource> open_standard_input();
+
   // The Windows error code of the last call above that failed (0 before
-  // any), for system_error_text: a directory given as the source reads as
+  // any): a directory given as the source reads as
   // ERROR_DIRECTORY_NOT_SUPPORTED, another file that is no disk file as
   // ERROR_NOT_SUPPORTED, a name that is no valid UTF-8 as
   // ERROR_NO_UNICODE_TRANSLATION.
   unsigned long last_error() const { return last_error_; }
+
+  // The system's text for last_error() ("Access is denied"); empty when no
+  // call has failed.
+  std::string error_text() const;
 
  private:
   unsigned long last_error_ = 0;
