@@ -17,6 +17,8 @@ if(WIN32)
   if(MINGW)
     set(M30_PLATFORM_LINK_OPTIONS -static)
   endif()
+  # The .exe at the top of the installed tree (and of the .zip), not in bin/.
+  set(CMAKE_INSTALL_BINDIR . CACHE PATH "Where the program is installed")
 else()
   set(M30_PLATFORM_SOURCES
     src/console-posix.cc
