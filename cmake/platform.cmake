@@ -4,9 +4,12 @@
 if(WIN32)
   set(M30_PLATFORM_SOURCES
     src/console-win32.cc
+    src/console_text-win32.cc
+    src/crlf_writer-win32.cc
     src/error_text-win32.cc
     src/file_system-win32.cc
     src/platform-win32.cc
+    src/standard_streams-win32.cc
     src/wide_text-win32.cc
   )
   set(M30_MEMORY_SOURCES src/block_heap-win32.cc)
@@ -22,8 +25,10 @@ if(WIN32)
 else()
   set(M30_PLATFORM_SOURCES
     src/console-posix.cc
+    src/crlf_writer-posix.cc
     src/file_system-posix.cc
     src/platform-posix.cc
+    src/standard_streams-posix.cc
   )
   set(M30_MEMORY_SOURCES src/block_heap-posix.cc)
   set(M30_FOREIGN_TEST_PATTERN "-win32_test\\.cc$")

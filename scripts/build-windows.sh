@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows console program, build-windows/macro_30.exe (64-bit,
 # linked statically: no DLL beside it), with MinGW-w64. With --test, under
-# Wine: the unit tests built for Windows, then the end-to-end tests and the
-# examples against the .exe.
+# Wine: the unit tests built for Windows, then the end-to-end tests (the
+# dialogue and the command-line tables) and the examples against the .exe.
 #
 #   bash scripts/build-windows.sh [--test]
 #
@@ -96,7 +96,12 @@ trap cleanup EXIT
 
 echo "== Wine prefix" >&2
 boot_started=$(now)
-"$wine" wineboot --init >/dev/null 2>&1
+# One server for the whole run, started before the prefix's own processes
+# (services, devices), which wineboot starts with its output on /dev/null.
+# Started by a test's run of the program instead, they would inherit and
+# hold its output pipes, and every run would wait for them to go.
+"$wineserver" -p </dev/null >/dev/null 2>&1
+"$wine" wineboot --init </dev/null >/dev/null 2>&1
 echo "wine: prefix booted in $(seconds_since "$boot_started") s" >&2
 
 echo "== unit tests built for Windows, under Wine" >&2
@@ -108,11 +113,17 @@ export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 # - Terminal.*: drives the program on a POSIX pseudo-terminal and checks its
 #   termios settings; under Wine the console is Wine's own emulation on top
 #   of that terminal, so those checks say nothing about the Windows console.
+# - SystemReasons/*, CommandLineTexts.AFullStandardOutputFailsTheRun: expect
+#   the POSIX system's texts for a failure ("No such file or directory") and
+#   its devices (/dev/full); the Windows build names the system's own reason
+#   (FormatMessageW), which the unit tests above check.
 # - the valgrind run of scripts/test.sh: valgrind checks Linux programs.
 # - faults made with POSIX permissions (none in the tables yet; add their
 #   names here): Wine maps Windows access rights onto them only in part.
 skipped=(
   'Terminal.*'
+  'SystemReasons/*'
+  'CommandLineTexts.AFullStandardOutputFailsTheRun'
 )
 filter="-$(IFS=:; echo "${skipped[*]}")"
 

@@ -106,7 +106,8 @@ class Parser {
       if (decided_) return std::move(result_);
     }
     if (operands.empty()) return usage_error("missing file operand");
-    if (operands.size() > 1) return usage_error("extra operand " + quoted(operands[1]));
+    if (operands.size() > 1)
+      return usage_error(std::string("extra operand ").append(quoted(operands[1])));
     set_source(operands[0]);
     return std::move(result_);
   }
@@ -199,8 +200,8 @@ class Parser {
   void set_source(std::string_view file) {
     Options& o = result_.options;
     if (file == "-") {
-      o.source_path = "-";
-      o.source_name = "<stdin>";
+      o.source_path.assign(1, '-');
+      o.source_name.assign(std::string_view("<stdin>"));
       return;
     }
     o.source_path.assign(file);

@@ -4,16 +4,12 @@
 
 #include <cstdio>
 
+#include "console_text-win32.h"
 #include "wide_text-win32.h"
 
 namespace m30 {
 
 namespace {
-
-bool is_console(HANDLE handle) {
-  DWORD mode = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
-}
 
 // The console mode to put back when a control event ends the program during
 // a key wait. Only one wait is ever in progress, so file-scope state is
@@ -84,16 +80,7 @@ void Win32Console::print(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return;
   }
-  std::wstring wide = to_utf16_lenient(text);
-  const wchar_t* at = wide.data();
-  std::size_t left = wide.size();
-  while (left > 0) {
-    DWORD chunk = left > 16384 ? 16384 : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteConsoleW(output_, at, chunk, &written, nullptr) || written == 0) return;
-    at += written;
-    left -= written;
-  }
+  write_console_text(output_, text);
 }
 
 bool Win32Console::read_line(std::string* line) {

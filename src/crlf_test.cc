@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,48 +57,6 @@ TEST(Crlf, MatchesTheBytewiseCopyOnRandomTexts) {
     for (char& c : text) c = next() % density == 0 ? '\n' : static_cast<char>('A' + next() % 26);
     ASSERT_EQ(converted(text), bytewise(text)) << "text: " << text;
   }
-}
-
-// The writer hands out whole staged pieces and converts texts far larger
-// than its staging buffer, whatever the sizes of the texts it is given.
-TEST(CrlfWriter, ConvertsTextsLargerThanTheStagingAcrossPuts) {
-  using Writer = CrlfWriter<std::function<bool(const char*, std::size_t)>>;
-  std::string text;
-  while (text.size() < 3 * Writer::kStagingSize)
-    text += "LOAD\t\tX\n\n" + std::string(text.size() % 61, 'y');
-  text += std::string(Writer::kStagingSize, '\n');
-  for (std::size_t piece : {std::size_t{1000}, Writer::kStagingSize / 2 + 1, text.size()}) {
-    SCOPED_TRACE(piece);
-    std::string written;
-    std::size_t writes = 0;
-    Writer writer([&](const char* data, std::size_t size) {
-      EXPECT_LE(size, Writer::kStagingSize);
-      written.append(data, size);
-      ++writes;
-      return true;
-    });
-    for (std::size_t at = 0; at < text.size(); at += piece) {
-      ASSERT_TRUE(writer.put(std::string_view(text).substr(at, piece)));
-    }
-    ASSERT_TRUE(writer.flush());
-    std::string expected = bytewise(text);
-    EXPECT_EQ(written.size(), expected.size());
-    EXPECT_TRUE(written == expected);  // not EXPECT_EQ: megabytes on a failure
-    EXPECT_LT(writes, 3 * expected.size() / Writer::kStagingSize);
-  }
-}
-
-TEST(CrlfWriter, ReportsAFailedWrite) {
-  int calls = 0;
-  CrlfWriter writer([&calls](const char*, std::size_t) {
-    ++calls;
-    return false;
-  });
-  EXPECT_TRUE(writer.flush());  // nothing staged: nothing to write
-  EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(writer.put("a\n"));  // staged, not yet written
-  EXPECT_FALSE(writer.flush());
-  EXPECT_FALSE(writer.put(std::string(decltype(writer)::kStagingSize, 'x')));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The dialogue's side of the pass: the output text held for aa.yy, and each
-// diagnostic printed on the console as it is raised, in the catalogue's words.
+// The dialogue's side of the pass: the output text on its way to aa.yy, and
+// each diagnostic printed on the console as it is raised, in the catalogue's
+// words.
 #pragma once
 
 #include "console.h"
@@ -10,7 +11,9 @@ namespace m30 {
 
 class DialogueOutput final : public PassOutput {
  public:
-  explicit DialogueOutput(Console& console) : console_(console) {}
+  // aa: where the text streams to as it is made (null: it is kept whole).
+  explicit DialogueOutput(Console& console, ReplacementFile* aa = nullptr)
+      : file_buffer(aa), console_(console) {}
 
   // Once a diagnostic was raised the text will not be written, so it is no
   // longer kept.

@@ -43,16 +43,19 @@ int fatal_stop(Console& console, FatalKind kind) {
   return kStatusFatal;
 }
 
-// The verdict after the pass; aa.yy is written only without diagnostics, and
-// claimed only once it is written.
-int report_and_write(Console& console, const MacroState& s, const OutputText& text,
-                     FileSystem& files) {
+// The verdict after the pass. The text has streamed into a replacement for
+// aa.yy, which is put in place only without diagnostics, and claimed only
+// once it is; otherwise it goes with the run. A replacement that could not
+// be made, or a write that failed on the way, shows only now, as the failed
+// write of aa.yy it is.
+int report_and_write(Console& console, const MacroState& s, OutputText& text,
+                     ReplacementFile* aa) {
   if (s.error_flag != 0) {
     console.print("\n Due to presence of errors, \nNo intermediate file was written");
     return kStatusDiagnostics;
   }
   console.print("\nFile contains no errors .");
-  if (!files.write_text_atomically(kOutputFileName, text.blocks())) {
+  if (aa == nullptr || !text.flush_stream() || !aa->commit()) {
     throw FatalStop{FatalKind::write_error};
   }
   console.print("\nIntermediate file aa.yy  has been written");
@@ -65,11 +68,12 @@ int run_macro_30(Console& console, FileSystem& files, Limits limits) {
   try {
     FileNames names;
     std::unique_ptr<ByteSource> input_file = open_files(console, files, &names);
-    auto output = std::make_unique<DialogueOutput>(console);
+    std::unique_ptr<ReplacementFile> aa = files.create_replacement(kOutputFileName, true);
+    auto output = std::make_unique<DialogueOutput>(console, aa.get());
     auto state = std::make_unique<MacroState>(*output, PassOptions{.limits = limits});
     macro_process(*state, *input_file);
     input_file.reset();  // all files are closed before the verdict
-    return report_and_write(console, *state, output->file_buffer, files);
+    return report_and_write(console, *state, output->file_buffer, aa.get());
   } catch (const FatalStop& stop) {
     return fatal_stop(console, stop.kind);
   } catch (const std::bad_alloc&) {

@@ -16,32 +16,6 @@
 namespace m30 {
 namespace {
 
-// Files in memory; aa.yy is kept as the text it was given (before CRLF).
-class MemoryFileSystem : public FileSystem {
- public:
-  std::unique_ptr<ByteSource> open_source(const std::string& name) override {
-    auto it = files.find(name);
-    if (it == files.end()) return nullptr;
-    return std::make_unique<MemorySource>(it->second, 1 << 16, read_fails);
-  }
-  bool create_empty(const std::string& name) override {
-    files[name] = "";
-    return true;
-  }
-  bool write_text_atomically(const std::string& name,
-                             std::span<const std::string_view> blocks) override {
-    if (write_fails) return false;
-    std::string& text = files[name];
-    text.clear();
-    for (std::string_view block : blocks) text += block;
-    return true;
-  }
-
-  std::map<std::string, std::string> files;
-  bool read_fails = false;
-  bool write_fails = false;
-};
-
 std::string prompt_for(const std::string& base) {
   return "<clear>\nSINGLE PASS MACRO-ASSEMBLER  :- \nENTER THE FILE NAME (w/o extention) FOR MACRO "
          "ASSEMBLY :-\n\nFILE NAME (.asm):-  Input file name is = " +

@@ -20,6 +20,11 @@ std::string system_error_text(unsigned long code) {
                            text.back() == L'.')) {
     text.remove_suffix(1);
   }
+  // Not every system has a text for the code the file system gives a
+  // directory where a file is wanted (Wine has none).
+  if (text.empty() && code == kErrorDirectoryNotSupported) {
+    return "An operation is not supported on a directory";
+  }
   if (text.empty()) return "system error " + std::to_string(code);
   return to_utf8(text);
 }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string_view>
 
-#include "crlf.h"
+#include "crlf_writer-posix.h"
 
 namespace m30 {
 
@@ -21,10 +21,13 @@ namespace {
 
 class FileByteSource : public ByteSource {
  public:
-  explicit FileByteSource(int fd) : fd_(fd) {}
+  // owns: the descriptor is closed with the source (not so standard input).
+  explicit FileByteSource(int fd, bool owns = true) : fd_(fd), owns_(owns) {}
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
-  ~FileByteSource() override { close(fd_); }
+  ~FileByteSource() override {
+    if (owns_) close(fd_);
+  }
 
   long read(char* buffer, std::size_t size) override {
     if (size > SSIZE_MAX) size = SSIZE_MAX;
@@ -37,23 +40,8 @@ class FileByteSource : public ByteSource {
 
  private:
   int fd_;
+  bool owns_;
 };
-
-// Writes all of data, across short writes and interrupted calls.
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    std::size_t chunk = size > SSIZE_MAX ? SSIZE_MAX : size;
-    ssize_t n = ::write(fd, data, chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;  // no progress: treat like a full disk
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // A new name for the temporary file beside name: "<dir>/.<base>.XXXXXX", the
 // base cut short where a long one would push the name past the system's limit.
@@ -89,16 +77,135 @@ std::uint64_t random_seed() {
   return seed;
 }
 
+// See ReplacementFile. Everything that allocates comes before the temporary
+// file exists, so a lack of memory cannot leave one behind.
+class PosixReplacementFile : public ReplacementFile {
+ public:
+  explicit PosixReplacementFile(bool crlf) : writer_(crlf) {}
+  PosixReplacementFile(const PosixReplacementFile&) = delete;
+  PosixReplacementFile& operator=(const PosixReplacementFile&) = delete;
+  ~PosixReplacementFile() override { abandon(); }
+
+  // False with errno set on failure.
+  bool open_for(const std::string& name);
+
+  bool write(std::string_view bytes) override {
+    if (fd_ < 0) return false;
+    return writer_.put(bytes) || fail(errno);
+  }
+
+  bool commit() override;
+  std::string error_text() const override { return error_; }
+
+ private:
+  bool fail(int error_number) {
+    error_ = std::strerror(error_number);
+    return false;
+  }
+  // Closes the file, and removes the temporary one; for a failed run.
+  void abandon() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+
+  CrlfWriter writer_;
+  int fd_ = -1;
+  std::string name_;
+  std::string temporary_;  // empty when the file is written in place
+  std::string error_;
+};
+
+bool PosixReplacementFile::open_for(const std::string& name) {
+  name_ = name;
+  struct stat target {};
+  if (stat(name.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    if (S_ISDIR(target.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    // Written in place; a FIFO without a reader fails at once instead of
+    // blocking the run.
+    fd_ = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    int flags = fcntl(fd_, F_GETFL);
+    if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  } else {
+    std::uint64_t state = random_seed();
+    std::string temporary;
+    temporary.reserve(name.size() + 9);
+    // Mode 0666 as for any new file, so the umask decides the permissions.
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      make_temporary_name(name, &state, &temporary);
+      fd_ = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ < 0 && errno != EEXIST && errno != EINTR) return false;
+    }
+    if (fd_ < 0) {
+      errno = EEXIST;
+      return false;
+    }
+    temporary_ = std::move(temporary);
+  }
+  writer_.attach(fd_);
+  return true;
+}
+
+// There is no fsync: the rename already makes the replacement all or nothing
+// against the program's own failures (a full disk, a stop midway), which is
+// what matters here, and syncing would cost a large part of the run time.
+// Surviving a system crash is not attempted.
+bool PosixReplacementFile::commit() {
+  if (fd_ < 0) return false;
+  bool ok = writer_.flush();
+  int error_number = ok ? 0 : errno;
+  // A failed close may be the first report of a failed write; the descriptor
+  // is gone either way and must not be closed again.
+  int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  if (ok && !temporary_.empty() && std::rename(temporary_.c_str(), name_.c_str()) != 0) {
+    ok = false;
+    error_number = errno;
+  }
+  if (!ok) {
+    abandon();
+    return fail(error_number);
+  }
+  temporary_.clear();
+  return true;
+}
+
 }  // namespace
+
+bool PosixFileSystem::fail(int error_number) {
+  error_ = std::strerror(error_number);
+  return false;
+}
 
 std::unique_ptr<ByteSource> PosixFileSystem::open_source(const std::string& name) {
   // O_NONBLOCK keeps a FIFO of that name from blocking the open; it is turned
   // off again once the file is known to be a plain one.
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    fail(errno);
+    return nullptr;
+  }
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  bool known = fstat(fd, &status) == 0;
+  if (!known || !S_ISREG(status.st_mode)) {
+    int error_number = errno;
     close(fd);
+    if (!known) {
+      fail(error_number);
+    } else if (S_ISDIR(status.st_mode)) {
+      fail(EISDIR);
+    } else {
+      error_ = "Not a regular file";
+    }
     return nullptr;
   }
   int flags = fcntl(fd, F_GETFL);
@@ -106,47 +213,27 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_source(const std::string& name
   return std::make_unique<FileByteSource>(fd);
 }
 
+std::unique_ptr<ByteSource> PosixFileSystem::open_standard_input() {
+  return std::make_unique<FileByteSource>(STDIN_FILENO, false);
+}
+
 bool PosixFileSystem::create_empty(const std::string& name) {
   // O_NONBLOCK: a FIFO of that name without a reader fails the open at once
   // instead of blocking it; a plain file is not affected.
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  return close(fd) == 0;
+  if (fd < 0) return fail(errno);
+  if (close(fd) != 0) return fail(errno);
+  return true;
 }
 
-// The text goes to a temporary file beside name, which is then renamed over
-// it, so name holds either the old file or the whole new text and never a
-// part of it. There is no fsync: the rename already makes the replacement all
-// or nothing against the program's own failures (a full disk, a stop midway),
-// which is what matters here, and syncing would cost a large part of the run
-// time. Surviving a system crash is not attempted.
-bool PosixFileSystem::write_text_atomically(const std::string& name,
-                                            std::span<const std::string_view> blocks) {
-  // Everything that allocates comes before the temporary file exists, so a
-  // lack of memory cannot leave one behind.
-  int fd = -1;
-  CrlfWriter writer(
-      [&fd](const char* data, std::size_t size) { return write_all(fd, data, size); });
-  std::uint64_t state = random_seed();
-  std::string temporary;
-  temporary.reserve(name.size() + 9);
-  // Mode 0666 as for any new file, so the umask decides the permissions.
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    make_temporary_name(name, &state, &temporary);
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST && errno != EINTR) return false;
+std::unique_ptr<ReplacementFile> PosixFileSystem::create_replacement(const std::string& name,
+                                                                     bool crlf) {
+  auto file = std::make_unique<PosixReplacementFile>(crlf);
+  if (!file->open_for(name)) {
+    fail(errno);
+    return nullptr;
   }
-  if (fd < 0) return false;
-
-  bool ok = true;
-  for (std::size_t i = 0; ok && i < blocks.size(); ++i) ok = writer.put(blocks[i]);
-  ok = ok && writer.flush();
-  // A failed close may be the first report of a failed write; the descriptor
-  // is gone either way and must not be closed again.
-  if (close(fd) != 0) ok = false;
-  ok = ok && std::rename(temporary.c_str(), name.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  return file;
 }
 
 }  // namespace m30

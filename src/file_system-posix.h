@@ -14,9 +14,16 @@ class PosixFileSystem : public FileSystem {
   PosixFileSystem() = default;
 
   std::unique_ptr<ByteSource> open_source(const std::string& name) override;
+  std::unique_ptr<ByteSource> open_standard_input() override;
   bool create_empty(const std::string& name) override;
-  bool write_text_atomically(const std::string& name,
-                             std::span<const std::string_view> blocks) override;
+  std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool crlf) override;
+  std::string error_text() const override { return error_; }
+
+ private:
+  // Records the reason for a failure (an errno value) and returns false.
+  bool fail(int error_number);
+
+  std::string error_;
 };
 
 }  // namespace m30

@@ -33,6 +33,17 @@ std::vector<std::string_view> text_of(const std::string& content) {
   return blocks;
 }
 
+// The blocks written as a CRLF replacement of name, as aa.yy is.
+bool write_text_atomically(PosixFileSystem& files, const std::string& name,
+                           const std::vector<std::string_view>& blocks) {
+  std::unique_ptr<ReplacementFile> file = files.create_replacement(name, true);
+  if (file == nullptr) return false;
+  for (std::string_view block : blocks) {
+    if (!file->write(block)) return false;
+  }
+  return file->commit();
+}
+
 std::string with_crlf(const std::string& content) {
   std::string converted;
   for (char c : content) {
@@ -100,7 +111,7 @@ TEST_F(PosixFileSystemTest, WritesEveryLineEndAsCrlfAcrossBlocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto text = text_of(c.content);
-    ASSERT_TRUE(files_.write_text_atomically(path("aa.yy"), text));
+    ASSERT_TRUE(write_text_atomically(files_, path("aa.yy"), text));
     std::string expected = with_crlf(c.content);
     std::string written = read_file("aa.yy");
     // Not EXPECT_EQ: a failure would print megabytes.
@@ -114,7 +125,7 @@ TEST_F(PosixFileSystemTest, ReplacesAnExistingFileWhole) {
   write_file("aa.yy", std::string(5000, 'x') + "\n");
   std::string content = "new\nfile\n";
   auto text = text_of(content);
-  ASSERT_TRUE(files_.write_text_atomically(path("aa.yy"), text));
+  ASSERT_TRUE(write_text_atomically(files_, path("aa.yy"), text));
   EXPECT_EQ(read_file("aa.yy"), "new\r\nfile\r\n");
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 }
@@ -124,7 +135,7 @@ TEST_F(PosixFileSystemTest, WritesABareNameInTheCurrentDirectory) {
   fs::current_path(dir_);
   std::string content = "a\n";
   auto text = text_of(content);
-  bool written = files_.write_text_atomically("aa.yy", text);
+  bool written = write_text_atomically(files_, "aa.yy", text);
   fs::current_path(previous);
   ASSERT_TRUE(written);
   EXPECT_EQ(read_file("aa.yy"), "a\r\n");
@@ -136,13 +147,13 @@ TEST_F(PosixFileSystemTest, FailsCleanlyWhenTheTargetCannotBeWritten) {
   write_file("aa.yy/inside", "kept");
   std::string content = "some\ntext\n";
   auto text = text_of(content);
-  EXPECT_FALSE(files_.write_text_atomically(path("aa.yy"), text));
+  EXPECT_FALSE(write_text_atomically(files_, path("aa.yy"), text));
   EXPECT_TRUE(fs::is_directory(path("aa.yy")));
   EXPECT_EQ(read_file("aa.yy/inside"), "kept");
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 
   // A folder that does not exist: not even the temporary file can be made.
-  EXPECT_FALSE(files_.write_text_atomically(path("missing/aa.yy"), text));
+  EXPECT_FALSE(write_text_atomically(files_, path("missing/aa.yy"), text));
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 }
 
@@ -177,6 +188,40 @@ TEST_F(PosixFileSystemTest, CreateEmptyTruncatesOrCreates) {
   fs::create_directory(path("dir.xx"));
   EXPECT_FALSE(files_.create_empty(path("dir.xx")));
   EXPECT_TRUE(fs::is_directory(path("dir.xx")));
+}
+
+// A replacement streams into a temporary file: without a commit it leaves
+// nothing, with one it stands whole under its name; a device is written in
+// place and never replaced.
+TEST_F(PosixFileSystemTest, ReplacementFiles) {
+  write_file("listing", "old\n");
+  {
+    auto file = files_.create_replacement(path("listing"), false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->write("half\n"));
+    EXPECT_EQ(entries().size(), 2u);  // the old file and the temporary one
+  }
+  EXPECT_EQ(read_file("listing"), "old\n");
+  EXPECT_EQ(entries(), std::set<std::string>{"listing"});
+
+  auto file = files_.create_replacement(path("listing"), false);
+  ASSERT_NE(file, nullptr);
+  std::string big(3 * (std::size_t{1} << 20), 'b');
+  EXPECT_TRUE(file->write("new\n"));
+  EXPECT_TRUE(file->write(big));
+  EXPECT_TRUE(file->commit());
+  EXPECT_TRUE(read_file("listing") == "new\n" + big);
+  EXPECT_EQ(entries(), std::set<std::string>{"listing"});
+
+  auto device = files_.create_replacement("/dev/null", true);
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(device->write("x\n"));
+  EXPECT_TRUE(device->commit());
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  fs::create_directory(path("dir"));
+  EXPECT_EQ(files_.create_replacement(path("dir"), true), nullptr);
+  EXPECT_EQ(files_.error_text(), "Is a directory");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "crlf.h"
+#include "crlf_writer-win32.h"
 #include "error_text-win32.h"
 #include "wide_text-win32.h"
 
@@ -18,10 +18,6 @@ namespace {
 // The largest read or write in one call: a DWORD count that also fits the
 // 32-bit long of ByteSource::read.
 constexpr DWORD kMaxTransfer = DWORD{1} << 30;
-
-// "An operation is not supported on a directory." (ERROR_DIRECTORY_NOT_SUPPORTED,
-// which not every SDK's headers name).
-constexpr DWORD kErrorIsDirectory = 336;
 
 class FileByteSource : public ByteSource {
  public:
@@ -46,33 +42,13 @@ class FileByteSource : public ByteSource {
   bool owns_;
 };
 
-// Writes all of data; false, with the error in *error, when a write fails or
-// makes no progress.
-bool write_all(HANDLE file, const char* data, std::size_t size, DWORD* error) {
-  while (size > 0) {
-    DWORD chunk = size > kMaxTransfer ? kMaxTransfer : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (!WriteFile(file, data, chunk, &written, nullptr)) {
-      *error = GetLastError();
-      return false;
-    }
-    if (written == 0) {
-      *error = ERROR_DISK_FULL;
-      return false;
-    }
-    data += written;
-    size -= written;
-  }
-  return true;
-}
-
 // Why name could not be opened: the system's error, except that a directory
 // (which CreateFileW refuses as access denied) is named as such.
 DWORD open_error(const std::wstring& name, DWORD error) {
   if (error != ERROR_ACCESS_DENIED) return error;
   DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return kErrorIsDirectory;
+    return kErrorDirectoryNotSupported;
   }
   return error;
 }
@@ -139,7 +115,7 @@ bool put_in_place(const std::wstring& target, const std::wstring& temporary, DWO
   // A directory is never replaced. Windows refuses that itself, but Wine's
   // ReplaceFileW moves the directory aside.
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    *error = kErrorIsDirectory;
+    *error = kErrorDirectoryNotSupported;
     return false;
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -161,6 +137,115 @@ bool put_in_place(const std::wstring& target, const std::wstring& temporary, DWO
   if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   *error = GetLastError();
   return false;
+}
+
+// See ReplacementFile. Everything that allocates comes before the temporary
+// file exists, so a lack of memory cannot leave one behind.
+class Win32ReplacementFile : public ReplacementFile {
+ public:
+  explicit Win32ReplacementFile(bool crlf) : writer_(crlf) {}
+  Win32ReplacementFile(const Win32ReplacementFile&) = delete;
+  Win32ReplacementFile& operator=(const Win32ReplacementFile&) = delete;
+  ~Win32ReplacementFile() override { abandon(); }
+
+  // 0, or the Windows error code of the failure.
+  DWORD open_for(const std::string& name);
+
+  bool write(std::string_view bytes) override {
+    if (file_ == INVALID_HANDLE_VALUE) return false;
+    return writer_.put(bytes) || fail(writer_.error());
+  }
+
+  bool commit() override;
+  std::string error_text() const override { return system_error_text(error_); }
+
+ private:
+  bool fail(DWORD error) {
+    error_ = error;
+    return false;
+  }
+  // Closes the file, and removes the temporary one; for a failed run.
+  void abandon() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+    temporary_.clear();
+  }
+
+  Win32CrlfWriter writer_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::wstring target_;
+  std::wstring temporary_;  // empty when the file is written in place
+  DWORD error_ = 0;
+};
+
+DWORD Win32ReplacementFile::open_for(const std::string& name) {
+  if (!to_utf16(name, &target_)) return ERROR_NO_UNICODE_TRANSLATION;
+  // Full paths from here on: Wine's ReplaceFileW fails on a name without a
+  // folder (ERROR_DIRECTORY), and Windows makes every name full anyway.
+  if (!make_full_path(&target_)) return GetLastError();
+  // What is there already: no access asked, so this works on any file.
+  HANDLE existing =
+      CreateFileW(target_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  DWORD type = FILE_TYPE_DISK;
+  bool directory = false;
+  if (existing != INVALID_HANDLE_VALUE) {
+    type = GetFileType(existing);
+    BY_HANDLE_FILE_INFORMATION information{};
+    directory = type == FILE_TYPE_DISK && GetFileInformationByHandle(existing, &information) &&
+                (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    CloseHandle(existing);
+  }
+  if (directory) return kErrorDirectoryNotSupported;
+  if (type != FILE_TYPE_DISK) {
+    // A device or a pipe: written in place.
+    file_ = CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return GetLastError();
+  } else {
+    std::uint64_t state = random_seed();
+    std::wstring temporary;
+    temporary.reserve(target_.size() + 9);
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
+      make_temporary_name(target_, &state, &temporary);
+      file_ = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file_ == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
+      }
+    }
+    if (file_ == INVALID_HANDLE_VALUE) return error;
+    temporary_ = std::move(temporary);
+  }
+  writer_.attach(file_);
+  return 0;
+}
+
+// There is no FlushFileBuffers: the replacement is already all or nothing
+// against the program's own failures (a full disk, a stop midway), and
+// surviving a system crash is not attempted.
+bool Win32ReplacementFile::commit() {
+  if (file_ == INVALID_HANDLE_VALUE) return false;
+  bool ok = writer_.flush();
+  DWORD error = ok ? 0 : writer_.error();
+  // A failed close may be the first report of a failed write; the handle is
+  // gone either way.
+  HANDLE file = file_;
+  file_ = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(file) && ok) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (ok && !temporary_.empty()) ok = put_in_place(target_, temporary_, &error);
+  if (!ok) {
+    abandon();
+    return fail(error);
+  }
+  temporary_.clear();
+  return true;
 }
 
 }  // namespace
@@ -188,7 +273,7 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name
   } else if (!GetFileInformationByHandle(file, &information)) {
     error = GetLastError();
   } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = kErrorIsDirectory;
+    error = kErrorDirectoryNotSupported;
   }
   if (error != 0) {
     CloseHandle(file);
@@ -232,63 +317,15 @@ bool Win32FileSystem::create_empty(const std::string& name) {
   return ok;
 }
 
-// The text goes to a temporary file beside name, which then takes the place
-// of name, so name holds either the old file or the whole new text and never
-// a part of it. There is no FlushFileBuffers: the replacement is already all
-// or nothing against the program's own failures (a full disk, a stop
-// midway), and surviving a system crash is not attempted.
-bool Win32FileSystem::write_text_atomically(const std::string& name,
-                                            std::span<const std::string_view> blocks) {
-  std::wstring target;
-  if (!to_utf16(name, &target)) {
-    last_error_ = ERROR_NO_UNICODE_TRANSLATION;
-    return false;
-  }
-  // Full paths from here on: Wine's ReplaceFileW fails on a name without a
-  // folder (ERROR_DIRECTORY), and Windows makes every name full anyway.
-  if (!make_full_path(&target)) {
-    last_error_ = GetLastError();
-    return false;
-  }
-  // Everything that allocates comes before the temporary file exists, so a
-  // lack of memory cannot leave one behind.
-  HANDLE file = INVALID_HANDLE_VALUE;
-  DWORD error = 0;
-  CrlfWriter writer([&file, &error](const char* data, std::size_t size) {
-    return write_all(file, data, size, &error);
-  });
-  std::uint64_t state = random_seed();
-  std::wstring temporary;
-  temporary.reserve(target.size() + 9);
-  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    make_temporary_name(target, &state, &temporary);
-    file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      error = GetLastError();
-      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
-    }
-  }
-  if (file == INVALID_HANDLE_VALUE) {
+std::unique_ptr<ReplacementFile> Win32FileSystem::create_replacement(const std::string& name,
+                                                                     bool crlf) {
+  auto file = std::make_unique<Win32ReplacementFile>(crlf);
+  DWORD error = file->open_for(name);
+  if (error != 0) {
     last_error_ = error;
-    return false;
+    return nullptr;
   }
-
-  bool ok = true;
-  for (std::size_t i = 0; ok && i < blocks.size(); ++i) ok = writer.put(blocks[i]);
-  ok = ok && writer.flush();
-  // A failed close may be the first report of a failed write; the handle is
-  // gone either way.
-  if (!CloseHandle(file) && ok) {
-    ok = false;
-    error = GetLastError();
-  }
-  ok = ok && put_in_place(target, temporary, &error);
-  if (!ok) {
-    DeleteFileW(temporary.c_str());
-    last_error_ = error;
-  }
-  return ok;
+  return file;
 }
 
 }  // namespace m30

@@ -84,8 +84,22 @@ class Win32FileSystemTest : public ::testing::Test {
     return names;
   }
 
+  // The blocks through a replacement file for name, committed.
+  bool replace(const std::string& name, const std::vector<std::string_view>& blocks,
+               bool crlf = true) {
+    auto file = files_.create_replacement(name, crlf);
+    if (file == nullptr) return false;
+    for (std::string_view block : blocks) {
+      if (!file->write(block)) return false;
+    }
+    bool committed = file->commit();
+    if (!committed) commit_error_ = file->error_text();
+    return committed;
+  }
+
   fs::path dir_;
   Win32FileSystem files_;
+  std::string commit_error_;
 };
 
 TEST_F(Win32FileSystemTest, WritesEveryLineEndAsCrlfAcrossBlocks) {
@@ -105,7 +119,7 @@ TEST_F(Win32FileSystemTest, WritesEveryLineEndAsCrlfAcrossBlocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto text = text_of(c.content);
-    ASSERT_TRUE(files_.write_text_atomically(path("aa.yy"), text));
+    ASSERT_TRUE(replace(path("aa.yy"), text));
     std::string expected = with_crlf(c.content);
     std::string written = read_file("aa.yy");
     // Not EXPECT_EQ: a failure would print megabytes.
@@ -123,7 +137,7 @@ TEST_F(Win32FileSystemTest, ReplacesAnExistingFileWholeByABareName) {
   fs::current_path(dir_);
   std::string content = "new\nfile\n";
   auto text = text_of(content);
-  bool written = files_.write_text_atomically("aa.yy", text);
+  bool written = replace("aa.yy", text);
   fs::current_path(previous);
   ASSERT_TRUE(written) << files_.error_text();
   EXPECT_EQ(read_file("aa.yy"), "new\r\nfile\r\n");
@@ -135,16 +149,46 @@ TEST_F(Win32FileSystemTest, FailsCleanlyWhenTheTargetCannotBeWritten) {
   write_file("aa.yy/inside", "kept");
   std::string content = "some\ntext\n";
   auto text = text_of(content);
-  EXPECT_FALSE(files_.write_text_atomically(path("aa.yy"), text));
+  EXPECT_FALSE(replace(path("aa.yy"), text));
+  EXPECT_EQ(files_.last_error(), 336ul);  // ERROR_DIRECTORY_NOT_SUPPORTED
   EXPECT_FALSE(files_.error_text().empty());
   EXPECT_TRUE(fs::is_directory(native("aa.yy")));
   EXPECT_EQ(read_file("aa.yy/inside"), "kept");
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 
   // A folder that does not exist: not even the temporary file can be made.
-  EXPECT_FALSE(files_.write_text_atomically(path("missing/aa.yy"), text));
+  EXPECT_FALSE(replace(path("missing/aa.yy"), text));
   EXPECT_EQ(files_.last_error(), static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
+}
+
+TEST_F(Win32FileSystemTest, WithoutCrlfTheBytesGoAsTheyAre) {
+  std::string content = "a\nb\r\n";
+  ASSERT_TRUE(replace(path("out.yy"), text_of(content), false));
+  EXPECT_EQ(read_file("out.yy"), content);
+}
+
+// A run that stops before the commit leaves the old file and no temporary one.
+TEST_F(Win32FileSystemTest, AReplacementWithoutCommitLeavesTheOldFile) {
+  write_file("aa.yy", "old\r\n");
+  {
+    auto file = files_.create_replacement(path("aa.yy"), true);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->write("new\n"));
+    EXPECT_EQ(entries().size(), 2u);  // the temporary file beside aa.yy
+  }
+  EXPECT_EQ(read_file("aa.yy"), "old\r\n");
+  EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
+}
+
+// A device is written in place: nothing is made beside it.
+TEST_F(Win32FileSystemTest, ADeviceIsWrittenInPlace) {
+  fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  bool written = replace("NUL", text_of("text\n"));
+  fs::current_path(previous);
+  EXPECT_TRUE(written) << files_.error_text() << commit_error_;
+  EXPECT_TRUE(entries().empty());
 }
 
 TEST_F(Win32FileSystemTest, OpensOnlyDiskFilesAndSaysWhyNot) {
@@ -239,6 +283,8 @@ TEST(Win32ErrorText, OneLineWithoutClosingPeriod) {
     EXPECT_NE(text.back(), ' ');
   }
   EXPECT_EQ(system_error_text(0xE0001234ul), "system error 3758101044");
+  // The one code of its own making, whatever the system knows of it.
+  EXPECT_NE(system_error_text(336), "system error 336");
 }
 
 TEST(Win32WideText, RoundTripsAndRejectsInvalidUtf8) {

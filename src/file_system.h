@@ -12,6 +12,26 @@
 
 namespace m30 {
 
+// A file written under a temporary name beside its final one: commit()
+// renames it over the final name, so that name holds either its old file or
+// the whole new text and never a part of it. Without a commit the temporary
+// file is removed when the object goes. A final name that exists and is no
+// plain file (a device such as /dev/null, a FIFO) is written in place.
+class ReplacementFile {
+ public:
+  virtual ~ReplacementFile() = default;
+
+  // Appends the bytes; with crlf (see create_replacement) each "\n" goes out
+  // as "\r\n". False on a write error (the file is then of no use).
+  virtual bool write(std::string_view bytes) = 0;
+
+  // Puts the file in place. False on failure, with the temporary file removed.
+  virtual bool commit() = 0;
+
+  // The system's reason for the last failure, in its words.
+  virtual std::string error_text() const = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -19,15 +39,20 @@ class FileSystem {
   // Opens a file for reading; null when it is missing, unreadable or no plain file.
   virtual std::unique_ptr<ByteSource> open_source(const std::string& name) = 0;
 
+  // Standard input as a source.
+  virtual std::unique_ptr<ByteSource> open_standard_input() = 0;
+
   // Creates the file, or empties it when it exists; false when that fails.
   virtual bool create_empty(const std::string& name) = 0;
 
-  // Writes the blocks, one after the other, as a CRLF text file (each "\n"
-  // becomes "\r\n") through a temporary file in the same directory that is
-  // then renamed over name, so an existing file is either replaced whole or
-  // left as it was. False on failure, with no temporary file left behind.
-  virtual bool write_text_atomically(const std::string& name,
-                                     std::span<const std::string_view> blocks) = 0;
+  // Starts a replacement for name (crlf: a CRLF text file); null on failure,
+  // with the reason in error_text().
+  virtual std::unique_ptr<ReplacementFile> create_replacement(const std::string& name,
+                                                              bool crlf) = 0;
+
+  // The system's reason for the last failure of a call above, in its words
+  // ("No such file or directory"); empty when none is known.
+  virtual std::string error_text() const = 0;
 };
 
 }  // namespace m30

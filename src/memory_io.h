@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "byte_source.h"
 #include "console.h"
+#include "file_system.h"
 #include "line_shapes.h"
 #include "pass_output.h"
 
@@ -63,6 +66,51 @@ class MemorySource : public ByteSource {
   std::string_view bytes_;
   std::size_t chunk_;
   bool error_at_end_;
+};
+
+// Files in memory. A replacement is kept as the text it was given (before
+// any CRLF) and lands under its name on commit.
+class MemoryFileSystem : public FileSystem {
+ public:
+  class Replacement : public ReplacementFile {
+   public:
+    Replacement(MemoryFileSystem& files, std::string name) : files_(files), name_(name) {}
+    bool write(std::string_view bytes) override {
+      if (files_.write_fails) return false;
+      text_ += bytes;
+      return true;
+    }
+    bool commit() override {
+      if (files_.write_fails) return false;
+      files_.files[name_] = text_;
+      return true;
+    }
+    std::string error_text() const override { return "No space left on device"; }
+
+   private:
+    MemoryFileSystem& files_;
+    std::string name_;
+    std::string text_;
+  };
+
+  std::unique_ptr<ByteSource> open_source(const std::string& name) override {
+    auto it = files.find(name);
+    if (it == files.end()) return nullptr;
+    return std::make_unique<MemorySource>(it->second, 1 << 16, read_fails);
+  }
+  std::unique_ptr<ByteSource> open_standard_input() override { return nullptr; }
+  std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool) override {
+    return std::make_unique<Replacement>(*this, name);
+  }
+  bool create_empty(const std::string& name) override {
+    files[name] = "";
+    return true;
+  }
+  std::string error_text() const override { return "No such file or directory"; }
+
+  std::map<std::string, std::string> files;
+  bool read_fails = false;
+  bool write_fails = false;
 };
 
 // Keeps what the pass hands over: the output text as one string and the

@@ -6,7 +6,7 @@ namespace m30 {
 
 // The first block is there from the start, so the fast path always has a
 // block to write to (an empty piece included).
-OutputText::OutputText() {
+OutputText::OutputText(ReplacementFile* stream) : stream_(stream) {
   add_block(false);
   cursor_ = blocks_.back().get();
   end_ = cursor_ + kBlockSize;
@@ -23,7 +23,12 @@ void OutputText::append_slow(std::string_view piece) {
     std::size_t used = static_cast<std::size_t>(cursor_ - blocks_.back().get());
     if (used == kBlockSize) {
       full_blocks_size_ += kBlockSize;
-      add_block(true);
+      if (stream_ != nullptr) {
+        // The block goes out and is used again.
+        if (!stream_failed_ && !stream_->write(block(0))) stream_failed_ = true;
+      } else {
+        add_block(true);
+      }
       cursor_ = blocks_.back().get();
       used = 0;
     }
@@ -40,6 +45,14 @@ std::string_view OutputText::block(std::size_t i) const {
                            ? static_cast<std::size_t>(cursor_ - blocks_.back().get())
                            : kBlockSize;
   return std::string_view(blocks_[i].get(), length);
+}
+
+bool OutputText::flush_stream() {
+  if (stream_ == nullptr) return false;
+  if (!stream_failed_ && !stream_->write(block(blocks_.size() - 1))) stream_failed_ = true;
+  full_blocks_size_ += block(blocks_.size() - 1).size();
+  cursor_ = blocks_.back().get();
+  return !stream_failed_;
 }
 
 std::vector<std::string_view> OutputText::blocks() const {

@@ -3,6 +3,9 @@
 // what it already holds, and is written out block by block. Every block after
 // the first is backed by large pages, since it is bound to fill. It starts
 // with the text's leading blank.
+//
+// Given a stream, the text goes out as it is made: each full block is written
+// to the stream and used again, so the text never holds more than a block.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "block_heap.h"
+#include "file_system.h"
 #include "line_shapes.h"
 
 namespace m30 {
@@ -22,7 +26,8 @@ class OutputText {
  public:
   static constexpr std::size_t kBlockSize = kLargePage;
 
-  OutputText();
+  // stream: where full blocks go (null: the whole text is kept).
+  explicit OutputText(ReplacementFile* stream = nullptr);
 
   void append_instruction(std::string_view mnemonic, std::string_view operand) {
     std::size_t n = instruction_line_size(mnemonic, operand);
@@ -60,8 +65,12 @@ class OutputText {
   }
   std::size_t block_count() const { return blocks_.size(); }
   std::string_view block(std::size_t i) const;
-  // Every block, in order, as views that stay valid until the next append.
+  // Every block kept, in order, as views that stay valid until the next append.
   std::vector<std::string_view> blocks() const;
+
+  // With a stream: writes what is not written yet. False when this or an
+  // earlier write to the stream failed.
+  bool flush_stream();
 
   // The whole text in one string (tests and small outputs only).
   std::string str() const;
@@ -103,7 +112,9 @@ class OutputText {
   std::vector<std::unique_ptr<char[], BlockRelease>> blocks_;
   char* cursor_ = nullptr;              // next free byte of the last block
   char* end_ = nullptr;                 // the end of the last block
-  std::uint64_t full_blocks_size_ = 0;  // bytes in all blocks but the last
+  std::uint64_t full_blocks_size_ = 0;  // bytes in all blocks but the last, or written
+  ReplacementFile* stream_;
+  bool stream_failed_ = false;
 };
 
 }  // namespace m30

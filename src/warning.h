@@ -25,11 +25,11 @@ struct Warning {
   long line_no = 0;
   // comment_as_operand: the instruction's mnemonic, and the comment's first
   // token, which became the operand.
-  std::string_view mnemonic;
-  std::string_view operand;
+  std::string_view mnemonic{};
+  std::string_view operand{};
   // definition_open_at_end: the macro being defined (empty for a header
   // without a name).
-  std::string_view macro;
+  std::string_view macro{};
 };
 
 }  // namespace m30

@@ -20,25 +20,8 @@ const std::string kErrors = "\n Due to presence of errors, \nNo intermediate fil
 const std::string kNoCode = "\n code seg not encountered";
 const std::string kOldOutput = "earlier aa.yy\r\n";
 
-// The source lines, each ended by a line feed.
-std::string lines(std::initializer_list<std::string> text) {
-  std::string joined;
-  for (const auto& line : text) joined += line + "\n";
-  return joined;
-}
-
 std::string error(const char* line_no, const std::string& message) {
   return "\nError (" + std::string(line_no) + ") :- " + message;
-}
-
-// aa.yy as written: every line feed of the output text as CR LF.
-std::string crlf(const std::string& text) {
-  std::string converted;
-  for (char c : text) {
-    if (c == '\n') converted += '\r';
-    converted += c;
-  }
-  return converted;
 }
 
 struct Case {

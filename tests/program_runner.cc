@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,9 +25,31 @@ std::string prompt_and_echo(const std::string& base) {
          base + ".asm ";
 }
 
+std::string lines(std::initializer_list<std::string> text) {
+  std::string joined;
+  for (const auto& line : text) joined += line + "\n";
+  return joined;
+}
+
+std::string crlf(const std::string& text) {
+  std::string converted;
+  for (char c : text) {
+    if (c == '\n') converted += '\r';
+    converted += c;
+  }
+  return converted;
+}
+
 std::string program_path() {
   const char* program = getenv("M30_PROGRAM");
   return program != nullptr && *program != '\0' ? program : M30_PROGRAM;
+}
+
+std::string program_command() {
+  std::string command = "'" + program_path() + "'";
+  const char* wrapper = getenv("M30_PROGRAM_WRAPPER");
+  if (wrapper != nullptr && *wrapper != '\0') command = "'" + std::string(wrapper) + "' " + command;
+  return command;
 }
 
 TempDir::TempDir() {
@@ -75,13 +98,13 @@ const char* setting(const char* name) {
 // pass unseen that way, so a bare one fails the test. Comparing the result
 // with the expected text is then the same as comparing the output with the
 // expected text in CRLF form.
-std::string from_crlf(const std::string& output) {
+std::string from_crlf(const std::string& output, const char* stream) {
   std::string text;
   text.reserve(output.size());
   std::size_t bare = 0;
   for (std::size_t i = 0; i < output.size(); ++i) {
     if (output[i] == '\n' && (i == 0 || output[i - 1] != '\r') && bare++ == 0) {
-      ADD_FAILURE() << "a line feed without carriage return at byte " << i << " of the output";
+      ADD_FAILURE() << "a line feed without carriage return at byte " << i << " of " << stream;
     }
     if (output[i] == '\r' && i + 1 < output.size() && output[i + 1] == '\n') continue;
     text += output[i];
@@ -89,67 +112,108 @@ std::string from_crlf(const std::string& output) {
   return text;
 }
 
-// Writes input to fd and closes it; a reader that goes away early is fine.
-void feed(int fd, const std::string& input) {
-  std::size_t at = 0;
-  while (at < input.size()) {
-    ssize_t n = ::write(fd, input.data() + at, input.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    at += static_cast<std::size_t>(n);
+// Moves the input into the program and its two outputs out of it, all at
+// once, so that no pipe fills up while another is waited on.
+void exchange(int in_fd, const std::string& input, int out_fd, int err_fd, RunResult* result) {
+  std::size_t fed = 0;
+  if (input.empty()) {
+    close(in_fd);
+    in_fd = -1;
   }
-  close(fd);
+  char buffer[65536];
+  while (out_fd >= 0 || err_fd >= 0) {
+    pollfd fds[3];
+    nfds_t count = 0;
+    int in_at = -1, out_at = -1, err_at = -1;
+    if (in_fd >= 0) fds[in_at = static_cast<int>(count++)] = {in_fd, POLLOUT, 0};
+    if (out_fd >= 0) fds[out_at = static_cast<int>(count++)] = {out_fd, POLLIN, 0};
+    if (err_fd >= 0) fds[err_at = static_cast<int>(count++)] = {err_fd, POLLIN, 0};
+    if (poll(fds, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll failed");
+    }
+    if (in_at >= 0 && fds[in_at].revents != 0) {
+      ssize_t n = ::write(in_fd, input.data() + fed, input.size() - fed);
+      if (n > 0) fed += static_cast<std::size_t>(n);
+      // Done, or a reader that went away early: either way the input ends.
+      if (fed == input.size() || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+        close(in_fd);
+        in_fd = -1;
+      }
+    }
+    for (auto [at, fd, text] : {std::tuple{out_at, &out_fd, &result->output},
+                                std::tuple{err_at, &err_fd, &result->error}}) {
+      if (at < 0 || fds[at].revents == 0) continue;
+      ssize_t n = ::read(*fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        close(*fd);
+        *fd = -1;
+      } else {
+        text->append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  if (in_fd >= 0) close(in_fd);
 }
 
 }  // namespace
 
-RunResult run_program(const TempDir& dir, const std::string& input) {
+RunResult run_program(const TempDir& dir, const std::string& input,
+                      const std::vector<std::string>& args) {
   int in_pipe[2];
   int out_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  int err_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   std::string program = program_path();
-  const char* valgrind = setting("M30_VALGRIND");
+  std::vector<std::string> command;
   const char* wrapper = setting("M30_PROGRAM_WRAPPER");
+  if (setting("M30_VALGRIND") != nullptr) {
+    command = {"valgrind",
+               "-q",
+               "--error-exitcode=99",
+               "--leak-check=full",
+               "--errors-for-leak-kinds=all",
+               "--show-leak-kinds=all",
+               "--suppressions=" M30_VALGRIND_SUPPRESSIONS};
+  } else if (wrapper != nullptr) {
+    command = {wrapper};
+  }
+  command.push_back(program);
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in_pipe[0], STDIN_FILENO);
     dup2(out_pipe[1], STDOUT_FILENO);
-    close(in_pipe[0]);
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    if (valgrind != nullptr) {
-      execlp("valgrind", "valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
-             "--errors-for-leak-kinds=all", "--show-leak-kinds=all",
-             "--suppressions=" M30_VALGRIND_SUPPRESSIONS, program.c_str(),
-             static_cast<char*>(nullptr));
-    } else if (wrapper != nullptr) {
-      execlp(wrapper, wrapper, program.c_str(), static_cast<char*>(nullptr));
-    } else {
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    dup2(err_pipe[1], STDERR_FILENO);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+      close(fd);
     }
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
-  // The input is tiny (a file name), so it fits the pipe before the program reads.
+  close(err_pipe[1]);
   signal(SIGPIPE, SIG_IGN);
-  feed(in_pipe[1], input);
   RunResult result;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(out_pipe[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(out_pipe[0]);
+  exchange(in_pipe[1], input, out_pipe[0], err_pipe[0], &result);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (setting("M30_EXPECT_CRLF") != nullptr) result.output = from_crlf(result.output);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.output_bytes = result.output;
+  if (setting("M30_EXPECT_CRLF") != nullptr) {
+    result.output = from_crlf(result.output, "standard output");
+    result.error = from_crlf(result.error, "standard error");
+  }
   return result;
 }
 

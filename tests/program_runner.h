@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace m30_test {
 
@@ -11,9 +13,19 @@ namespace m30_test {
 // echo of the source name made from base.
 std::string prompt_and_echo(const std::string& base);
 
+// The source lines, each ended by a line feed.
+std::string lines(std::initializer_list<std::string> text);
+
+// A text as aa.yy holds it: every line feed as CR LF.
+std::string crlf(const std::string& text);
+
 // The path of the program under test: M30_PROGRAM from the environment, or
 // else the one the build made.
 std::string program_path();
+
+// The program as words for a shell: "'PROGRAM'", or "'CMD' 'PROGRAM'" with
+// M30_PROGRAM_WRAPPER=CMD (see run_program).
+std::string program_command();
 
 // A fresh directory under the system's temporary directory, removed with its
 // contents when the object goes.
@@ -36,15 +48,19 @@ class TempDir {
 };
 
 struct RunResult {
-  std::string output;  // every byte written to standard output
-  int status = -1;     // exit status, or 128 + signal
+  std::string output;        // every byte written to standard output, as text
+  std::string error;         // every byte written to standard error, as text
+  int status = -1;           // exit status, or 128 + signal
+  std::string output_bytes;  // standard output as it came (for -o -: the aa.yy bytes)
 };
 
-// Runs program_path() in dir with input on standard input. Settings from the
-// environment: M30_VALGRIND (any value) runs it under valgrind;
-// M30_PROGRAM_WRAPPER=CMD runs "CMD PROGRAM" instead (wine64 for a Windows
-// build); M30_EXPECT_CRLF=1 expects "\r\n" on the console wherever the
-// tests expect "\n", and gives the output back with "\n" (see from_crlf).
-RunResult run_program(const TempDir& dir, const std::string& input);
+// Runs program_path() in dir with the arguments and input on standard input.
+// Settings from the environment: M30_VALGRIND (any value) runs it under
+// valgrind; M30_PROGRAM_WRAPPER=CMD runs "CMD PROGRAM ARGS..." instead
+// (wine64 for a Windows build); M30_EXPECT_CRLF=1 expects "\r\n" on both
+// outputs wherever the tests expect "\n", and gives output and error back
+// with "\n" (see from_crlf); output_bytes stays as it came.
+RunResult run_program(const TempDir& dir, const std::string& input,
+                      const std::vector<std::string>& args = {});
 
 }  // namespace m30_test

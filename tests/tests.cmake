@@ -1,6 +1,7 @@
 # Tests that run the built program: the end-to-end table, file faults,
 # runaway bounds and the terminal.
 add_executable(m30_program_tests
+  tests/command_line_test.cc
   tests/e2e_test.cc
   tests/file_faults_test.cc
   tests/program_runner.cc
@@ -9,6 +10,7 @@ add_executable(m30_program_tests
 )
 target_compile_definitions(m30_program_tests PRIVATE
   M30_PROGRAM="$<TARGET_FILE:macro_30>"
+  M30_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
   M30_VALGRIND_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/tests/valgrind.supp")
 target_link_libraries(m30_program_tests PRIVATE GTest::gtest_main util)
 add_dependencies(m30_program_tests macro_30)

@@ -1,0 +1,21 @@
+// One run in the command-line mode: the arguments read, the source opened,
+// the pass, and the expanded text written where -o says, with every fatal
+// stop turned into its line on standard error and status 2.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "file_system.h"
+#include "macro_30.h"
+#include "standard_streams.h"
+
+namespace m30 {
+
+// Runs the command line (argv[0] left out) and returns the exit status:
+// 0 written (or --help, --version, --explain), 1 diagnostics, 2 a fatal stop
+// or a usage error.
+int run_command_line(std::span<const std::string_view> args, StandardStreams& io, FileSystem& files,
+                     Limits limits = {});
+
+}  // namespace m30

@@ -1,0 +1,50 @@
+// The command-line mode's side of the pass: the output text on its way out,
+// and each diagnostic and warning written to standard error as it
+// is raised, in the form editors parse ("FILE:LINE: error: TEXT [N]").
+#pragma once
+
+#include <string>
+
+#include "output_text.h"
+#include "pass_output.h"
+#include "standard_streams.h"
+#include "warning.h"
+
+namespace m30 {
+
+class CommandLineOutput final : public PassOutput {
+ public:
+  // file: the source as diagnostics name it. Warnings need the traced events
+  // (source lines for a cut line, expansions to tell source lines apart).
+  // stream: where the text goes as it is made (null: it is kept whole).
+  CommandLineOutput(StandardStreams& io, std::string_view file, bool warnings,
+                    ReplacementFile* stream)
+      : PassOutput(warnings), file_buffer(stream), io_(io), file_(file), warnings_(warnings) {}
+
+  void instruction_line(long line_no, std::string_view mnemonic, std::string_view operand) override;
+  void label_line(long, std::string_view placed, std::string_view) override {
+    if (!diagnosed_) file_buffer.append_label(placed);
+  }
+  void diagnostic(const Diagnostic& d) override;
+  void end_of_source(const SourceEnd& end) override;
+
+  void source_line(long line_no, std::string_view text) override;
+  void expansion_begin(long, const MNT&, int depth) override { depth_ = depth; }
+  void expansion_end(long, const MNT&, int depth) override { depth_ = depth - 1; }
+
+  // The output text; no longer kept once a diagnostic was raised, as it will
+  // not be written then.
+  OutputText file_buffer;
+
+ private:
+  void warn(const Warning& w);
+
+  StandardStreams& io_;
+  std::string file_;
+  bool warnings_;
+  bool diagnosed_ = false;
+  int depth_ = 0;      // calls being expanded
+  long cut_line_ = 0;  // a line the 79-character read cut, until the next one shows
+};
+
+}  // namespace m30

@@ -1,0 +1,60 @@
+#include "crlf_writer-posix.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "crlf.h"
+
+namespace m30 {
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    std::size_t chunk = size > SSIZE_MAX ? SSIZE_MAX : size;
+    ssize_t n = ::write(fd, data, chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {  // no progress: treat like a full disk
+      errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The staging buffer is not cleared first: its pages are touched only as
+// converted bytes reach them, so a small text costs a page or two.
+CrlfWriter::CrlfWriter(bool crlf)
+    : crlf_(crlf), staging_(std::make_unique_for_overwrite<char[]>(kStagingSize)) {}
+
+bool CrlfWriter::put(std::string_view text) {
+  // Each input chunk grows at most twofold, so a chunk of half the staging
+  // size always fits once the buffer has been emptied.
+  constexpr std::size_t kChunk = kStagingSize / 2;
+  while (!text.empty()) {
+    std::size_t take = text.size() < kChunk ? text.size() : kChunk;
+    if (used_ + 2 * take > kStagingSize && !flush()) return false;
+    if (crlf_) {
+      used_ += to_crlf(text.substr(0, take), staging_.get() + used_);
+    } else {
+      std::memcpy(staging_.get() + used_, text.data(), take);
+      used_ += take;
+    }
+    text.remove_prefix(take);
+  }
+  return true;
+}
+
+bool CrlfWriter::flush() {
+  bool ok = write_all(fd_, staging_.get(), used_);
+  used_ = 0;
+  return ok;
+}
+
+}  // namespace m30

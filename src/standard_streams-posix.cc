@@ -1,0 +1,54 @@
+#include "standard_streams-posix.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "crlf_writer-posix.h"
+
+namespace m30 {
+
+void PosixStreams::print(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void PosixStreams::print_error(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// Past stdio, straight to the descriptor, after what stdio holds.
+void PosixStreams::write_crlf(std::span<const std::string_view> blocks) {
+  if (std::fflush(stdout) != 0) return;
+  CrlfWriter writer;
+  writer.attach(STDOUT_FILENO);
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < blocks.size(); ++i) ok = writer.put(blocks[i]);
+  ok = ok && writer.flush();
+  if (!ok && !out_failed_) {
+    out_failed_ = true;
+    out_error_ = errno;
+  }
+}
+
+// Closing standard output is checked, as a full disk or a closed pipe may
+// show only there.
+bool PosixStreams::finish(std::string_view program) {
+  bool out_ok = !out_failed_;
+  bool had_error = std::ferror(stdout) != 0;
+  errno = 0;
+  bool closed = std::fclose(stdout) == 0;
+  if (had_error || !closed) {
+    if (out_ok) out_error_ = errno != 0 ? errno : EIO;
+    out_ok = false;
+  }
+  if (!out_ok) {
+    std::fprintf(stderr, "%.*s: write error: %s\n", static_cast<int>(program.size()),
+                 program.data(), std::strerror(out_error_ != 0 ? out_error_ : EIO));
+  }
+  bool err_ok = std::ferror(stderr) == 0 && std::fflush(stderr) == 0;
+  return out_ok && err_ok;
+}
+
+}  // namespace m30

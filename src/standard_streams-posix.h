@@ -1,0 +1,20 @@
+// Standard output and standard error on a POSIX system.
+#pragma once
+
+#include "standard_streams.h"
+
+namespace m30 {
+
+class PosixStreams : public StandardStreams {
+ public:
+  void print(std::string_view text) override;
+  void print_error(std::string_view text) override;
+  void write_crlf(std::span<const std::string_view> blocks) override;
+  bool finish(std::string_view program) override;
+
+ private:
+  bool out_failed_ = false;
+  int out_error_ = 0;
+};
+
+}  // namespace m30

@@ -1,0 +1,29 @@
+// Standard output and standard error, as a command-line run uses them.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace m30 {
+
+class StandardStreams {
+ public:
+  virtual ~StandardStreams() = default;
+
+  // Text for standard output or standard error, as the platform writes text
+  // (line feeds become the platform's line ends).
+  virtual void print(std::string_view text) = 0;
+  virtual void print_error(std::string_view text) = 0;
+
+  // The blocks, one after the other, on standard output as a CRLF text file
+  // (each "\n" becomes "\r\n"): the bytes aa.yy would hold.
+  virtual void write_crlf(std::span<const std::string_view> blocks) = 0;
+
+  // Flushes and closes standard output and flushes standard error. False
+  // when any write to either failed, which makes the run's status 2; a failed
+  // standard output is then reported on standard error as
+  // "PROGRAM: write error: REASON".
+  virtual bool finish(std::string_view program) = 0;
+};
+
+}  // namespace m30
