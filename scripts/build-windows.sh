@@ -6,11 +6,11 @@
 #
 #   bash scripts/build-windows.sh [--test]
 #
-# Installs what it needs with apt-get, only what is missing: the MinGW-w64
-# compiler; with --test also Wine, GoogleTest's sources and what
-# scripts/setup.sh installs for the Linux build of the end-to-end test
-# program, which runs the .exe under Wine. Each test run boots a fresh Wine
-# prefix in a temporary directory and removes it after.
+# Installs what it needs first (scripts/setup.sh windows; with --test also
+# its sets windows-test and test, for Wine and for the Linux build of the
+# end-to-end test program in build-test, which runs the .exe under Wine).
+# Each test run boots a fresh Wine prefix in a temporary directory and
+# removes it after.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -26,29 +26,14 @@ case "${1:-}" in
     ;;
 esac
 
-# Installs the packages that are not installed yet.
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  ((${#missing[@]} == 0)) && return 0
-  echo "build-windows: installing ${missing[*]}" >&2
-  local sudo=""
-  if [[ $(id -u) -ne 0 ]]; then sudo=sudo; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-}
-
 now() { date +%s.%N; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
 started=$(now)
-install_missing cmake make g++-mingw-w64-x86-64
 if ((test)); then
-  install_missing wine64 googletest
-  bash "$root/scripts/setup.sh"
+  bash "$root/scripts/setup.sh" windows-test test
+else
+  bash "$root/scripts/setup.sh" windows
 fi
 
 echo "== cross build (MinGW-w64)" >&2
@@ -71,8 +56,8 @@ echo "built $exe (imports: $(tr '\n' ' ' <<<"$imports"))" >&2
 ((test)) || exit 0
 
 echo "== test program (Linux build)" >&2
-cmake -S "$root" -B "$root/build" >/dev/null
-cmake --build "$root/build" --target m30_program_tests -j"$jobs"
+cmake -S "$root" -B "$root/build-test" -DM30_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build-test" --target m30_program_tests -j"$jobs"
 
 wine=$(command -v wine64 || true)
 if [[ -z $wine && -x /usr/lib/wine/wine64 ]]; then wine=/usr/lib/wine/wine64; fi
@@ -117,19 +102,24 @@ export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 #   the POSIX system's texts for a failure ("No such file or directory") and
 #   its devices (/dev/full); the Windows build names the system's own reason
 #   (FormatMessageW), which the unit tests above check.
+# - SignalDuringWrite.*, EndingSignals/*: POSIX signals and the file size
+#   limit (SIGXFSZ) while aa.yy is written; Windows has neither. Its case, a
+#   run ended midway (Ctrl-C, the window closed), leaving no temporary file,
+#   is a unit test of the Windows file system.
 # - the valgrind run of scripts/test.sh: valgrind checks Linux programs.
 # - faults made with POSIX permissions (none in the tables yet; add their
 #   names here): Wine maps Windows access rights onto them only in part.
 skipped=(
-  'Terminal.*'
+  'Terminal.*' 'Terminal/*'
   'SystemReasons/*'
   'CommandLineTexts.AFullStandardOutputFailsTheRun'
+  'SignalDuringWrite.*' 'EndingSignals/*'
 )
 filter="-$(IFS=:; echo "${skipped[*]}")"
 
 echo "== end-to-end tests against macro_30.exe under Wine (skipped: ${skipped[*]})" >&2
 tests_started=$(now)
-"$root/build/m30_program_tests" --gtest_filter="$filter" --gtest_brief=1
+"$root/build-test/m30_program_tests" --gtest_filter="$filter" --gtest_brief=1
 echo "wine: end-to-end tests took $(seconds_since "$tests_started") s" >&2
 
 echo "== examples against macro_30.exe under Wine" >&2

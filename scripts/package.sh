@@ -7,7 +7,8 @@
 #
 #   bash scripts/package.sh [--test]
 #
-# Installs what it needs with apt-get, only what is missing.
+# Installs what it needs first (scripts/setup.sh package; build-windows.sh
+# its own).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -26,21 +27,7 @@ esac
 sudo=""
 if [[ $(id -u) -ne 0 ]]; then sudo=sudo; fi
 
-# Installs the packages that are not installed yet.
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  ((${#missing[@]} == 0)) && return 0
-  echo "package: installing ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-}
-
-# dpkg-dev: dpkg-shlibdeps, which finds the .deb's dependencies.
-install_missing cmake make g++ dpkg-dev
+bash "$root/scripts/setup.sh" package
 
 echo "== .deb" >&2
 cmake -S "$root" -B "$root/build-package" -DM30_TESTS=OFF >/dev/null
@@ -84,8 +71,13 @@ installed=1
 test -x /usr/bin/macro_30 || { echo "package: no /usr/bin/macro_30" >&2; exit 1; }
 test -f /usr/share/man/man1/macro_30.1 || { echo "package: no manual page" >&2; exit 1; }
 
-# --- macro_30 --version: to be checked here once the command-line mode is in
-# --- the program, e.g. /usr/bin/macro_30 --version | grep -q "^macro_30 ".
+version=$(dpkg-deb --field "$deb" Version)
+first_line=$(/usr/bin/macro_30 --version | head -n 1)
+if [[ $first_line != "macro_30 $version" ]]; then
+  echo "package: macro_30 --version says '$first_line', the package is $version" >&2
+  exit 1
+fi
+echo "ok   installed /usr/bin/macro_30 --version: $first_line" >&2
 
 # One example from the installed files, in the dialogue.
 cp "$root/examples/library.asm" "$work/"

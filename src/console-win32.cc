@@ -83,32 +83,35 @@ void Win32Console::print(std::string_view text) {
   write_console_text(output_, text);
 }
 
-bool Win32Console::read_line(std::string* line) {
+bool Win32Console::read_line(std::string* line, std::size_t limit) {
   std::fflush(stdout);
   line->clear();
+  if (limit == 0) limit = 1;
   if (!input_is_console_) {
-    for (;;) {
+    while (line->size() < limit) {
       int c = std::getc(stdin);
       if (c == EOF) return !line->empty();
       line->push_back(static_cast<char>(c));
       if (c == '\n') return true;
     }
+    return true;
   }
   // The console hands over the line once Enter is pressed; a long one comes
-  // in several reads.
+  // in several reads. A UTF-16 unit takes at most 3 bytes in UTF-8.
   std::wstring typed;
   wchar_t buffer[256];
-  for (;;) {
+  while (typed.size() < limit) {
     DWORD count = 0;
     if (!ReadConsoleW(input_, buffer, sizeof buffer / sizeof buffer[0], &count, nullptr) ||
         count == 0) {
       break;
     }
     typed.append(buffer, count);
-    if (typed.back() == L'\n') break;
+    if (typed.back() == L'\n' || to_utf8(typed).size() >= limit) break;
   }
   if (!typed.empty() && typed.front() == L'\x1a') return false;
   *line = to_utf8(typed);
+  if (line->size() > limit) line->resize(limit);
   return !line->empty();
 }
 

@@ -5,6 +5,7 @@
 // each "\n" printed goes out as "\r\n".
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,11 @@ class Win32Console : public Console {
   void clear_screen() override;
   // On a console the UTF-8 text is shown as the characters it encodes.
   void print(std::string_view text) override;
-  // On a console: the line as edited and entered, in UTF-8, with its "\r\n";
-  // a line that starts with Ctrl-Z is the end of input, as in the C runtime.
-  // Elsewhere: bytes from standard input in text mode.
-  bool read_line(std::string* line) override;
+  // On a console: the line as edited and entered, in UTF-8, with its "\r\n"
+  // (cut to limit bytes; the console keeps what was not read); a line that
+  // starts with Ctrl-Z is the end of input, as in the C runtime. Elsewhere:
+  // bytes from standard input in text mode.
+  bool read_line(std::string* line, std::size_t limit) override;
   // On a console: waits for one key press (a modifier key alone does not
   // count) with line input and echo off, restoring the console mode on every
   // way out, Ctrl-C, Ctrl-Break and closing the window included.

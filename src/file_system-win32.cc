@@ -19,10 +19,34 @@ namespace {
 // 32-bit long of ByteSource::read.
 constexpr DWORD kMaxTransfer = DWORD{1} << 30;
 
+// The identity of an open file: its volume and its number there, the same
+// whichever name or link reached it.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+  bool known = false;
+
+  static FileIdentity of(HANDLE file) {
+    FileIdentity identity;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information)) {
+      identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                  information.nFileIndexLow, true};
+    }
+    return identity;
+  }
+  bool same_as(const FileIdentity& other) const {
+    return known && other.known && volume == other.volume && index_high == other.index_high &&
+           index_low == other.index_low;
+  }
+};
+
 class FileByteSource : public ByteSource {
  public:
   // owns: the handle is closed with the source (not so standard input's).
-  explicit FileByteSource(HANDLE file, bool owns = true) : file_(file), owns_(owns) {}
+  explicit FileByteSource(HANDLE file, bool owns = true)
+      : file_(file), owns_(owns), identity_(FileIdentity::of(file)) {}
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
   ~FileByteSource() override {
@@ -37,9 +61,12 @@ class FileByteSource : public ByteSource {
     return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
   }
 
+  const FileIdentity& identity() const { return identity_; }
+
  private:
   HANDLE file_;
   bool owns_;
+  FileIdentity identity_;
 };
 
 // Why name could not be opened: the system's error, except that a directory
@@ -139,6 +166,14 @@ bool put_in_place(const std::wstring& target, const std::wstring& temporary, DWO
   return false;
 }
 
+// Sets or clears the mark that has the system delete file once its last
+// handle is closed; false when that fails.
+bool set_delete_on_close(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
 // See ReplacementFile. Everything that allocates comes before the temporary
 // file exists, so a lack of memory cannot leave one behind.
 class Win32ReplacementFile : public ReplacementFile {
@@ -210,8 +245,8 @@ DWORD Win32ReplacementFile::open_for(const std::string& name) {
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
       make_temporary_name(target_, &state, &temporary);
-      file_ = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+      file_ = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file_ == INVALID_HANDLE_VALUE) {
         error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
@@ -219,6 +254,11 @@ DWORD Win32ReplacementFile::open_for(const std::string& name) {
     }
     if (file_ == INVALID_HANDLE_VALUE) return error;
     temporary_ = std::move(temporary);
+    // Marked for deletion while it is written: should the run end before
+    // the commit (Ctrl-C, the window closed, the process ended), the system
+    // removes the file as it closes the handle. Where the mark cannot be
+    // set, only a run that ends normally removes it.
+    set_delete_on_close(file_, true);
   }
   writer_.attach(file_);
   return 0;
@@ -231,6 +271,10 @@ bool Win32ReplacementFile::commit() {
   if (file_ == INVALID_HANDLE_VALUE) return false;
   bool ok = writer_.flush();
   DWORD error = ok ? 0 : writer_.error();
+  if (ok && !temporary_.empty() && !set_delete_on_close(file_, false)) {
+    ok = false;
+    error = GetLastError();
+  }
   // A failed close may be the first report of a failed write; the handle is
   // gone either way.
   HANDLE file = file_;
@@ -291,7 +335,10 @@ std::string Win32FileSystem::error_text() const {
   return last_error_ == 0 ? std::string() : system_error_text(last_error_);
 }
 
-bool Win32FileSystem::create_empty(const std::string& name) {
+// The file is opened without being cut and emptied only once the open handle
+// is known not to be the source's file, so no other name for the same file
+// can slip in between the check and the emptying.
+bool Win32FileSystem::create_empty(const std::string& name, const ByteSource& source) {
   std::wstring wide;
   if (!to_utf16(name, &wide)) {
     last_error_ = ERROR_NO_UNICODE_TRANSLATION;
@@ -306,9 +353,18 @@ bool Win32FileSystem::create_empty(const std::string& name) {
     last_error_ = open_error(wide, GetLastError());
     return false;
   }
+  bool ok = true;
+  DWORD error = 0;
+  const auto* reading = dynamic_cast<const FileByteSource*>(&source);
+  if (reading != nullptr && reading->identity().same_as(FileIdentity::of(file))) {
+    ok = false;
+    error = ERROR_FILE_EXISTS;
+  }
   // A device such as NUL has no length to cut.
-  bool ok = GetFileType(file) != FILE_TYPE_DISK || SetEndOfFile(file);
-  DWORD error = ok ? 0 : GetLastError();
+  if (ok && GetFileType(file) == FILE_TYPE_DISK && !SetEndOfFile(file)) {
+    ok = false;
+    error = GetLastError();
+  }
   if (!CloseHandle(file) && ok) {
     ok = false;
     error = GetLastError();

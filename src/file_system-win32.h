@@ -18,7 +18,7 @@ class Win32FileSystem : public FileSystem {
   // Its bytes as they come (no text mode); the end of a pipe is the end of
   // the source.
   std::unique_ptr<ByteSource> open_standard_input() override;
-  bool create_empty(const std::string& name) override;
+  bool create_empty(const std::string& name, const ByteSource& source) override;
   // An existing file is replaced with ReplaceFileW, so it keeps its
   // attributes and permissions; a device such as NUL or CON, or a pipe, is
   // written in place.
@@ -29,7 +29,8 @@ class Win32FileSystem : public FileSystem {
   // any): a directory where a file is wanted reads as
   // ERROR_DIRECTORY_NOT_SUPPORTED, a source that is no disk file as
   // ERROR_NOT_SUPPORTED, a name that is no valid UTF-8 as
-  // ERROR_NO_UNICODE_TRANSLATION.
+  // ERROR_NO_UNICODE_TRANSLATION, an intermediate file that is the source
+  // as ERROR_FILE_EXISTS.
   unsigned long last_error() const { return last_error_; }
 
  private:

@@ -247,15 +247,18 @@ TEST_F(Win32FileSystemTest, StandardInputEndsWhereItsPipeIsClosed) {
 }
 
 TEST_F(Win32FileSystemTest, CreateEmptyTruncatesOrCreates) {
+  write_file("prog.asm", "source\n");
+  auto source = files_.open_source(path("prog.asm"));
+  ASSERT_NE(source, nullptr);
   write_file("aa.xx", "old contents\n");
-  EXPECT_TRUE(files_.create_empty(path("aa.xx")));
+  EXPECT_TRUE(files_.create_empty(path("aa.xx"), *source));
   EXPECT_EQ(fs::file_size(native("aa.xx")), 0u);
-  EXPECT_TRUE(files_.create_empty(path("new.xx")));
+  EXPECT_TRUE(files_.create_empty(path("new.xx"), *source));
   EXPECT_TRUE(fs::is_regular_file(native("new.xx")));
   EXPECT_EQ(fs::file_size(native("new.xx")), 0u);
 
   fs::create_directory(native("dir.xx"));
-  EXPECT_FALSE(files_.create_empty(path("dir.xx")));
+  EXPECT_FALSE(files_.create_empty(path("dir.xx"), *source));
   EXPECT_EQ(files_.last_error(), 336ul);  // ERROR_DIRECTORY_NOT_SUPPORTED
   EXPECT_TRUE(fs::is_directory(native("dir.xx")));
 }
@@ -268,9 +271,62 @@ TEST_F(Win32FileSystemTest, CreateEmptyEmptiesAHiddenFile) {
       (GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0) {
     GTEST_SKIP() << "this file system keeps no hidden attribute";
   }
-  EXPECT_TRUE(files_.create_empty(path("P_1.asm"))) << files_.error_text();
+  write_file("P.asm", "source\n");
+  auto source = files_.open_source(path("P.asm"));
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(files_.create_empty(path("P_1.asm"), *source)) << files_.error_text();
   EXPECT_EQ(fs::file_size(native("P_1.asm")), 0u);
   EXPECT_NE(GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+// The source under another name (a hard link, or the name in other letter
+// case) or under its own is refused and left whole.
+TEST_F(Win32FileSystemTest, CreateEmptyNeverEmptiesTheSource) {
+  const std::string kText = "ld 1\nst x\n";
+  for (const char* other : {"prog_1.asm", "PROG.ASM", "prog.asm"}) {
+    SCOPED_TRACE(other);
+    write_file("prog.asm", kText);
+    std::wstring link = native(other).wstring();
+    if (std::string(other) == "prog_1.asm") {
+      ASSERT_TRUE(CreateHardLinkW(link.c_str(), native("prog.asm").wstring().c_str(), nullptr));
+    }
+    auto source = files_.open_source(path("prog.asm"));
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(files_.create_empty(path(other), *source));
+    EXPECT_EQ(files_.last_error(), static_cast<unsigned long>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(read_file("prog.asm"), kText);
+    source.reset();
+    for (const auto& entry : entries()) fs::remove(native(entry));
+  }
+}
+
+// A run that ends midway (Ctrl-C, the window closed, the process ended from
+// outside) leaves no temporary file: the system removes it with the handle.
+// The child process of the death test runs this test anew, in a directory of
+// its own; it takes the parent's target from the environment.
+TEST_F(Win32FileSystemTest, ATemporaryFileGoesWithARunThatEndsMidway) {
+  write_file("aa.yy", "old\r\n");
+  std::wstring target = native("aa.yy").wstring();
+  // Set in the parent only: the child inherits it.
+  if (GetEnvironmentVariableW(L"M30_TEST_MIDWAY_TARGET", nullptr, 0) == 0) {
+    ASSERT_TRUE(SetEnvironmentVariableW(L"M30_TEST_MIDWAY_TARGET", target.c_str()));
+  }
+  EXPECT_EXIT(
+      {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+        wchar_t parents[32768];
+        DWORD length = GetEnvironmentVariableW(L"M30_TEST_MIDWAY_TARGET", parents, 32768);
+        Win32FileSystem files;
+        auto file = files.create_replacement(to_utf8(std::wstring_view(parents, length)), true);
+        bool written = file != nullptr && file->write("new\n");
+        // No clean-up of the program's own runs past this.
+        TerminateProcess(GetCurrentProcess(), written ? 3 : 1);
+      },
+      ::testing::ExitedWithCode(3), "");
+  SetEnvironmentVariableW(L"M30_TEST_MIDWAY_TARGET", nullptr);
+  EXPECT_EQ(read_file("aa.yy"), "old\r\n");
+  EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 }
 
 TEST(Win32ErrorText, OneLineWithoutClosingPeriod) {

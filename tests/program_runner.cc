@@ -45,10 +45,22 @@ std::string program_path() {
   return program != nullptr && *program != '\0' ? program : M30_PROGRAM;
 }
 
-std::string program_command() {
-  std::string command = "'" + program_path() + "'";
+std::vector<std::string> program_words() {
+  std::vector<std::string> words;
   const char* wrapper = getenv("M30_PROGRAM_WRAPPER");
-  if (wrapper != nullptr && *wrapper != '\0') command = "'" + std::string(wrapper) + "' " + command;
+  if (wrapper != nullptr && *wrapper != '\0') words.push_back(wrapper);
+  words.push_back(program_path());
+  return words;
+}
+
+std::string program_command() {
+  std::string command;
+  for (const std::string& word : program_words()) {
+    if (!command.empty()) command += ' ';
+    command += '\'';
+    command += word;
+    command += '\'';
+  }
   return command;
 }
 
@@ -112,6 +124,34 @@ std::string from_crlf(const std::string& output, const char* stream) {
   return text;
 }
 
+}  // namespace
+
+std::string console_text(const std::string& bytes) {
+  return setting("M30_EXPECT_CRLF") != nullptr ? from_crlf(bytes, "standard output") : bytes;
+}
+
+namespace {
+
+// With M30_DUMP_SOURCES naming a directory, copies every *.asm file of dir
+// there under a fresh name, with the typed input beside it in NAME.input, so
+// the differential check can replay the run. The name starts with the test's.
+void dump_sources(const TempDir& dir, const std::string& input) {
+  const char* target = getenv("M30_DUMP_SOURCES");
+  if (target == nullptr || *target == '\0') return;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string stem =
+      test == nullptr ? "run" : std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(stem.begin(), stem.end(), '/', '_');
+  static int serial = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || !name.ends_with(".asm")) continue;
+    std::string fresh = stem + "-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    fs::copy_file(entry.path(), fs::path(target) / (fresh + ".asm"));
+    std::ofstream(fs::path(target) / (fresh + ".input"), std::ios::binary) << input;
+  }
+}
+
 // Moves the input into the program and its two outputs out of it, all at
 // once, so that no pipe fills up while another is waited on.
 void exchange(int in_fd, const std::string& input, int out_fd, int err_fd, RunResult* result) {
@@ -161,6 +201,7 @@ void exchange(int in_fd, const std::string& input, int out_fd, int err_fd, RunRe
 
 RunResult run_program(const TempDir& dir, const std::string& input,
                       const std::vector<std::string>& args) {
+  if (args.empty()) dump_sources(dir, input);  // a dialogue run, which the check replays
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];

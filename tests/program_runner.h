@@ -23,6 +23,15 @@ std::string crlf(const std::string& text);
 // else the one the build made.
 std::string program_path();
 
+// The words that start the program under test, its wrapper first if
+// M30_PROGRAM_WRAPPER names one (see run_program), for a test that starts it
+// itself.
+std::vector<std::string> program_words();
+
+// What a test that reads the program's standard output itself compares: the
+// bytes as they came, or with M30_EXPECT_CRLF their text (see run_program).
+std::string console_text(const std::string& bytes);
+
 // The program as words for a shell: "'PROGRAM'", or "'CMD' 'PROGRAM'" with
 // M30_PROGRAM_WRAPPER=CMD (see run_program).
 std::string program_command();
@@ -59,7 +68,10 @@ struct RunResult {
 // valgrind; M30_PROGRAM_WRAPPER=CMD runs "CMD PROGRAM ARGS..." instead
 // (wine64 for a Windows build); M30_EXPECT_CRLF=1 expects "\r\n" on both
 // outputs wherever the tests expect "\n", and gives output and error back
-// with "\n" (see from_crlf); output_bytes stays as it came.
+// with "\n" (see from_crlf); output_bytes stays as it came. When
+// M30_DUMP_SOURCES names a directory, the *.asm files of a dialogue run (no
+// arguments) are first copied there, each beside a NAME.input file holding
+// input.
 RunResult run_program(const TempDir& dir, const std::string& input,
                       const std::vector<std::string>& args = {});
 
