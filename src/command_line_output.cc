@@ -37,7 +37,7 @@ void CommandLineOutput::end_of_source(const SourceEnd& end) {
   if (end.open != nullptr) {
     warn({.kind = WarningKind::definition_open_at_end,
           .line_no = end.open_line,
-          .macro = end.open->name});
+          .macro = tables() != nullptr ? macro_name(*tables(), *end.open) : std::string_view()});
   }
   if (!end.code_seen) warn({.kind = WarningKind::no_code_line});
 }
