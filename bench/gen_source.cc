@@ -120,32 +120,47 @@ constexpr const char* kDefinitions =
     "mend UNTILZ\n"
     ".code\n";
 
-class Generator {
+// Gathers the lines and writes them to standard output in blocks.
+class BlockWriter {
  public:
-  Generator(std::uint64_t seed, bool reuse) : random_(seed), reuse_(reuse) {}
-
-  void write(std::uint64_t lines) {
-    out_.reserve(kFlushAt + 256);
-    out_ += kDefinitions;
-    for (std::uint64_t i = 0; i < lines; ++i) {
-      line();
-      if (out_.size() >= kFlushAt) flush();
-    }
-    flush();
+  BlockWriter() { out_.reserve(kFlushAt + 256); }
+  std::string& out() { return out_; }
+  void maybe_flush() {
+    if (out_.size() >= kFlushAt) flush();
   }
-
-  bool failed() const { return failed_; }
+  // False after a write error.
+  bool finish() {
+    flush();
+    return !failed_;
+  }
 
  private:
   static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
-
   void flush() {
     if (!out_.empty() && std::fwrite(out_.data(), 1, out_.size(), stdout) != out_.size()) {
       failed_ = true;
     }
     out_.clear();
   }
+  std::string out_;
+  bool failed_ = false;
+};
 
+class Generator {
+ public:
+  Generator(std::uint64_t seed, bool reuse) : random_(seed), reuse_(reuse) {}
+
+  // False after a write error.
+  bool write(std::uint64_t lines) {
+    out_ += kDefinitions;
+    for (std::uint64_t i = 0; i < lines; ++i) {
+      line();
+      writer_.maybe_flush();
+    }
+    return writer_.finish();
+  }
+
+ private:
   // One source line, newline included.
   void line() {
     unsigned roll = random_.below(1000);
@@ -302,37 +317,11 @@ class Generator {
 
   Random random_;
   bool reuse_;
-  std::string out_;
-  bool failed_ = false;
+  BlockWriter writer_;
+  std::string& out_ = writer_.out();
   std::uint64_t program_labels_ = 0;
   std::uint64_t fresh_labels_ = 0;
   std::vector<Slot> pool_;
-};
-
-// Writes the lines in blocks, as Generator does.
-class BlockWriter {
- public:
-  BlockWriter() { out_.reserve(kFlushAt + 256); }
-  std::string& out() { return out_; }
-  void maybe_flush() {
-    if (out_.size() >= kFlushAt) flush();
-  }
-  // False after a write error.
-  bool finish() {
-    flush();
-    return !failed_;
-  }
-
- private:
-  static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
-  void flush() {
-    if (!out_.empty() && std::fwrite(out_.data(), 1, out_.size(), stdout) != out_.size()) {
-      failed_ = true;
-    }
-    out_.clear();
-  }
-  std::string out_;
-  bool failed_ = false;
 };
 
 bool write_definitions(std::uint64_t macros) {
@@ -405,8 +394,7 @@ int main(int argc, char** argv) {
     written = write_long_body(lines);
   } else {
     Generator generator(seed ^ (reuse ? 0x5555ull : 0), reuse);
-    generator.write(lines);
-    written = !generator.failed();
+    written = generator.write(lines);
   }
   if (!written || std::fflush(stdout) != 0) {
     std::fputs("gen_source: write error\n", stderr);
