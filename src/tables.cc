@@ -161,7 +161,7 @@ MNT& begin_macro(Tables& t, long line_no) {
   // macros.
   // In 64 bits: as a long the bound wraps to a negative number where long
   // has 32 bits (Windows), and every macro would be refused.
-  if (t.mnt_index + 1 >= static_cast<std::int64_t>(kMaxMacros)) throw std::bad_alloc();
+  if (static_cast<std::int64_t>(t.mnt_index) + 1 >= kMaxMacros) throw std::bad_alloc();
   auto index = static_cast<std::uint32_t>(t.mnt_index + 1);
   MNT& macro = t.mnt_entry.emplace_back();
   t.mnt_index = index;
