@@ -1,6 +1,7 @@
 # The platform's own sources for the target system: the console and the file
 # system (M30_PLATFORM_SOURCES, for m30_platform) and the heap of large blocks
-# (M30_MEMORY_SOURCES, for m30_memory), one -win32 or -posix file per seam.
+# (M30_MEMORY_SOURCES, for m30_memory), one -win32 or -posix file per seam
+# (and a -wasm heap in the emscripten build of the playground).
 if(WIN32)
   set(M30_PLATFORM_SOURCES
     src/console-win32.cc
@@ -30,7 +31,12 @@ else()
     src/platform-posix.cc
     src/standard_streams-posix.cc
   )
-  set(M30_MEMORY_SOURCES src/block_heap-posix.cc)
+  if(EMSCRIPTEN)
+    # WebAssembly memory has no large pages to align blocks to (the playground).
+    set(M30_MEMORY_SOURCES src/block_heap-wasm.cc)
+  else()
+    set(M30_MEMORY_SOURCES src/block_heap-posix.cc)
+  endif()
   set(M30_FOREIGN_TEST_PATTERN "-win32_test\\.cc$")
   set(M30_PLATFORM_LINK_OPTIONS)
 endif()

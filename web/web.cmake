@@ -18,9 +18,6 @@ if(EMSCRIPTEN)
   # What the C++ library of Debian's emscripten lacks, put in front of every file.
   string(APPEND CMAKE_CXX_FLAGS " -include ${CMAKE_CURRENT_SOURCE_DIR}/web/compat.h")
 
-  # The memory layer for WebAssembly in place of the POSIX one.
-  set_property(TARGET m30_memory PROPERTY SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/web/block_heap-wasm.cc)
-
   add_executable(m30_playground web/playground_bindings.cc)
   target_link_libraries(m30_playground PRIVATE m30_web)
   set_target_properties(m30_playground PROPERTIES OUTPUT_NAME macro_30_module SUFFIX ".js")
