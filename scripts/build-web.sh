@@ -9,10 +9,10 @@
 #   bash scripts/build-web.sh --screenshot PNG  and take a picture of it at 1366x900
 #                                               with examples/library.asm loaded
 #
-# Missing Debian packages are installed with apt-get (as root, or with sudo):
-# emscripten (with node-acorn for its optimizer) for the page, and for --test
-# and --screenshot chromium and what the native build needs. The build is
-# kept out of the normal one: it goes to build-web/.
+# Missing Debian packages are installed first (scripts/setup.sh web: emscripten,
+# with node-acorn for its optimizer; with --test or --screenshot, setup.sh
+# web-test: chromium and what the native build needs too). The build is kept
+# out of the normal one: it goes to build-web/.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out="$root/build-web"
@@ -34,22 +34,10 @@ case "${1:-}" in
     ;;
 esac
 
-# Installs the packages that are not installed yet.
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  ((${#missing[@]} == 0)) && return 0
-  echo "build-web: installing ${missing[*]}" >&2
-  local sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo=sudo
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-}
-
-install_missing cmake make emscripten node-acorn nodejs
+case $mode in
+  build) bash "$root/scripts/setup.sh" web ;;
+  *) bash "$root/scripts/setup.sh" web-test ;;
+esac
 # emscripten's optimizer finds its acorn there.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
@@ -61,7 +49,6 @@ echo "build-web: $out/macro_30.html ($(stat -c %s "$out/macro_30.html") bytes)" 
 
 case $mode in
   test)
-    install_missing chromium g++
     echo "== the native program, to compare with" >&2
     cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DM30_TESTS=OFF >/dev/null
     cmake --build "$out/native" --target macro_30 -j"$jobs"
@@ -69,7 +56,6 @@ case $mode in
     node "$root/web/browser_test.js" "$out/macro_30.html" "$out/native/macro_30" "$root/examples"
     ;;
   screenshot)
-    install_missing chromium
     node "$root/web/browser_test.js" "$out/macro_30.html" --screenshot "$shot" library.asm
     echo "build-web: $shot" >&2
     ;;

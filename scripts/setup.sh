@@ -12,6 +12,10 @@
 #                                  (build-windows.sh --test)
 #   bash scripts/setup.sh package  the build set and dpkg-dev, whose dpkg-shlibdeps finds
 #                                  the .deb's dependencies (scripts/package.sh)
+#   bash scripts/setup.sh web      emscripten, with node-acorn for its optimizer
+#                                  (scripts/build-web.sh)
+#   bash scripts/setup.sh web-test the web and build sets and chromium
+#                                  (build-web.sh --test and --screenshot)
 #
 # With no set named, installs the test set. Each script asks for the sets it
 # uses and nothing more, so building the program never pulls in the tools of
@@ -84,11 +88,20 @@ install_set() {
       install_set build
       install_missing dpkg-dev
       ;;
+    web)
+      install_missing cmake make emscripten node-acorn nodejs
+      ;;
+    web-test)
+      install_set web
+      install_set build
+      install_missing chromium
+      ;;
     # A tool that only one script uses (Wine for the Windows build, emscripten
     # and a browser for the web build) gets a set of its own here, named by
     # that script alone.
     *)
-      echo "setup: unknown set '$1' (known: build, test, windows, windows-test, package)" >&2
+      echo "setup: unknown set '$1' (known: build, test, windows, windows-test, package, web," \
+           "web-test)" >&2
       exit 2
       ;;
   esac
