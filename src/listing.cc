@@ -499,6 +499,7 @@ void Listing::open_row(long line_no) {
 // The line number right-aligned in its column. Rows mostly come with the
 // number after the last one, which is counted up from it.
 char* Listing::put_line_number(char* out, long line_no) {
+  static_assert(sizeof number_ >= kNumberRoom);
   if (line_no != number_line_ + 1 || !count_up(number_, number_size_)) {
     number_size_ = static_cast<std::size_t>(put_right(number_, line_no, kLineWidth) - number_);
   }

@@ -24,8 +24,9 @@
 //           label was passed, "[two tabs]" for a blank line
 //
 // Under each row come its diagnostics and warnings in the words of standard
-// error. A byte that does not print shows as "?"; the listing holds no tab
-// and no carriage return.
+// error. A control byte other than the tab shows as "?", so the listing holds
+// no tab and no carriage return; bytes from 0x80 on are copied as they are,
+// a UTF-8 character taking one column.
 #pragma once
 
 #include <cstddef>
