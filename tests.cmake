@@ -15,5 +15,6 @@ include(tests/tests.cmake)
 include(fuzz/replay.cmake OPTIONAL)
 # The shipped examples must give the aa.yy shipped beside them.
 include(examples/tests.cmake OPTIONAL)
-# The manual page must render without warnings.
+# The manual page must render without warnings, and the examples of the docs
+# must hold.
 include(doc/tests.cmake OPTIONAL)

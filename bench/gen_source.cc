@@ -1,6 +1,8 @@
 // Writes a large, realistic macro_30 source to standard output, for timing runs.
 //
 //   gen_source N [--reuse] [--seed S] > file.asm
+//   gen_source N --definitions > file.asm
+//   gen_source N --long-body > file.asm
 //
 // The source starts with a handful of macro definitions (plain ones with
 // parameters, label macros, and macros calling earlier ones), then ".code" and
@@ -13,6 +15,11 @@
 // repeat a name and take a suffix; no name is placed more than kMaxPlacements
 // times. Program labels (P0, P1, ...) are a separate family and each is
 // written once, so the source is free of errors.
+//
+// The two definition variants hold nothing but definitions, for the memory
+// that recording them takes: --definitions writes N one-line macros
+// ("macro M<i> X", "LOAD X", "mend M<i>"), --long-body one macro with N body
+// lines "LOAD X". Neither has a ".code" line or a call.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -113,32 +120,47 @@ constexpr const char* kDefinitions =
     "mend UNTILZ\n"
     ".code\n";
 
-class Generator {
+// Gathers the lines and writes them to standard output in blocks.
+class BlockWriter {
  public:
-  Generator(std::uint64_t seed, bool reuse) : random_(seed), reuse_(reuse) {}
-
-  void write(std::uint64_t lines) {
-    out_.reserve(kFlushAt + 256);
-    out_ += kDefinitions;
-    for (std::uint64_t i = 0; i < lines; ++i) {
-      line();
-      if (out_.size() >= kFlushAt) flush();
-    }
-    flush();
+  BlockWriter() { out_.reserve(kFlushAt + 256); }
+  std::string& out() { return out_; }
+  void maybe_flush() {
+    if (out_.size() >= kFlushAt) flush();
   }
-
-  bool failed() const { return failed_; }
+  // False after a write error.
+  bool finish() {
+    flush();
+    return !failed_;
+  }
 
  private:
   static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
-
   void flush() {
     if (!out_.empty() && std::fwrite(out_.data(), 1, out_.size(), stdout) != out_.size()) {
       failed_ = true;
     }
     out_.clear();
   }
+  std::string out_;
+  bool failed_ = false;
+};
 
+class Generator {
+ public:
+  Generator(std::uint64_t seed, bool reuse) : random_(seed), reuse_(reuse) {}
+
+  // False after a write error.
+  bool write(std::uint64_t lines) {
+    out_ += kDefinitions;
+    for (std::uint64_t i = 0; i < lines; ++i) {
+      line();
+      writer_.maybe_flush();
+    }
+    return writer_.finish();
+  }
+
+ private:
   // One source line, newline included.
   void line() {
     unsigned roll = random_.below(1000);
@@ -295,15 +317,39 @@ class Generator {
 
   Random random_;
   bool reuse_;
-  std::string out_;
-  bool failed_ = false;
+  BlockWriter writer_;
+  std::string& out_ = writer_.out();
   std::uint64_t program_labels_ = 0;
   std::uint64_t fresh_labels_ = 0;
   std::vector<Slot> pool_;
 };
 
+bool write_definitions(std::uint64_t macros) {
+  BlockWriter writer;
+  for (std::uint64_t i = 0; i < macros; ++i) {
+    std::string name = "M" + std::to_string(i);
+    writer.out() += "macro " + name + " X\nLOAD X\nmend " + name + "\n";
+    writer.maybe_flush();
+  }
+  return writer.finish();
+}
+
+bool write_long_body(std::uint64_t lines) {
+  BlockWriter writer;
+  writer.out() += "macro M X\n";
+  for (std::uint64_t i = 0; i < lines; ++i) {
+    writer.out() += "LOAD X\n";
+    writer.maybe_flush();
+  }
+  writer.out() += "mend M\n";
+  return writer.finish();
+}
+
 int usage() {
-  std::fputs("usage: gen_source N [--reuse] [--seed S] > file.asm\n", stderr);
+  std::fputs(
+      "usage: gen_source N [--reuse] [--seed S] > file.asm\n"
+      "       gen_source N --definitions | --long-body > file.asm\n",
+      stderr);
   return 2;
 }
 
@@ -320,10 +366,16 @@ int main(int argc, char** argv) {
   std::uint64_t lines = 0;
   std::uint64_t seed = 30;
   bool reuse = false;
+  bool definitions = false;
+  bool long_body = false;
   bool have_count = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--reuse") == 0) {
       reuse = true;
+    } else if (std::strcmp(argv[i], "--definitions") == 0) {
+      definitions = true;
+    } else if (std::strcmp(argv[i], "--long-body") == 0) {
+      long_body = true;
     } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
       if (!parse_count(argv[++i], &seed)) return usage();
     } else if (!have_count && parse_count(argv[i], &lines)) {
@@ -332,10 +384,19 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (!have_count) return usage();
-  Generator generator(seed ^ (reuse ? 0x5555ull : 0), reuse);
-  generator.write(lines);
-  if (generator.failed() || std::fflush(stdout) != 0) {
+  if (!have_count || (definitions && long_body) || ((definitions || long_body) && reuse)) {
+    return usage();
+  }
+  bool written = true;
+  if (definitions) {
+    written = write_definitions(lines);
+  } else if (long_body) {
+    written = write_long_body(lines);
+  } else {
+    Generator generator(seed ^ (reuse ? 0x5555ull : 0), reuse);
+    written = generator.write(lines);
+  }
+  if (!written || std::fflush(stdout) != 0) {
     std::fputs("gen_source: write error\n", stderr);
     return 1;
   }

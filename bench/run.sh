@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Times macro_30 on large generated sources and prints one table row per
 # (size, variant), next to the time `cat` takes to copy the same aa.yy bytes.
+# Two more rows time sources of nothing but definitions, for the memory that
+# recording them takes: N one-line macros ("defs") and one macro with N body
+# lines ("body").
 #
 #   bash bench/run.sh
 #
 # Environment:
 #   BENCH_SIZES       source line counts (default "100000 1000000 10000000")
+#   BENCH_MACROS      macros of the "defs" row (default 1000000; 0: no row)
+#   BENCH_BODY_LINES  body lines of the "body" row (default 5000000; 0: no row)
 #   BENCH_RUNS        timed runs per case, the median is reported (default 5)
 #   BENCH_TINY_RUNS   timed runs for the tiny-source row (default 21)
 #   BENCH_BUILD_DIR   build directory (default <repo>/build-release)
@@ -13,12 +18,16 @@
 #   BENCH_TMPDIR      where the work directories go (default $TMPDIR or /tmp)
 #
 # MB is 10^6 bytes. "ref" is the median of `cat aa.yy > copy` on the same
-# bytes, except in the tiny row, where it is the median run of /bin/true.
+# bytes, except in the tiny row, where it is the median run of /bin/true, and
+# in the defs and body rows, where aa.yy is empty and it is `cat` of the
+# source. RSS/src is the peak resident memory over the source size.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-release}
 sizes=${BENCH_SIZES:-100000 1000000 10000000}
+macros=${BENCH_MACROS:-1000000}
+body_lines=${BENCH_BODY_LINES:-5000000}
 runs=${BENCH_RUNS:-5}
 tiny_runs=${BENCH_TINY_RUNS:-21}
 name=bench
@@ -33,6 +42,8 @@ die() {
 for n in $sizes; do
   [[ $n =~ ^[1-9][0-9]*$ ]] || die "BENCH_SIZES holds '$n', not a positive integer"
 done
+[[ $macros =~ ^[0-9]+$ ]] || die "BENCH_MACROS must be a number, not '$macros'"
+[[ $body_lines =~ ^[0-9]+$ ]] || die "BENCH_BODY_LINES must be a number, not '$body_lines'"
 
 # --- build -------------------------------------------------------------------
 if [[ -n ${BENCH_BIN:-} ]]; then
@@ -128,20 +139,21 @@ time_macro() {
   median "${times[@]}"
 }
 
-# Median wall time (ns) of $2 runs of `cat aa.yy > copy` in directory $1.
+# Median wall time (ns) of $2 runs of `cat FILE > copy` in directory $1, FILE
+# being $3 (default aa.yy).
 time_cat() {
-  local dir=$1 count=$2 i t0
+  local dir=$1 count=$2 file=${3:-aa.yy} i t0
   local -a times=()
   cd "$dir"
   for ((i = 0; i < count; i++)); do
     rm -f copy
     now_ns
     t0=$REPLY
-    cat aa.yy >copy || die "cat failed"
+    cat "$file" >copy || die "cat failed"
     now_ns
     times+=($((REPLY - t0)))
   done
-  cmp -s aa.yy copy || die "copy differs from aa.yy"
+  cmp -s "$file" copy || die "copy differs from $file"
   rm -f copy
   cd "$work"
   median "${times[@]}"
@@ -162,17 +174,23 @@ time_true() {
 }
 
 header() {
-  printf '%-10s %-7s %9s %9s %9s %9s %9s %8s %9s %9s\n' \
-    N variant "src MB" "aa.yy MB" "wall s" "out MB/s" "RSS MB" "RSS/out" "ref s" "wall/ref"
+  printf '%-10s %-7s %9s %9s %9s %9s %9s %8s %9s %9s %8s\n' \
+    N variant "src MB" "aa.yy MB" "wall s" "out MB/s" "RSS MB" "RSS/out" "ref s" "wall/ref" \
+    "RSS/src"
 }
 
-# row N variant src_bytes out_bytes wall_ns rss_kb ref_ns
+# row N variant src_bytes out_bytes wall_ns rss_kb ref_ns [no-output]
+# With no-output the rates per output byte are left out ("-").
 row() {
-  awk -v n="$1" -v var="$2" -v src="$3" -v out="$4" -v wall="$5" -v rss="$6" -v ref="$7" 'BEGIN {
+  awk -v n="$1" -v var="$2" -v src="$3" -v out="$4" -v wall="$5" -v rss="$6" -v ref="$7" \
+    -v no_out="${8:-}" 'BEGIN {
     ws = wall / 1e9; rs = ref / 1e9; rssb = rss * 1024
-    printf "%-10s %-7s %9.2f %9.2f %9.4f %9.1f %9.1f %8.2f %9.4f %9.2f\n",
-      n, var, src / 1e6, out / 1e6, ws, (ws > 0 ? out / 1e6 / ws : 0),
-      rssb / 1e6, (out > 0 ? rssb / out : 0), rs, (rs > 0 ? ws / rs : 0)
+    rate = sprintf("%.1f", ws > 0 ? out / 1e6 / ws : 0)
+    per_out = sprintf("%.2f", out > 0 ? rssb / out : 0)
+    if (no_out != "") { rate = "-"; per_out = "-" }
+    printf "%-10s %-7s %9.2f %9.2f %9.4f %9s %9.1f %8s %9.4f %9.2f %8.2f\n",
+      n, var, src / 1e6, out / 1e6, ws, rate, rssb / 1e6, per_out, rs,
+      (rs > 0 ? ws / rs : 0), (src > 0 ? rssb / src : 0)
   }'
 }
 
@@ -214,4 +232,24 @@ for n in $sizes; do
       "$wall" "$rss" "$ref"
     rm -rf "$dir"
   done
+done
+
+# --- sources of definitions only ------------------------------------------------
+for variant in defs body; do
+  if [[ $variant == defs ]]; then n=$macros flag=--definitions; else n=$body_lines flag=--long-body; fi
+  ((n > 0)) || continue
+  dir=$work/$n-$variant
+  mkdir -p "$dir"
+  echo "bench: N=$n $variant: generating" >&2
+  "$gen" "$n" "$flag" >"$dir/$name.asm" || die "gen_source failed"
+  echo "bench: N=$n $variant: running" >&2
+  rss_run "$dir"
+  rss=$REPLY
+  time_macro "$dir" "$runs"
+  wall=$REPLY
+  time_cat "$dir" "$runs" "$name.asm"
+  ref=$REPLY
+  row "$n" "$variant" "$(stat -c %s "$dir/$name.asm")" "$(stat -c %s "$dir/aa.yy")" \
+    "$wall" "$rss" "$ref" no-output
+  rm -rf "$dir"
 done

@@ -67,7 +67,6 @@ Outcome run_pass(std::string_view bytes, std::size_t chunk, bool error_at_end, b
                                       .max_nodes_taken = std::uint64_t{1} << 16},
                            .replay_plain_bodies = fast_path};
   m30::MacroState state(with_listing ? static_cast<m30::PassOutput&>(both) : output, options);
-  if (with_listing) listing.begin(state.tables);
   m30::MemorySource source(bytes, chunk == 0 ? bytes.size() + 1 : chunk, error_at_end);
   Outcome outcome;
   try {

@@ -1,19 +1,83 @@
 #!/usr/bin/env bash
-# Installs what building and testing macro_30 needs, on a Debian-like system.
-# Only missing packages are installed; run as root or with sudo available.
+# Installs, on a Debian-like system, the packages one task of macro_30 needs;
+# only the missing ones, with apt-get. Run as root or with sudo available.
+#
+#   bash scripts/setup.sh build    cmake, make and g++: enough to build the program
+#   bash scripts/setup.sh test     the build set, and what the tests use: GoogleTest,
+#                                  clang with its sanitizer runtime, valgrind,
+#                                  groff, man-db and time
+#
+# With no set named, installs the test set. Each script asks for the sets it
+# uses and nothing more, so building the program never pulls in the tools of
+# the tests.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev clang libclang-rt-14-dev valgrind groff man-db time)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]} == 0)); then
-  exit 0
-fi
-echo "setup: installing ${missing[*]}" >&2
 sudo=""
 if [[ $(id -u) -ne 0 ]]; then sudo=sudo; fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+lists_updated=0
+
+is_installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# apt-get update, once per run and only when something is to be looked up or
+# installed.
+update_lists() {
+  if ((lists_updated == 0)); then
+    $sudo apt-get update -qq
+    lists_updated=1
+  fi
+}
+
+# Installs those of the packages named that are not installed yet.
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    is_installed "$p" || missing+=("$p")
+  done
+  ((${#missing[@]} > 0)) || return 0
+  echo "setup: installing ${missing[*]}" >&2
+  update_lists
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# The sanitizer and libFuzzer runtime of the clang that is installed: the
+# package carries clang's major version in its name (libclang-rt-14-dev for
+# clang 14), and releases before Debian 12 ship it in libclang-common-N-dev.
+install_clang_runtime() {
+  local version major runtime
+  version=$(clang -dumpversion)
+  major=${version%%.*}
+  runtime=libclang-rt-$major-dev
+  if ! is_installed "$runtime"; then
+    update_lists
+    apt-cache show "$runtime" >/dev/null 2>&1 || runtime=libclang-common-$major-dev
+  fi
+  install_missing "$runtime"
+}
+
+install_set() {
+  case $1 in
+    build)
+      install_missing cmake make g++
+      ;;
+    test)
+      install_set build
+      install_missing libgtest-dev clang valgrind groff man-db time
+      install_clang_runtime
+      ;;
+    # A tool that only one script uses (Wine for the Windows build, emscripten
+    # and a browser for the web build) gets a set of its own here, named by
+    # that script alone.
+    *)
+      echo "setup: unknown set '$1' (known: build, test)" >&2
+      exit 2
+      ;;
+  esac
+}
+
+if (($# == 0)); then set -- test; fi
+for set_name in "$@"; do
+  install_set "$set_name"
+done

@@ -1,16 +1,13 @@
-// An arena for what the definitions record: texts and small arrays that live
-// until the end of the run. Memory comes in large chunks and is never given
-// back one piece at a time, so recording a body line costs no allocation of
-// its own, and the pieces stay where they are.
+// An arena for the texts that the tables record (definitions and labels),
+// which live until the end of the run. Memory comes in large chunks and is
+// never given back one piece at a time, so recording a text costs no
+// allocation of its own, and the texts stay where they are.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <new>
-#include <span>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "block_heap.h"
@@ -29,31 +26,19 @@ class Arena {
   // A copy of text in the arena (the empty view for an empty text).
   std::string_view copy(std::string_view text) {
     if (text.empty()) return {};
-    char* to = static_cast<char*>(allocate(text.size(), 1));
+    char* to = allocate(text.size());
     std::memcpy(to, text.data(), text.size());
     return {to, text.size()};
-  }
-
-  // Room for n values of a trivially copyable T, left as it is.
-  template <class T>
-  std::span<T> array(std::size_t n) {
-    static_assert(std::is_trivially_destructible_v<T>);
-    if (n == 0) return {};
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    return {static_cast<T*>(allocate(n * sizeof(T), alignof(T))), n};
   }
 
   std::size_t bytes_reserved() const { return reserved_; }
 
  private:
-  void* allocate(std::size_t size, std::size_t align) {
-    std::size_t at = (used_ + align - 1) & ~(align - 1);
-    if (chunks_.empty() || at + size > chunk_size_) {
-      add_chunk(size + align);
-      at = 0;
-    }
-    used_ = at + size;
-    return chunks_.back().get() + at;
+  char* allocate(std::size_t size) {
+    if (chunks_.empty() || size > chunk_size_ - used_) add_chunk(size);
+    char* at = chunks_.back().get() + used_;
+    used_ += size;
+    return at;
   }
 
   // Chunks double up to kLargestChunk, so a small run stays small; a piece

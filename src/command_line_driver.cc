@@ -166,7 +166,6 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     if (listing != nullptr) both = std::make_unique<PassOutputPair>(*output, *listing->listing);
     PassOutput& out = both != nullptr ? static_cast<PassOutput&>(*both) : *output;
     state = std::make_unique<MacroState>(out, PassOptions{.limits = limits});
-    if (listing != nullptr) listing->listing->begin(state->tables);
     macro_process(*state, *source);
     source.reset();
     // The listing is in place before the text, which a failed listing stops.

@@ -24,7 +24,9 @@ void CommandLineOutput::source_line(long line_no, std::string_view text) {
 }
 
 void CommandLineOutput::end_of_source(const SourceEnd& end) {
-  std::string_view open_macro = end.open != nullptr ? end.open->name : std::string_view();
+  std::string_view open_macro = end.open != nullptr && tables() != nullptr
+                                    ? macro_name(*tables(), *end.open)
+                                    : std::string_view();
   warnings_found_.end_of_source(end, open_macro, [this](const Warning& w) { warn(w); });
 }
 

@@ -2,6 +2,7 @@
 // keyboard it reads the file name and key presses from.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,12 @@ class Console {
   // Prints the text exactly as given: no line end is added.
   virtual void print(std::string_view text) = 0;
 
-  // Reads one typed line into *line, its line end included if there was one.
-  // Returns false at end of input when nothing was read.
-  virtual bool read_line(std::string* line) = 0;
+  // Reads one typed line into *line, its line end included if there was one,
+  // storing no more than limit (at least 1) bytes: once limit bytes are
+  // stored without a line end, reading stops and the rest of the line is
+  // left unread, so an endless line costs no more than limit bytes. Returns
+  // false at end of input when nothing was read.
+  virtual bool read_line(std::string* line, std::size_t limit) = 0;
 
   // Flushes what was printed and waits for one key press; returns at once at
   // end of input.

@@ -39,7 +39,7 @@ std::string_view stored_operand(const Tables& t, std::string_view operand, std::
 
 Diagnostic raised(MacroState& s, DiagnosticKind kind) {
   Diagnostic d{.kind = kind, .line_no = s.pass.line_no};
-  if (s.pass.open_definition != nullptr) d.macro = s.pass.open_definition->name;
+  if (s.pass.open_definition != nullptr) d.macro = macro_name(s.tables, *s.pass.open_definition);
   return d;
 }
 
@@ -74,8 +74,8 @@ void record_mend(MacroState& s, macro_def_table& node) {
   MNT& macro = *p.open_definition;
   std::string_view name = next_token(s);
   std::string_view after = next_token(s);
-  std::string_view closing_name;
-  if (equals_ignore_case(name, macro.name)) {
+  TextId closing_name = kEmptyText;
+  if (equals_ignore_case(name, macro_name(s.tables, macro))) {
     closing_name = macro.name;
   } else {
     Diagnostic d = raised(s, DiagnosticKind::bad_mend_name);
@@ -88,7 +88,7 @@ void record_mend(MacroState& s, macro_def_table& node) {
     report_error(s, d);
   }
   node.is_macro_or_label = kInstructionNode;
-  std::array<std::string_view, 1> operand = {closing_name};
+  std::array<TextId, 1> operand = {closing_name};
   set_node_texts(s.tables, node, p.token_1, operand);
   p.open_definition = nullptr;
 }
@@ -114,7 +114,7 @@ void record_call(MacroState& s, macro_def_table& node, const MNT& callee) {
   set_node_texts(s.tables, node, p.token_1, operands);
   if (given != callee.no_of_parameters) {
     Diagnostic d = raised(s, DiagnosticKind::body_call_argument_count);
-    d.macro = callee.name;
+    d.macro = macro_name(s.tables, callee);
     d.expected = callee.no_of_parameters;
     d.given = given;
     report_error(s, d);
@@ -172,7 +172,7 @@ void handle_definition_header(MacroState& s) {
     report_error(s, {.kind = DiagnosticKind::macro_defined_twice,
                      .line_no = p.line_no,
                      .macro = name,
-                     .earlier_line = macro_already_defined->line_no});
+                     .earlier_line = static_cast<long>(macro_already_defined->line_no)});
   }
   set_macro_name(t, macro, name);
 
@@ -187,7 +187,7 @@ void handle_definition_header(MacroState& s) {
   if (parameters.size() > kMaxParameters) {
     report_error(s, {.kind = DiagnosticKind::too_many_parameters,
                      .line_no = p.line_no,
-                     .macro = macro.name,
+                     .macro = macro_name(t, macro),
                      .expected = kMaxParameters,
                      .given = static_cast<long>(parameters.size())});
   }
@@ -198,21 +198,22 @@ void handle_definition_header(MacroState& s) {
 void handle_definition_line(MacroState& s) {
   PassState& p = s.pass;
   MNT& macro = *p.open_definition;
-  MDT_ENTRY node = get_node(s.tables, p.line_no);
-  if (macro.pointer_to_mdt == nullptr) macro.pointer_to_mdt = node;
+  NodeIndex number = get_node(s.tables, p.line_no);
+  macro_def_table& node = node_at(s.tables, number);
+  if (macro.pointer_to_mdt == kNoNode) macro.pointer_to_mdt = number;
   if (equals_ignore_case(p.token_1, "macro"))
     report_error(s, raised(s, DiagnosticKind::nested_definition));
 
   if (!p.token_1.empty() && p.token_1.back() == ':') {
-    record_label(s, *node);
+    record_label(s, node);
   } else if (equals_ignore_case(p.token_1, "mend")) {
-    record_mend(s, *node);
+    record_mend(s, node);
   } else if (const MNT* callee = check_for_macro_def(s.tables, p.token_1); callee != nullptr) {
-    record_call(s, *node, *callee);
+    record_call(s, node, *callee);
   } else {
-    record_instruction(s, *node);
+    record_instruction(s, node);
   }
-  if (s.out.traced()) s.out.definition_line(node->line_no, macro, *node);
+  if (s.out.traced()) s.out.definition_line(p.line_no, macro, node, number);
 }
 
 }  // namespace m30

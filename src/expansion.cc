@@ -27,13 +27,12 @@ std::uint64_t label_entry_size(std::string_view name) {
 // Hands an instruction node's line over, with the argument its positional
 // reference names in the operand's place.
 void emit_instruction(MacroState& s, const CallFrame& frame, const macro_def_table& node) {
-  std::string_view operand = node.operand();
-  if (node.replay_reference != 0) {
-    const std::string_view* argument = s.stack.argument(frame, node.replay_reference);
-    if (argument != nullptr) operand = *argument;
-  }
-  count_output(s, instruction_line_size(node.mneumonic, operand));
-  s.out.instruction_line(frame.call_line, node.mneumonic, operand);
+  const std::string_view* argument = nullptr;
+  if (node.replay_reference != 0) argument = s.stack.argument(frame, node.replay_reference);
+  std::string_view operand = argument != nullptr ? *argument : m30::operand(s.tables, node);
+  std::string_view mnemonic = mneumonic(s.tables, node);
+  count_output(s, instruction_line_size(mnemonic, operand));
+  s.out.instruction_line(frame.call_line, mnemonic, operand);
 }
 
 // Replays a body of instruction lines (has_plain_body) in one go, from its
@@ -41,15 +40,19 @@ void emit_instruction(MacroState& s, const CallFrame& frame, const macro_def_tab
 // order and the count of nodes taken are those of the pass taking one node
 // after the other; only the trips through the dispatch are saved.
 void replay_plain_body(MacroState& s) {
+  Tables& t = s.tables;
   CallFrame& frame = s.stack.top();
-  MDT_ENTRY node = frame.ip;
-  for (; !node->is_mend; node = node->next) {
+  // The body ends in its "mend" node (has_plain_body), so the nodes up to it
+  // follow each other without a check for the end of the table.
+  NodeIndex i = frame.ip;
+  const macro_def_table* node = &node_at(t, i);
+  for (; !node->is_mend; node = &node_at(t, ++i)) {
     count_node_taken(s);
     emit_instruction(s, frame, *node);
   }
   count_node_taken(s);
   s.pass.temp_node = node;
-  frame.ip = node->next;
+  frame.ip = next_node(t, i);
   handle_expansion_end(s);
 }
 
@@ -74,7 +77,7 @@ void handle_source_call(MacroState& s, MNT& callee) {
   if (given != callee.no_of_parameters) {
     report_error(s, {.kind = DiagnosticKind::call_argument_count,
                      .line_no = p.line_no,
-                     .macro = callee.name,
+                     .macro = macro_name(s.tables, callee),
                      .expected = callee.no_of_parameters,
                      .given = given});
   }
@@ -93,7 +96,8 @@ void handle_nested_call(MacroState& s, MNT& callee) {
   s.stack.push_resume_entry();
   // A positional reference passes the caller's argument itself (a label name
   // the caller has replaced included); literal text passes its own text.
-  for (std::string_view operand : call.parameter_index) {
+  for (TextId slot : operand_slots(s.tables, call)) {
+    std::string_view operand = s.tables.text(slot);
     if (operand.empty()) continue;
     s.stack.push_argument(argument_or_operand(s.stack, caller, operand));
   }
@@ -109,7 +113,7 @@ void handle_label_node(MacroState& s) {
   PassState& p = s.pass;
   Tables& t = s.tables;
   CallFrame& frame = s.stack.top();
-  std::string_view operand = p.temp_node->operand();
+  std::string_view operand = m30::operand(t, *p.temp_node);
   std::string_view* argument = s.stack.argument(frame, reference_digit(operand));
   std::string_view passed = argument != nullptr ? *argument : operand;
   p.label.assign(passed);

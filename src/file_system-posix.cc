@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "crlf_writer-posix.h"
+#include "ending_signals-posix.h"
 
 namespace m30 {
 
@@ -21,8 +23,10 @@ namespace {
 
 class FileByteSource : public ByteSource {
  public:
-  // owns: the descriptor is closed with the source (not so standard input).
-  explicit FileByteSource(int fd, bool owns = true) : fd_(fd), owns_(owns) {}
+  // status: what fstat gave for fd, which names the file it reads. owns: the
+  // descriptor is closed with the source (not so standard input).
+  FileByteSource(int fd, const struct stat& status, bool owns = true)
+      : fd_(fd), owns_(owns), device_(status.st_dev), inode_(status.st_ino) {}
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
   ~FileByteSource() override {
@@ -38,9 +42,16 @@ class FileByteSource : public ByteSource {
     }
   }
 
+  // Whether status (from stat or fstat) is of the file this source reads.
+  bool is_file(const struct stat& status) const {
+    return status.st_dev == device_ && status.st_ino == inode_;
+  }
+
  private:
   int fd_;
   bool owns_;
+  dev_t device_;
+  ino_t inode_;
 };
 
 // A new name for the temporary file beside name: "<dir>/.<base>.XXXXXX", the
@@ -65,6 +76,56 @@ void make_temporary_name(const std::string& name, std::uint64_t* state, std::str
     z /= sizeof kLetters - 1;
   }
 }
+
+// The names of the temporary files while they exist, for a signal that ends
+// the run midway: the handler may only read them, and only with lock-free
+// loads. A run has at most a few at a time (the expanded text, a listing).
+constexpr int kTemporarySlots = 4;
+std::atomic<const char*> temporaries_in_use[kTemporarySlots];
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+// Removes the temporary files; unlink is async-signal-safe.
+void remove_temporaries_in_use() {
+  for (const std::atomic<const char*>& slot : temporaries_in_use) {
+    const char* name = slot.load();
+    if (name != nullptr) unlink(name);
+  }
+}
+
+// A signal that ends the run while a temporary file exists removes it first.
+// The guard is there while any temporary file is.
+class TemporaryGuard {
+ public:
+  // Records the name in a free slot (false when none is free); the caller
+  // holds the ending signals back, so no signal comes between the file's
+  // creation and this.
+  bool enter(const char* name) {
+    for (std::atomic<const char*>& slot : temporaries_in_use) {
+      const char* free = nullptr;
+      if (slot.compare_exchange_strong(free, name)) {
+        if (users_++ == 0)
+          guard_ = std::make_unique<EndingSignalGuard<remove_temporaries_in_use>>();
+        return true;
+      }
+    }
+    return false;
+  }
+  void leave(const char* name) {
+    for (std::atomic<const char*>& slot : temporaries_in_use) {
+      const char* held = name;
+      if (slot.compare_exchange_strong(held, nullptr)) {
+        if (--users_ == 0) guard_.reset();
+        return;
+      }
+    }
+  }
+
+ private:
+  int users_ = 0;
+  std::unique_ptr<EndingSignalGuard<remove_temporaries_in_use>> guard_;
+};
+
+TemporaryGuard temporary_guard;
 
 std::uint64_t random_seed() {
   struct timespec now {};
@@ -106,7 +167,15 @@ class PosixReplacementFile : public ReplacementFile {
   void abandon() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) unlink(temporary_.c_str());
+    if (!temporary_.empty()) {
+      EndingSignalsBlocked blocked;
+      unlink(temporary_.c_str());
+      forget_temporary();
+    }
+  }
+  void forget_temporary() {
+    if (guarded_) temporary_guard.leave(temporary_.c_str());
+    guarded_ = false;
     temporary_.clear();
   }
 
@@ -114,6 +183,7 @@ class PosixReplacementFile : public ReplacementFile {
   int fd_ = -1;
   std::string name_;
   std::string temporary_;  // empty when the file is written in place
+  bool guarded_ = false;   // temporary_ is removed by a signal that ends the run
   std::string error_;
 };
 
@@ -135,7 +205,11 @@ bool PosixReplacementFile::open_for(const std::string& name) {
     std::uint64_t state = random_seed();
     std::string temporary;
     temporary.reserve(name.size() + 9);
-    // Mode 0666 as for any new file, so the umask decides the permissions.
+    // The file is created and its name recorded for a signal's cleanup with
+    // the ending signals held back, so none comes between the two; likewise
+    // for the rename or removal and the forgetting of the name. Mode 0666 as
+    // for any new file, so the umask decides the permissions.
+    EndingSignalsBlocked blocked;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
       make_temporary_name(name, &state, &temporary);
       fd_ = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -146,6 +220,7 @@ bool PosixReplacementFile::open_for(const std::string& name) {
       return false;
     }
     temporary_ = std::move(temporary);
+    guarded_ = temporary_guard.enter(temporary_.c_str());
   }
   writer_.attach(fd_);
   return true;
@@ -167,15 +242,18 @@ bool PosixReplacementFile::commit() {
     ok = false;
     error_number = errno;
   }
-  if (ok && !temporary_.empty() && std::rename(temporary_.c_str(), name_.c_str()) != 0) {
-    ok = false;
-    error_number = errno;
+  if (!temporary_.empty()) {
+    EndingSignalsBlocked blocked;
+    if (ok && std::rename(temporary_.c_str(), name_.c_str()) != 0) {
+      ok = false;
+      error_number = errno;
+    }
+    if (ok) forget_temporary();
   }
   if (!ok) {
     abandon();
     return fail(error_number);
   }
-  temporary_.clear();
   return true;
 }
 
@@ -210,20 +288,45 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_source(const std::string& name
   }
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return std::make_unique<FileByteSource>(fd);
+  return std::make_unique<FileByteSource>(fd, status);
 }
 
 std::unique_ptr<ByteSource> PosixFileSystem::open_standard_input() {
-  return std::make_unique<FileByteSource>(STDIN_FILENO, false);
+  struct stat status {};
+  fstat(STDIN_FILENO, &status);
+  return std::make_unique<FileByteSource>(STDIN_FILENO, status, false);
 }
 
-bool PosixFileSystem::create_empty(const std::string& name) {
+// The file is opened without O_TRUNC and emptied only once the open
+// descriptor is known not to be the source's file, so no other name for the
+// same file can slip in between the check and the emptying.
+bool PosixFileSystem::create_empty(const std::string& name, const ByteSource& source) {
   // O_NONBLOCK: a FIFO of that name without a reader fails the open at once
   // instead of blocking it; a plain file is not affected.
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return fail(errno);
-  if (close(fd) != 0) return fail(errno);
-  return true;
+  struct stat status {};
+  bool ok = fstat(fd, &status) == 0;
+  int error_number = ok ? 0 : errno;
+  const auto* file = dynamic_cast<const FileByteSource*>(&source);
+  if (ok && file != nullptr && file->is_file(status)) {
+    ok = false;
+    error_number = EEXIST;
+  }
+  // Only a plain file has a length to cut, as with O_TRUNC: a FIFO or a
+  // device is opened and left as it is.
+  if (ok && S_ISREG(status.st_mode)) {
+    int cut;
+    do cut = ftruncate(fd, 0);
+    while (cut != 0 && errno == EINTR);
+    ok = cut == 0;
+    if (!ok) error_number = errno;
+  }
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  return ok || fail(error_number);
 }
 
 std::unique_ptr<ReplacementFile> PosixFileSystem::create_replacement(const std::string& name,

@@ -178,15 +178,18 @@ TEST_F(PosixFileSystemTest, ReadsASmallFileThenEndOfFile) {
 }
 
 TEST_F(PosixFileSystemTest, CreateEmptyTruncatesOrCreates) {
+  write_file("prog.asm", "source\n");
+  auto source = files_.open_source(path("prog.asm"));
+  ASSERT_NE(source, nullptr);
   write_file("aa.xx", "old contents\n");
-  EXPECT_TRUE(files_.create_empty(path("aa.xx")));
+  EXPECT_TRUE(files_.create_empty(path("aa.xx"), *source));
   EXPECT_EQ(fs::file_size(path("aa.xx")), 0u);
-  EXPECT_TRUE(files_.create_empty(path("new.xx")));
+  EXPECT_TRUE(files_.create_empty(path("new.xx"), *source));
   EXPECT_TRUE(fs::is_regular_file(path("new.xx")));
   EXPECT_EQ(fs::file_size(path("new.xx")), 0u);
 
   fs::create_directory(path("dir.xx"));
-  EXPECT_FALSE(files_.create_empty(path("dir.xx")));
+  EXPECT_FALSE(files_.create_empty(path("dir.xx"), *source));
   EXPECT_TRUE(fs::is_directory(path("dir.xx")));
 }
 
@@ -224,6 +227,53 @@ TEST_F(PosixFileSystemTest, ReplacementFiles) {
   fs::create_directory(path("dir"));
   EXPECT_EQ(files_.create_replacement(path("dir"), true), nullptr);
   EXPECT_EQ(files_.error_text(), "Is a directory");
+}
+
+// The source under another name is refused and left whole, whichever way the
+// names are linked; a link to some other file is followed and that file
+// emptied.
+TEST_F(PosixFileSystemTest, CreateEmptyNeverEmptiesTheSource) {
+  const std::string kText = "ld 1\nst x\n";
+  struct Case {
+    const char* what;
+    void (*link)(const fs::path& source, const fs::path& other);
+  };
+  const Case cases[] = {
+      {"symbolic link to the source",
+       [](const fs::path& source, const fs::path& other) {
+         fs::create_symlink(source.filename(), other);
+       }},
+      {"hard link to the source",
+       [](const fs::path& source, const fs::path& other) { fs::create_hard_link(source, other); }},
+      {"link to a link to the source",
+       [](const fs::path& source, const fs::path& other) {
+         fs::create_symlink(source.filename(), other.string() + ".via");
+         fs::create_symlink(other.filename().string() + ".via", other);
+       }},
+      {"the same name", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("prog.asm", kText);
+    std::string other = c.link ? path("prog_1.asm") : path("prog.asm");
+    if (c.link) c.link(path("prog.asm"), other);
+    auto source = files_.open_source(path("prog.asm"));
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(files_.create_empty(other, *source));
+    EXPECT_EQ(read_file("prog.asm"), kText);
+    source.reset();
+    for (const auto& entry : entries()) fs::remove(path(entry));
+  }
+
+  write_file("prog.asm", kText);
+  write_file("elsewhere", "other text\n");
+  fs::create_symlink("elsewhere", path("prog_1.asm"));
+  auto source = files_.open_source(path("prog.asm"));
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(files_.create_empty(path("prog_1.asm"), *source));
+  EXPECT_EQ(read_file("elsewhere"), "");
+  EXPECT_TRUE(fs::is_symlink(path("prog_1.asm")));
+  EXPECT_EQ(read_file("prog.asm"), kText);
 }
 
 }  // namespace

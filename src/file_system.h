@@ -43,7 +43,11 @@ class FileSystem {
   virtual std::unique_ptr<ByteSource> open_standard_input() = 0;
 
   // Creates the file, or empties it when it exists; false when that fails.
-  virtual bool create_empty(const std::string& name) = 0;
+  // False too, with nothing emptied, when name is the very file source reads
+  // (the same file reached through a symbolic or a hard link, whichever name
+  // the link has). A link to any other file is followed, and that file
+  // emptied. source must come from this file system's open_source.
+  virtual bool create_empty(const std::string& name, const ByteSource& source) = 0;
 
   // Starts a replacement for name (crlf: a CRLF text file); null on failure,
   // with the reason in error_text().

@@ -5,8 +5,11 @@
 // small and cache-friendly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <new>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +18,37 @@
 
 namespace m30 {
 
+// The hash key of every index of this run, drawn once per process: from
+// std::random_device where it works, mixed with the address the program was
+// loaded at, which address-space randomization varies from run to run. The
+// key only decides where names land in the array; what a lookup finds never
+// depends on it.
+inline HashKey process_hash_key() {
+  static const HashKey key = [] {
+    HashKey drawn{0x243f6a8885a308d3ull, 0x13198a2e03707344ull};
+    try {
+      std::random_device device;
+      for (int i = 0; i < 2; ++i) {
+        drawn.k0 = (drawn.k0 << 32 | drawn.k0 >> 32) ^ device();
+        drawn.k1 = (drawn.k1 << 32 | drawn.k1 >> 32) ^ device();
+      }
+    } catch (const std::exception&) {
+      // No random device: the load address alone still varies.
+    }
+    static const char anchor = 0;
+    drawn.k0 ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&anchor));
+    return drawn;
+  }();
+  return key;
+}
+
 class FirstIndex {
  public:
+  // An index hashed with this run's key; a test passes a fixed key to get
+  // the same array layout on every run.
+  FirstIndex() : hash_(process_hash_key()) {}
+  explicit FirstIndex(HashKey key) : hash_(key) {}
+
   // The entry recorded for name, or -1. name_of(i) gives the name of entry i.
   template <class NameOf>
   long find(std::string_view name, NameOf name_of) const {
@@ -43,6 +75,28 @@ class FirstIndex {
     used_ = 0;
   }
 
+  // The most slots one lookup can visit now: the longest run of taken slots
+  // plus the free slot that ends it (0 while the index is empty). A hit
+  // visits no more than that, a miss as many at worst.
+  std::size_t longest_probe() const {
+    if (slots_.empty()) return 0;
+    // Start just after a free slot, so no run is cut by the wrap-around
+    // (the array is never more than half full).
+    std::size_t start = 0;
+    while (slots_[start].entry_plus_1 != 0) ++start;
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (std::size_t i = 1; i <= slots_.size(); ++i) {
+      if (slots_[(start + i) & mask_].entry_plus_1 != 0) {
+        ++run;
+      } else {
+        if (run + 1 > longest) longest = run + 1;
+        run = 0;
+      }
+    }
+    return longest;
+  }
+
  private:
   static constexpr long kMaxEntries = 0xFFFFFFFEL;
 
@@ -62,8 +116,8 @@ class FirstIndex {
     return at;
   }
 
-  static std::uint32_t folded_hash(std::string_view name) {
-    std::uint64_t h = FoldedHash{}(name);
+  std::uint32_t folded_hash(std::string_view name) const {
+    std::uint64_t h = hash_(name);
     return static_cast<std::uint32_t>(h ^ (h >> 32));
   }
 
@@ -85,6 +139,7 @@ class FirstIndex {
 
   // A large array takes large pages: it is filled whole when it grows.
   using Slots = std::vector<Slot, FilledBlockAllocator<Slot>>;
+  FoldedHash hash_;
   Slots slots_;
   std::size_t mask_ = 0;
   std::size_t used_ = 0;

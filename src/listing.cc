@@ -16,16 +16,19 @@ namespace {
 
 // ---- What the listing reads of the tables, read here and nowhere else. ----
 
-std::string_view name_of(const Tables&, const MNT& macro) {
-  return macro.name;
+std::string_view name_of(const Tables& t, const MNT& macro) {
+  return macro_name(t, macro);
 }
 long parameter_count_of(const Tables&, const MNT& macro) {
   return macro.no_of_parameters;
 }
-std::span<const std::string_view> formals_of(const Tables&, const MNT& macro) {
-  return macro.parameter;
+std::size_t formal_count(const Tables& t, const MNT& macro) {
+  return parameters(t, macro).size();
 }
-const macro_def_table* first_node_of(const Tables&, const MNT& macro) {
+std::string_view formal_at(const Tables& t, const MNT& macro, std::size_t i) {
+  return t.text(parameters(t, macro)[i]);
+}
+NodeIndex first_node_of(const Tables&, const MNT& macro) {
   return macro.pointer_to_mdt;
 }
 long macro_number_of(const Tables&, const MNT& macro) {
@@ -38,28 +41,33 @@ long header_line_of(const Tables&, const MNT& macro) {
 long macro_count(const Tables& t) {
   return t.mnt_index;
 }
-const MNT& macro_at(const Tables& t, long i) {
+const MNT& macro_entry(const Tables& t, long i) {
   return t.mnt_entry[static_cast<std::size_t>(i)];
 }
 
-// The first node of the definition table, after its head; null when empty.
-const macro_def_table* first_node(const Tables& t) {
-  return t.head != nullptr ? t.head->next : nullptr;
+// Nodes are numbered 1 to node_count (0 is the table's head); the nodes of a
+// body follow one another up to its "mend" node.
+NodeIndex node_count(const Tables& t) {
+  return static_cast<NodeIndex>(t.nodes.size() - 1);
 }
-const macro_def_table* next_of(const Tables&, const macro_def_table& node) {
-  return node.next;
+const macro_def_table& node_of(const Tables& t, NodeIndex i) {
+  return node_at(t, i);
 }
-long node_number_of(const Tables&, const macro_def_table& node) {
-  return node.number;
+// The node after node i, or kNoNode after the last one.
+NodeIndex next_of(const Tables& t, NodeIndex i) {
+  return next_node(t, i);
 }
 long recorded_line_of(const Tables&, const macro_def_table& node) {
   return node.line_no;
 }
-std::string_view mnemonic_of(const Tables&, const macro_def_table& node) {
-  return node.mneumonic;
+std::string_view mnemonic_of(const Tables& t, const macro_def_table& node) {
+  return mneumonic(t, node);
 }
-std::span<const std::string_view> operands_of(const Tables&, const macro_def_table& node) {
-  return node.parameter_index;
+std::size_t operand_count(const Tables& t, const macro_def_table& node) {
+  return operand_slots(t, node).size();
+}
+std::string_view operand_at(const Tables& t, const macro_def_table& node, std::size_t i) {
+  return t.text(operand_slots(t, node)[i]);
 }
 enum class Shape { instruction, call, label, mend };
 Shape shape_of(const Tables&, const macro_def_table& node) {
@@ -337,16 +345,17 @@ std::string_view shown_name(std::string_view name) {
 // A node as stored: "LOAD #1", "ADDTO #3, #4", "#1:" (a label that is
 // formal parameter 1), "mend MOVE".
 void append_node_text(std::string& out, const Tables& t, const macro_def_table& node) {
-  std::span<const std::string_view> operands = operands_of(t, node);
+  std::size_t operands = operand_count(t, node);
   if (shape_of(t, node) == Shape::label) {
-    bool reference = !operands.empty() && !operands[0].empty();
-    out.append(reference ? operands[0] : mnemonic_of(t, node));
+    std::string_view reference = operands != 0 ? operand_at(t, node, 0) : std::string_view();
+    out.append(!reference.empty() ? reference : mnemonic_of(t, node));
     out.append(kLabelEnd);
     return;
   }
   out.append(mnemonic_of(t, node));
   bool first = true;
-  for (std::string_view operand : operands) {
+  for (std::size_t i = 0; i < operands; ++i) {
+    std::string_view operand = operand_at(t, node, i);
     if (operand.empty()) continue;
     out.append(first ? " " : ", ");
     out.append(operand);
@@ -356,10 +365,9 @@ void append_node_text(std::string& out, const Tables& t, const macro_def_table& 
 
 // "from=#1 to=#2": each formal parameter and the reference that stands for it.
 void append_formals(std::string& out, const Tables& t, const MNT& macro) {
-  std::span<const std::string_view> formals = formals_of(t, macro);
-  for (std::size_t i = 0; i < formals.size(); ++i) {
+  for (std::size_t i = 0; i < formal_count(t, macro); ++i) {
     if (i != 0) out.push_back(' ');
-    out.append(formals[i]).append("=#");
+    out.append(formal_at(t, macro, i)).append("=#");
     append_number(out, static_cast<long>(i + 1));
   }
 }
@@ -422,10 +430,7 @@ Listing::Listing(ListingSink& sink, std::string_view file, bool warnings)
     text->reserve(256);
   }
   frames_.reserve(64);
-}
-
-void Listing::begin(const Tables& tables) {
-  tables_ = &tables;
+  // The title and the column heads.
   row_.assign("macro_30 listing of ");
   append_printable(row_, file_);
   row_.push_back('\n');
@@ -537,18 +542,19 @@ void Listing::flush_row() {
 // The next node of the innermost expansion, when it can have given the line
 // the pass hands over; else null, and the rest of that expansion names only
 // its macro. That check keeps the listing in step with the pass.
-const macro_def_table* Listing::take_node(Expect expect, std::string_view name) {
-  if (frames_.empty()) return nullptr;
+NodeIndex Listing::take_node(Expect expect, std::string_view name) {
+  if (frames_.empty()) return kNoNode;
   Frame& frame = frames_.back();
-  const macro_def_table* node = frame.next;
-  if (node == nullptr) return nullptr;
-  const Tables& t = *tables_;
-  Shape shape = shape_of(t, *node);
+  NodeIndex taken = frame.next;
+  if (taken == kNoNode) return kNoNode;
+  const Tables& t = *tables();
+  const macro_def_table& node = node_of(t, taken);
+  Shape shape = shape_of(t, node);
   bool fits = false;
   switch (expect) {
     case Expect::instruction: {
       // Mostly the very text of the node.
-      std::string_view mnemonic = mnemonic_of(t, *node);
+      std::string_view mnemonic = mnemonic_of(t, node);
       fits =
           shape == Shape::instruction &&
           ((mnemonic.data() == name.data() && mnemonic.size() == name.size()) || mnemonic == name);
@@ -559,35 +565,35 @@ const macro_def_table* Listing::take_node(Expect expect, std::string_view name) 
       break;
     case Expect::call:
       fits = (shape == Shape::call || shape == Shape::instruction) &&
-             equals_ignore_case(mnemonic_of(t, *node), name);
+             equals_ignore_case(mnemonic_of(t, node), name);
       break;
   }
-  frame.next = fits ? next_of(t, *node) : nullptr;
-  return fits ? node : nullptr;
+  frame.next = fits ? next_of(t, taken) : kNoNode;
+  return fits ? taken : kNoNode;
 }
 
 // The start of an expansion row up to the output column: the blank line
 // number, the depth in the mark, and the body line the node holds, indented
 // for the depth. The last ones made are kept, as the same few nodes come back
 // on most rows.
-const Listing::CachedStart& Listing::expansion_start(const macro_def_table* node, int depth) {
-  const Tables& t = *tables_;
+const Listing::CachedStart& Listing::expansion_start(NodeIndex node, int depth) {
+  const Tables& t = *tables();
   CachedStart* slot = &uncached_start_;
-  if (node != nullptr) {
+  if (node != kNoNode) {
     // A node comes back at one depth or a few: a call in the source or in
     // the bodies of other macros.
-    auto key = static_cast<std::size_t>(node_number_of(t, *node)) +
-               kCachedStartsPerDepth * static_cast<std::size_t>(depth);
+    auto key =
+        static_cast<std::size_t>(node) + kCachedStartsPerDepth * static_cast<std::size_t>(depth);
     slot = &cached_starts_[key % kCachedStarts];
     if (slot->node == node && slot->depth == depth) return *slot;
   }
   tag_.assign(kIndentPerLevel * static_cast<std::size_t>(std::min(depth, kMostIndentedLevel)), ' ');
   tag_.append(name_of(t, *frames_.back().macro));
-  if (node != nullptr) {
+  if (node != kNoNode) {
     tag_.push_back(' ');
-    append_number(tag_, node_number_of(t, *node));
+    append_number(tag_, static_cast<long>(node));
     tag_.append(": ");
-    append_node_text(tag_, t, *node);
+    append_node_text(tag_, t, node_of(t, node));
   }
   std::string& start = slot->text;
   start.assign(static_cast<std::size_t>(kLineWidth) + 1, ' ');
@@ -600,8 +606,8 @@ const Listing::CachedStart& Listing::expansion_start(const macro_def_table* node
   // An instruction node's rows differ only in the operand, which comes last
   // on the line: the line with an empty operand is its start.
   slot->instruction.clear();
-  if (node != nullptr && shape_of(t, *node) == Shape::instruction) {
-    std::string_view mnemonic = mnemonic_of(t, *node);
+  if (node != kNoNode && shape_of(t, node_of(t, node)) == Shape::instruction) {
+    std::string_view mnemonic = mnemonic_of(t, node_of(t, node));
     line_.resize(std::max(line_.size(), instruction_line_size(mnemonic, "")));
     char* end = write_instruction_line(line_.data(), mnemonic, "", kCopyBytes);
     std::string_view line(line_.data(), static_cast<std::size_t>(end - line_.data()) - 1);
@@ -618,8 +624,8 @@ const Listing::CachedStart& Listing::expansion_start(const macro_def_table* node
 
 // A row of an instruction node of the innermost expansion, whose line is the
 // node's mnemonic with the operand.
-void Listing::expansion_instruction_row(const macro_def_table& node, std::string_view operand) {
-  const CachedStart& cached = expansion_start(&node, static_cast<int>(frames_.size()));
+void Listing::expansion_instruction_row(NodeIndex node, std::string_view operand) {
+  const CachedStart& cached = expansion_start(node, static_cast<int>(frames_.size()));
   char* start = room(cached.instruction.size() + printable_room(operand) + 8);
   char* out;
   if (operand.empty()) {
@@ -634,8 +640,7 @@ void Listing::expansion_instruction_row(const macro_def_table& node, std::string
 
 // A row of the innermost expansion: the body line the node holds beside the
 // output line, then the notes raised for it.
-void Listing::expansion_row(const macro_def_table* node, std::string_view line,
-                            std::string_view note) {
+void Listing::expansion_row(NodeIndex node, std::string_view line, std::string_view note) {
   const CachedStart& start_text = expansion_start(node, static_cast<int>(frames_.size()));
   char* start = room(start_text.text.size() + printable_room(line) + printable_room(note) + 8);
   char* out;
@@ -667,11 +672,10 @@ void Listing::instruction_line(long line_no, std::string_view mnemonic, std::str
     warnings_found_.instruction_line(line_no, mnemonic, operand,
                                      [this](const Warning& w) { note_warning(w); });
   }
-  const macro_def_table* node =
-      frames_.empty() ? nullptr : take_node(Expect::instruction, mnemonic);
+  NodeIndex node = frames_.empty() ? kNoNode : take_node(Expect::instruction, mnemonic);
   // A blank line becomes two tabs, which would show as nothing.
   bool blank = mnemonic.empty() && operand.empty();
-  if (node != nullptr && !blank) return expansion_instruction_row(*node, operand);
+  if (node != kNoNode && !blank) return expansion_instruction_row(node, operand);
   std::size_t size = instruction_line_size(mnemonic, operand);
   if (line_.size() < size) line_.resize(size);
   char* end = write_instruction_line(line_.data(), mnemonic, operand, kCopyBytes);
@@ -684,7 +688,7 @@ void Listing::instruction_line(long line_no, std::string_view mnemonic, std::str
 }
 
 void Listing::label_line(long, std::string_view placed, std::string_view passed) {
-  const Tables& t = *tables_;
+  const Tables& t = *tables();
   bool suffixed = placed != passed;
   if (suffixed) {
     // The entry just made for the label; a label placed as passed after its
@@ -727,7 +731,7 @@ void Listing::source_line(long line_no, std::string_view text) {
 }
 
 void Listing::definition_header(long, const MNT& macro) {
-  const Tables& t = *tables_;
+  const Tables& t = *tables();
   row_mark_[0] = 'd';
   row_beside_ = true;
   row_output_.clear();
@@ -735,19 +739,19 @@ void Listing::definition_header(long, const MNT& macro) {
   append_number(row_note_, macro_number_of(t, macro));
   row_note_.push_back(' ');
   row_note_.append(shown_name(name_of(t, macro)));
-  if (!formals_of(t, macro).empty()) {
+  if (formal_count(t, macro) != 0) {
     row_note_.append(": ");
     append_formals(row_note_, t, macro);
   }
 }
 
-void Listing::definition_line(long, const MNT&, const macro_def_table& node) {
-  const Tables& t = *tables_;
+void Listing::definition_line(long, const MNT&, const macro_def_table& node, long number) {
+  const Tables& t = *tables();
   row_mark_[0] = 'd';
   row_beside_ = true;
   row_output_.clear();
   row_note_.assign("node ");
-  append_number(row_note_, node_number_of(t, node));
+  append_number(row_note_, number);
   row_note_.append(": ");
   append_node_text(row_note_, t, node);
 }
@@ -760,9 +764,9 @@ void Listing::expansion_begin(long, const MNT& macro, int depth) {
     frames_.clear();
   } else {
     // A call in a body: a row of the caller's expansion.
-    expansion_row(take_node(Expect::call, name_of(*tables_, macro)), {}, {});
+    expansion_row(take_node(Expect::call, name_of(*tables(), macro)), {}, {});
   }
-  frames_.push_back({&macro, first_node_of(*tables_, macro)});
+  frames_.push_back({&macro, first_node_of(*tables(), macro)});
 }
 
 void Listing::expansion_end(long, const MNT&, int depth) {
@@ -771,7 +775,7 @@ void Listing::expansion_end(long, const MNT&, int depth) {
 }
 
 void Listing::end_of_source(const SourceEnd& end) {
-  std::string_view open = end.open != nullptr ? name_of(*tables_, *end.open) : std::string_view();
+  std::string_view open = end.open != nullptr ? name_of(*tables(), *end.open) : std::string_view();
   warnings_found_.end_of_source(end, open, [this](const Warning& w) { note_warning(w); });
   lines_read_ = end.line_no;
   flush_row();
@@ -790,7 +794,7 @@ bool Listing::finish() {
   finished_ = true;
   flush_row();
   summary();
-  if (tables_ != nullptr) {
+  if (tables() != nullptr) {
     macro_name_table();
     definition_table();
     label_table();
@@ -822,7 +826,7 @@ void Listing::emit_table_row() {
 }
 
 void Listing::macro_name_table() {
-  const Tables& t = *tables_;
+  const Tables& t = *tables();
   static constexpr Column kColumns[] = {{"macro", 6, true},  {"name", kNameWidth, false},
                                         {"params", 6, true}, {"first node", 10, true},
                                         {"header", 6, true}, {"formal parameters", 0, false}};
@@ -831,13 +835,13 @@ void Listing::macro_name_table() {
   emit(row_);
   row_.clear();
   for (long i = 1; i <= macro_count(t); ++i) {
-    const MNT& macro = macro_at(t, i);
+    const MNT& macro = macro_entry(t, i);
     append_number_cell(row_, macro_number_of(t, macro), 6);
     append_cell(row_, shown_name(name_of(t, macro)), kNameWidth);
     append_number_cell(row_, parameter_count_of(t, macro), 6);
-    const macro_def_table* first = first_node_of(t, macro);
-    if (first != nullptr) {
-      append_number_cell(row_, node_number_of(t, *first), 10);
+    NodeIndex first = first_node_of(t, macro);
+    if (first != kNoNode) {
+      append_number_cell(row_, static_cast<long>(first), 10);
     } else {
       append_cell(row_, "         -", 10);
     }
@@ -851,7 +855,7 @@ void Listing::macro_name_table() {
 }
 
 void Listing::definition_table() {
-  const Tables& t = *tables_;
+  const Tables& t = *tables();
   static constexpr Column kColumns[] = {{"node", 6, true},
                                         {"line", 6, true},
                                         {"macro", kNameWidth, false},
@@ -867,24 +871,24 @@ void Listing::definition_table() {
   long next_macro = 1;
   const MNT* macro = nullptr;
   bool any = false;
-  for (const macro_def_table* node = first_node(t); node != nullptr; node = next_of(t, *node)) {
+  for (NodeIndex i = 1; i <= node_count(t); ++i) {
+    const macro_def_table& node = node_of(t, i);
     any = true;
     while (next_macro <= macro_count(t)) {
-      const macro_def_table* first = first_node_of(t, macro_at(t, next_macro));
-      if (first != nullptr && first != node) break;
-      if (first == node) macro = &macro_at(t, next_macro);
+      NodeIndex first = first_node_of(t, macro_entry(t, next_macro));
+      if (first != kNoNode && first != i) break;
+      if (first == i) macro = &macro_entry(t, next_macro);
       ++next_macro;
     }
-    append_number_cell(row_, node_number_of(t, *node), 6);
-    append_number_cell(row_, recorded_line_of(t, *node), 6);
+    append_number_cell(row_, static_cast<long>(i), 6);
+    append_number_cell(row_, recorded_line_of(t, node), 6);
     append_cell(row_, macro != nullptr ? shown_name(name_of(t, *macro)) : "", kNameWidth);
-    append_cell(row_, shape_name(shape_of(t, *node)), 11);
-    append_cell(row_, mnemonic_of(t, *node), kNameWidth);
-    std::span<const std::string_view> operands = operands_of(t, *node);
+    append_cell(row_, shape_name(shape_of(t, node)), 11);
+    append_cell(row_, mnemonic_of(t, node), kNameWidth);
     cell_.clear();
-    for (std::size_t i = 0; i < operands.size(); ++i) {
-      if (i != 0) cell_.append(", ");
-      cell_.append(operands[i]);
+    for (std::size_t slot = 0; slot < operand_count(t, node); ++slot) {
+      if (slot != 0) cell_.append(", ");
+      cell_.append(operand_at(t, node, slot));
     }
     append_printable(row_, cell_);
     emit_table_row();
@@ -899,7 +903,7 @@ bool Listing::is_suffixed(long entry) const {
 }
 
 void Listing::label_table() {
-  const Tables& t = *tables_;
+  const Tables& t = *tables();
   static constexpr Column kColumns[] = {{"label", 6, true},
                                         {"name", kNameWidth, false},
                                         {"line", 6, true},

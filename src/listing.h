@@ -38,11 +38,10 @@
 
 #include "fatal.h"
 #include "pass_output.h"
+#include "tables.h"
 #include "warning_finder.h"
 
 namespace m30 {
-
-struct Tables;
 
 // Where the listing's bytes go.
 class ListingSink {
@@ -61,13 +60,10 @@ class Listing final : public PassOutput {
   static constexpr std::size_t kBlockSize = std::size_t{64} << 10;
 
   // file: the source as the diagnostics name it, also in the title.
-  // warnings: false after -w; the warnings are then left out.
+  // warnings: false after -w; the warnings are then left out. The events
+  // read the tables of the pass that attached the listing, which must outlive
+  // it.
   Listing(ListingSink& sink, std::string_view file, bool warnings);
-
-  // Starts the listing of a pass over the tables: the title and the column
-  // heads. Once, before the pass; the events read the tables, which must
-  // outlive the listing.
-  void begin(const Tables& tables);
 
   void instruction_line(long line_no, std::string_view mnemonic, std::string_view operand) override;
   void label_line(long line_no, std::string_view placed, std::string_view passed) override;
@@ -76,7 +72,8 @@ class Listing final : public PassOutput {
 
   void source_line(long line_no, std::string_view text) override;
   void definition_header(long line_no, const MNT& macro) override;
-  void definition_line(long line_no, const MNT& macro, const macro_def_table& node) override;
+  void definition_line(long line_no, const MNT& macro, const macro_def_table& node,
+                       long number) override;
   void expansion_begin(long call_line, const MNT& macro, int depth) override;
   void expansion_end(long call_line, const MNT& macro, int depth) override;
 
@@ -85,8 +82,8 @@ class Listing final : public PassOutput {
   void fatal_stop(const FatalStop& stop);
 
   // The count of what was read and made, the three tables as they stand
-  // (none when begin was not called), and whatever is still held goes to the
-  // sink. Once, after the pass or after fatal_stop; a second call only
+  // (none when no pass attached the listing), and whatever is still held
+  // goes to the sink. Once, after the pass or after fatal_stop; a second call only
   // returns ok().
   bool finish();
 
@@ -99,14 +96,14 @@ class Listing final : public PassOutput {
   // the expansion came from (null once it lost track).
   struct Frame {
     const MNT* macro = nullptr;
-    const macro_def_table* next = nullptr;
+    NodeIndex next = kNoNode;
   };
   // The kind of line the pass hands over in an expansion.
   enum class Expect { instruction, label, call };
 
   // The start of an expansion row made last for a node at a depth.
   struct CachedStart {
-    const macro_def_table* node = nullptr;
+    NodeIndex node = kNoNode;
     int depth = 0;
     std::string text;      // up to the output column
     std::size_t bare = 0;  // the size of text without the blanks it ends in
@@ -133,10 +130,10 @@ class Listing final : public PassOutput {
   void open_row(long line_no);
   void flush_row();
   char* put_line_number(char* out, long line_no);
-  const macro_def_table* take_node(Expect expect, std::string_view name);
-  const CachedStart& expansion_start(const macro_def_table* node, int depth);
-  void expansion_row(const macro_def_table* node, std::string_view line, std::string_view note);
-  void expansion_instruction_row(const macro_def_table& node, std::string_view operand);
+  NodeIndex take_node(Expect expect, std::string_view name);
+  const CachedStart& expansion_start(NodeIndex node, int depth);
+  void expansion_row(NodeIndex node, std::string_view line, std::string_view note);
+  void expansion_instruction_row(NodeIndex node, std::string_view operand);
   void source_output(std::string_view line, std::string_view note);
   void summary();
   void macro_name_table();
@@ -148,7 +145,6 @@ class Listing final : public PassOutput {
   ListingSink& sink_;
   std::string file_;
   bool warnings_;
-  const Tables* tables_ = nullptr;
   bool ok_ = true;
   bool finished_ = false;
 

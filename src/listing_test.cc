@@ -46,7 +46,6 @@ ListingRun list(const std::string& source, bool warnings = true, MemorySink* giv
   MemorySink& sink = given_sink != nullptr ? *given_sink : own_sink;
   Listing listing(sink, "p.asm", warnings);
   MacroState state(listing);
-  listing.begin(state.tables);
   MemorySource input(source);
   try {
     macro_process(state, input);

@@ -9,13 +9,14 @@ namespace m30 {
 
 MacroState::MacroState(PassOutput& out_, PassOptions options_) : out(out_), options(options_) {
   pass.output_bytes = kTextStart.size();
+  out.attach(tables);
 }
 
 void report_error(MacroState& s, Diagnostic d) {
   s.error_flag = 1;
   count_output(s, error_message_size(d.line_no, number_of(d.kind)));
   if (!s.stack.stack_empty() && s.pass.temp_node != nullptr) {
-    d.expanding = s.stack.top().macro->name;
+    d.expanding = macro_name(s.tables, *s.stack.top().macro);
     d.body_line = s.pass.temp_node->line_no;
   }
   s.out.diagnostic(d);
@@ -28,12 +29,13 @@ enum class Taken { line, comment, end };
 // Takes the next node of the innermost expansion as the current line.
 Taken take_node(MacroState& s) {
   CallFrame& frame = s.stack.top();
-  MDT_ENTRY node = frame.ip;
-  if (node == nullptr) return Taken::end;  // every body ends in its "mend" node
+  NodeIndex i = frame.ip;
+  if (i == kNoNode) return Taken::end;  // every body ends in its "mend" node
   count_node_taken(s);
-  frame.ip = node->next;
-  s.pass.temp_node = node;
-  s.pass.token_1 = node->mneumonic;
+  frame.ip = next_node(s.tables, i);
+  const macro_def_table& node = node_at(s.tables, i);
+  s.pass.temp_node = &node;
+  s.pass.token_1 = mneumonic(s.tables, node);
   return Taken::line;
 }
 
@@ -60,7 +62,7 @@ Taken take_source_line(MacroState& s, SourceReader& reader) {
 // a definition in the middle of an expansion.
 void dispatch(MacroState& s) {
   PassState& p = s.pass;
-  MDT_ENTRY node = p.temp_node;  // null for a source line
+  const macro_def_table* node = p.temp_node;  // null for a source line
 
   if (p.open_definition != nullptr) return handle_definition_line(s);
   bool mend = node == nullptr ? equals_ignore_case(p.token_1, "mend") : node->is_mend;
@@ -81,9 +83,9 @@ void dispatch(MacroState& s) {
 void locate(const MacroState& s, FatalStop& stop) {
   stop.line_no = s.pass.line_no;
   if (stop.kind == FatalKind::stack_full && s.pass.calling != nullptr) {
-    stop.macro = s.pass.calling->name;
+    stop.macro = macro_name(s.tables, *s.pass.calling);
   } else if (stop.kind == FatalKind::expansion_too_large && !s.stack.stack_empty()) {
-    stop.macro = s.stack.frame(s.stack.depth() - 1).macro->name;
+    stop.macro = macro_name(s.tables, *s.stack.frame(s.stack.depth() - 1).macro);
   }
 }
 
@@ -108,7 +110,7 @@ void macro_process(MacroState& s, ByteSource& input_file) {
   s.out.end_of_source({.line_no = s.pass.line_no,
                        .code_seen = s.pass.code_seg,
                        .open = open,
-                       .open_line = open != nullptr ? open->line_no : 0});
+                       .open_line = open != nullptr ? static_cast<long>(open->line_no) : 0});
 }
 
 }  // namespace m30

@@ -46,7 +46,7 @@ struct PassState {
   std::string_view temp_line_buffer;
   Tokenizer tokens;
   std::string_view token_1;
-  MDT_ENTRY temp_node = nullptr;  // the node being replayed, when the line is one
+  const macro_def_table* temp_node = nullptr;  // the node being replayed, when the line is one
 
   MNT* open_definition = nullptr;  // the macro whose definition is being read
   bool code_seg = false;           // a ".code" line was read: no more definitions

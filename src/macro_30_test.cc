@@ -69,14 +69,22 @@ void PrintTo(const Node& n, std::ostream* os) {
   *os << ")";
 }
 
+// The texts of a run of slots.
+std::vector<std::string_view> texts_of(const Tables& t, std::span<const TextId> ids) {
+  std::vector<std::string_view> texts;
+  for (TextId id : ids) texts.push_back(t.text(id));
+  return texts;
+}
+
 // The body nodes of mnt_entry[i], up to and including its "mend" node.
 std::vector<Node> body_of(const MacroState& s, std::size_t i) {
+  const Tables& t = s.tables;
   std::vector<Node> nodes;
-  for (MDT_ENTRY n = s.tables.mnt_entry[i].pointer_to_mdt; n != nullptr; n = n->next) {
-    nodes.push_back({std::string(n->mneumonic),
-                     n->is_macro_or_label,
-                     {n->parameter_index.begin(), n->parameter_index.end()}});
-    if (n->mneumonic == "mend" || n->mneumonic == "MEND") break;
+  for (NodeIndex n = t.mnt_entry[i].pointer_to_mdt; n != kNoNode; n = next_node(t, n)) {
+    const macro_def_table& node = node_at(t, n);
+    nodes.push_back({std::string(mneumonic(t, node)), node.is_macro_or_label,
+                     texts_of(t, operand_slots(t, node))});
+    if (node.is_mend) break;
   }
   return nodes;
 }
@@ -88,11 +96,11 @@ TEST(Definitions, RecordNodesWithPositionalReferences) {
   const Tables& t = run.state.tables;
   EXPECT_EQ(run.console.printed, "\n code seg not encountered");
   ASSERT_EQ(t.mnt_index, 2);
-  EXPECT_EQ(t.mnt_entry[1].name, "INCR");
+  EXPECT_EQ(macro_name(t, t.mnt_entry[1]), "INCR");
   EXPECT_EQ(t.mnt_entry[1].no_of_parameters, 1);
-  EXPECT_EQ(std::vector<std::string_view>(t.mnt_entry[1].parameter.begin(),
-                                          t.mnt_entry[1].parameter.end()),
-            (std::vector<std::string_view>{"X"}));
+  EXPECT_EQ(texts_of(t, parameters(t, t.mnt_entry[1])), (std::vector<std::string_view>{"X"}));
+  EXPECT_EQ(t.mnt_entry[1].line_no, 1u);
+  EXPECT_EQ(t.mnt_entry[2].line_no, 6u);
   EXPECT_EQ(
       body_of(run.state, 1),
       (std::vector<Node>{
@@ -101,7 +109,10 @@ TEST(Definitions, RecordNodesWithPositionalReferences) {
       body_of(run.state, 2),
       (std::vector<Node>{
           {"L", 2, {"#2"}}, {"INCR", 1, {"#1"}}, {"JMP", 0, {"#2"}}, {"MEND", 0, {"TWICE"}}}));
-  EXPECT_EQ(t.mnt_entry[1].pointer_to_mdt, t.head->next);
+  // The bodies follow each other in the table, after its head.
+  EXPECT_EQ(t.mnt_entry[1].pointer_to_mdt, 1u);
+  EXPECT_EQ(t.mnt_entry[2].pointer_to_mdt, 5u);
+  EXPECT_EQ(node_at(t, 5).line_no, 7u);
   EXPECT_EQ(run.text(), " ");
 }
 
@@ -227,29 +238,32 @@ class RecordingOutput : public PassOutput {
   void end_of_source(const SourceEnd& e) override {
     log("end", e.line_no,
         std::string(e.code_seen ? "code" : "no code") +
-            (e.open != nullptr
-                 ? " open=" + std::string(e.open->name) + "@" + std::to_string(e.open_line)
-                 : ""));
+            (e.open != nullptr ? " open=" + name(*e.open) + "@" + std::to_string(e.open_line)
+                               : ""));
   }
   void source_line(long n, std::string_view text) override {
     log("source", n, std::string(text.substr(0, text.find('\n'))));
   }
-  void definition_header(long n, const MNT& m) override { log("header", n, std::string(m.name)); }
-  void definition_line(long n, const MNT& m, const macro_def_table& node) override {
+  void definition_header(long n, const MNT& m) override { log("header", n, name(m)); }
+  void definition_line(long n, const MNT& m, const macro_def_table& node, long number) override {
+    const Tables& t = *tables();
+    std::string slots;
+    for (TextId slot : operand_slots(t, node)) slots += " " + std::string(t.text(slot));
     log("node", n,
-        std::string(m.name) + "#" + std::to_string(node.number) + " " +
-            std::string(node.mneumonic) + " " + std::string(node.operand()));
+        name(m) + "#" + std::to_string(number) + " " + std::string(mneumonic(t, node)) + slots +
+            (node.line_no != n ? " at line " + std::to_string(node.line_no) : ""));
   }
   void expansion_begin(long n, const MNT& m, int depth) override {
-    log("begin", n, std::string(m.name) + " depth " + std::to_string(depth));
+    log("begin", n, name(m) + " depth " + std::to_string(depth));
   }
   void expansion_end(long n, const MNT& m, int depth) override {
-    log("finish", n, std::string(m.name) + " depth " + std::to_string(depth));
+    log("finish", n, name(m) + " depth " + std::to_string(depth));
   }
 
   std::vector<std::string> events;
 
  private:
+  std::string name(const MNT& m) const { return std::string(macro_name(*tables(), m)); }
   void log(const char* what, long n, const std::string& rest) {
     events.push_back(std::string(what) + " " + std::to_string(n) + ": " + rest);
   }

@@ -27,11 +27,12 @@ class MemoryConsole : public Console {
   void print(std::string_view text) override {
     if (record) printed.append(text);
   }
-  bool read_line(std::string* line) override {
+  bool read_line(std::string* line, std::size_t limit) override {
     line->clear();
     if (at_ >= typed_.size()) return false;
     std::size_t end = typed_.find('\n', at_);
     end = end == std::string::npos ? typed_.size() : end + 1;
+    end = std::min(end, at_ + limit);
     line->assign(typed_, at_, end - at_);
     at_ = end;
     return true;
@@ -102,7 +103,7 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool) override {
     return std::make_unique<Replacement>(*this, name);
   }
-  bool create_empty(const std::string& name) override {
+  bool create_empty(const std::string& name, const ByteSource&) override {
     files[name] = "";
     return true;
   }

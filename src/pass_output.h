@@ -15,6 +15,7 @@ namespace m30 {
 
 struct MNT;
 struct macro_def_table;
+struct Tables;
 
 // What the pass found at the end of the source.
 struct SourceEnd {
@@ -49,6 +50,14 @@ class PassOutput {
 
   bool traced() const { return traced_; }
 
+  // The tables of the pass that sends the events, through which the macros
+  // and nodes it hands over are read (names, texts and operand slots are
+  // kept by number: see the accessors in tables.h). Null before a pass was
+  // attached; the pass attaches itself before its first event. An output
+  // that hands the events on attaches those it hands them to.
+  const Tables* tables() const { return tables_; }
+  virtual void attach(const Tables& tables) { tables_ = &tables; }
+
   // Traced events, in the order the pass meets them.
 
   // A line read from the source, as read (its line feed included, if any),
@@ -57,10 +66,11 @@ class PassOutput {
   virtual void source_line(long /*line_no*/, std::string_view /*text*/) {}
   // A definition header recorded: the macro name table entry it made.
   virtual void definition_header(long /*line_no*/, const MNT& /*macro*/) {}
-  // A body line recorded as a node of the definition table. The node and the
-  // macro stay valid for the whole run.
+  // A body line recorded as a node of the definition table, with its number
+  // (its place in the table). The node and the macro stay valid for the
+  // whole run.
   virtual void definition_line(long /*line_no*/, const MNT& /*macro*/,
-                               const macro_def_table& /*node*/) {}
+                               const macro_def_table& /*node*/, long /*number*/) {}
   // A call begins (depth 1 for a call in the source) or ends. The macro stays
   // valid for the whole run.
   virtual void expansion_begin(long /*call_line*/, const MNT& /*macro*/, int /*depth*/) {}
@@ -68,6 +78,7 @@ class PassOutput {
 
  private:
   bool traced_;
+  const Tables* tables_ = nullptr;
 };
 
 }  // namespace m30

@@ -16,6 +16,12 @@ class PassOutputPair final : public PassOutput {
   PassOutputPair(PassOutput& first, PassOutput& second)
       : PassOutput(first.traced() || second.traced()), first_(first), second_(second) {}
 
+  void attach(const Tables& tables) override {
+    PassOutput::attach(tables);
+    first_.attach(tables);
+    second_.attach(tables);
+  }
+
   void instruction_line(long line_no, std::string_view mnemonic,
                         std::string_view operand) override {
     first_.instruction_line(line_no, mnemonic, operand);
@@ -42,9 +48,10 @@ class PassOutputPair final : public PassOutput {
     if (first_.traced()) first_.definition_header(line_no, macro);
     if (second_.traced()) second_.definition_header(line_no, macro);
   }
-  void definition_line(long line_no, const MNT& macro, const macro_def_table& node) override {
-    if (first_.traced()) first_.definition_line(line_no, macro, node);
-    if (second_.traced()) second_.definition_line(line_no, macro, node);
+  void definition_line(long line_no, const MNT& macro, const macro_def_table& node,
+                       long number) override {
+    if (first_.traced()) first_.definition_line(line_no, macro, node, number);
+    if (second_.traced()) second_.definition_line(line_no, macro, node, number);
   }
   void expansion_begin(long call_line, const MNT& macro, int depth) override {
     if (first_.traced()) first_.expansion_begin(call_line, macro, depth);

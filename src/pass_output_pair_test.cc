@@ -8,6 +8,7 @@
 
 #include "macro_30.h"
 #include "memory_io.h"
+#include "tables.h"
 
 namespace m30 {
 namespace {
@@ -29,7 +30,9 @@ class EventLog : public PassOutput {
   void end_of_source(const SourceEnd& e) override { add("end", e.line_no, ""); }
   void source_line(long n, std::string_view text) override { add("source", n, std::string(text)); }
   void definition_header(long n, const MNT&) override { add("header", n, ""); }
-  void definition_line(long n, const MNT&, const macro_def_table&) override { add("body", n, ""); }
+  void definition_line(long n, const MNT&, const macro_def_table&, long number) override {
+    add("body", n, std::to_string(number));
+  }
   void expansion_begin(long n, const MNT&, int depth) override {
     add("begin", n, std::to_string(depth));
   }
@@ -65,6 +68,9 @@ TEST(PassOutputPair, EachSeesWhatItWouldSeeAlone) {
       PassOutputPair pair(first, second);
       EXPECT_EQ(pair.traced(), first_traced || second_traced);
       MacroState state(pair);
+      // Both read the pass's tables.
+      EXPECT_EQ(first.tables(), &state.tables);
+      EXPECT_EQ(second.tables(), &state.tables);
       MemorySource input(kSource);
       macro_process(state, input);
       EXPECT_EQ(first.log, alone(first_traced)) << first_traced << second_traced;

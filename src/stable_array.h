@@ -2,11 +2,13 @@
 // references to them stay valid (a label name that a stack frame views).
 // Elements live in chunks of kLargePage bytes; every chunk after the first is
 // backed by large pages, as the array grows large only on large sources.
+// Elements appended as one run lie side by side, so a span can view them.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "block_heap.h"
@@ -47,6 +49,31 @@ class StableArray {
     T* element = new (address(size_)) T();
     ++size_;
     return *element;
+  }
+
+  // n new elements at the end, value-initialised, side by side in one chunk;
+  // returns the index of the first (size() for n = 0). When they do not fit
+  // in the rest of the last chunk, that rest is filled with unused elements
+  // first. A run longer than a chunk is std::bad_alloc.
+  std::size_t append_run(std::size_t n) {
+    if (n > kPerChunk) throw std::bad_alloc();
+    std::size_t in_chunk = size_ % kPerChunk;
+    if (n > 0 && in_chunk != 0 && in_chunk + n > kPerChunk) {
+      while (size_ % kPerChunk != 0) emplace_back();
+    }
+    std::size_t first = size_;
+    for (std::size_t i = 0; i < n; ++i) emplace_back();
+    return first;
+  }
+
+  // The n elements from first on, which append_run made as one run.
+  std::span<T> run(std::size_t first, std::size_t n) {
+    if (n == 0) return {};
+    return {&(*this)[first], n};
+  }
+  std::span<const T> run(std::size_t first, std::size_t n) const {
+    if (n == 0) return {};
+    return {&(*this)[first], n};
   }
 
  private:

@@ -18,7 +18,7 @@ namespace m30 {
 
 struct CallFrame {
   MNT* macro = nullptr;    // the macro being expanded
-  MDT_ENTRY ip = nullptr;  // the next node to take; null: the body has no more
+  NodeIndex ip = kNoNode;  // the next node to take; kNoNode: the body has no more
   long call_line = 0;      // the source line of the call (of the outermost one)
   int first_argument = 0;  // where its arguments start in the argument array
   int argument_count = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
+#include <stdexcept>
 
 #include "text.h"
 
@@ -16,13 +18,15 @@ constexpr std::array<std::string_view, 19> key_words = {
 
 // The name of each entry, for the hash indexes.
 auto macro_names(const Tables& t) {
-  return [&t](long i) -> std::string_view { return t.mnt_entry[static_cast<std::size_t>(i)].name; };
+  return [&t](long i) -> std::string_view {
+    return macro_name(t, t.mnt_entry[static_cast<std::size_t>(i)]);
+  };
 }
 // Formal parameter i (1, 2, ...) of the macro being defined.
 auto parameter_names(const Tables& t) {
   return [&t](long i) -> std::string_view {
-    return t.mnt_entry[static_cast<std::size_t>(t.mnt_index)]
-        .parameter[static_cast<std::size_t>(i - 1)];
+    const MNT& macro = t.mnt_entry[static_cast<std::size_t>(t.mnt_index)];
+    return t.text(parameters(t, macro)[static_cast<std::size_t>(i - 1)]);
   };
 }
 auto label_names(const Tables& t) {
@@ -45,8 +49,41 @@ bool may_be_macro(const Tables& t, std::string_view name) {
   return (t.mnt_filter[bit / 64] >> (bit % 64)) & 1u;
 }
 
-MNT* macro_at(Tables& t, long i) {
-  return &t.mnt_entry[static_cast<std::size_t>(i)];
+// A count or an index that a record keeps in 32 bits; a larger one is more
+// than the tables can hold.
+std::uint32_t narrow_32(std::size_t n) {
+  if (n > UINT32_MAX) throw std::bad_alloc();
+  return static_cast<std::uint32_t>(n);
+}
+
+// Line numbers are kept in 32 bits; a later line is kept as the last one.
+std::uint32_t saturated_line(long line_no) {
+  if (line_no < 0) return 0;
+  return static_cast<unsigned long>(line_no) > UINT32_MAX ? UINT32_MAX
+                                                          : static_cast<std::uint32_t>(line_no);
+}
+
+// Room for n operand slots of the node: its own slot, or a new run.
+std::span<TextId> make_slots(Tables& t, macro_def_table& node, std::size_t n) {
+  if (n > UINT8_MAX) throw std::length_error("more operand slots than a line can hold");
+  node.slot_count = static_cast<std::uint8_t>(n);
+  if (n <= 1) {
+    node.operand = kEmptyText;
+    return {&node.operand, n};
+  }
+  node.first_slot = narrow_32(t.slots.append_run(n));
+  return t.slots.run(node.first_slot, n);
+}
+
+// What the replay reads from the node's texts: its mnemonic and the text of
+// its operand slot 0.
+void classify(macro_def_table& node, std::string_view mneumonic, std::string_view operand) {
+  node.replay_reference = static_cast<std::uint8_t>(reference_digit(operand));
+  node.is_mend = equals_ignore_case(mneumonic, "mend");
+}
+
+std::uint32_t current_macro(const Tables& t) {
+  return static_cast<std::uint32_t>(t.mnt_index);
 }
 
 }  // namespace
@@ -54,55 +91,53 @@ MNT* macro_at(Tables& t, long i) {
 Tables::Tables() {
   mnt_entry.emplace_back();
   label_entry.emplace_back();
-  head = &nodes.emplace_back();
-  tail = head;
+  nodes.emplace_back();  // the head
   label_first.add("", 0, label_names(*this));
 }
 
-MDT_ENTRY get_node(Tables& t, long line_no) {
-  MDT_ENTRY node = &t.nodes.emplace_back();
-  node->line_no = line_no;
-  node->number = static_cast<long>(t.nodes.size()) - 1;
-  t.tail->next = node;
-  t.tail = node;
-  return node;
+NodeIndex get_node(Tables& t, long line_no) {
+  NodeIndex number = narrow_32(t.nodes.size());
+  t.nodes.emplace_back().line_no = saturated_line(line_no);
+  return number;
 }
 
 void set_node_texts(Tables& t, macro_def_table& node, std::string_view mneumonic,
                     std::span<const std::string_view> operands) {
-  node.mneumonic = t.arena.copy(mneumonic);
-  std::span<std::string_view> slots = t.arena.array<std::string_view>(operands.size());
-  for (std::size_t i = 0; i < operands.size(); ++i) slots[i] = t.arena.copy(operands[i]);
-  node.parameter_index = slots;
-  node.replay_reference = static_cast<std::uint8_t>(reference_digit(node.operand()));
-  node.is_mend = equals_ignore_case(node.mneumonic, "mend");
+  node.mneumonic = t.texts.intern(mneumonic);
+  std::span<TextId> slots = make_slots(t, node, operands.size());
+  for (std::size_t i = 0; i < operands.size(); ++i) slots[i] = t.texts.intern(operands[i]);
+  classify(node, mneumonic, operands.empty() ? std::string_view() : operands[0]);
+}
+
+void set_node_texts(Tables& t, macro_def_table& node, std::string_view mneumonic,
+                    std::span<const TextId> operands) {
+  node.mneumonic = t.texts.intern(mneumonic);
+  std::span<TextId> slots = make_slots(t, node, operands.size());
+  std::copy(operands.begin(), operands.end(), slots.begin());
+  classify(node, mneumonic, operand(t, node));
 }
 
 MNT* search_mnt(Tables& t, std::string_view token_1) {
   if (!may_be_macro(t, token_1)) return nullptr;
   long i = t.mnt_first.find(token_1, macro_names(t));
-  return i >= 1 ? macro_at(t, i) : nullptr;
+  return i >= 1 ? &macro_at(t, static_cast<std::uint32_t>(i)) : nullptr;
 }
 
-void check_node_for_macro(Tables& t, macro_def_table& node) {
-  long i = t.mnt_first.find(node.mneumonic, macro_names(t));
-  node.mnt_first_entry = i >= 1 ? macro_at(t, i) : nullptr;
-  node.mnt_checked_at = t.mnt_index;
+void check_node_for_macro(Tables& t, const macro_def_table& node) {
+  long i = t.mnt_first.find(mneumonic(t, node), macro_names(t));
+  t.texts.note(node.mneumonic).record(i >= 1 ? static_cast<std::uint32_t>(i) : 0, current_macro(t));
 }
 
-bool has_plain_body(Tables& t, MNT& macro) {
-  if (macro.plain_checked_at != t.mnt_index) {
-    MDT_ENTRY node = macro.pointer_to_mdt;
-    while (node != nullptr && replays_as_instruction(t, *node)) node = node->next;
-    macro.plain_body = node != nullptr && node->is_mend;
-    macro.plain_checked_at = t.mnt_index;
-  }
-  return macro.plain_body;
+void check_plain_body(Tables& t, MNT& macro) {
+  NodeIndex i = macro.pointer_to_mdt;
+  while (i != kNoNode && replays_as_instruction(t, node_at(t, i))) i = next_node(t, i);
+  macro.plain_body = i != kNoNode && node_at(t, i).is_mend;
+  macro.plain_checked_at = current_macro(t);
 }
 
 MNT* check_for_macro_def(Tables& t, std::string_view macro_name) {
   long i = t.mnt_first.find(macro_name, macro_names(t));
-  return i >= 1 && i < t.mnt_index ? macro_at(t, i) : nullptr;
+  return i >= 1 && i < t.mnt_index ? &macro_at(t, static_cast<std::uint32_t>(i)) : nullptr;
 }
 
 bool check_for_keywords(std::string_view macro_name) {
@@ -121,28 +156,36 @@ LABEL_ENTRY* search_label_table(Tables& t, std::string_view label_to_be_searched
 }
 
 MNT& begin_macro(Tables& t, long line_no) {
-  ++t.mnt_index;
-  t.parameter_first.clear();
+  // An entry number is also a time for the lookups kept with texts and
+  // macros.
+  if (t.mnt_index + 1 >= static_cast<long>(kMaxMacros)) throw std::bad_alloc();
+  auto index = static_cast<std::uint32_t>(t.mnt_index + 1);
   MNT& macro = t.mnt_entry.emplace_back();
-  macro.index = t.mnt_index;
-  macro.line_no = line_no;
+  t.mnt_index = index;
+  t.parameter_first.clear();
+  macro.index = index;
+  macro.line_no = saturated_line(line_no);
   return macro;
 }
 
 void set_macro_name(Tables& t, MNT& macro, std::string_view name) {
-  macro.name = t.arena.copy(name);
-  t.mnt_first.add(macro.name, macro.index, macro_names(t));
-  std::size_t bit = filter_bit(macro.name);
+  // Names are rarely repeated: each takes a text of its own, which its
+  // "mend" node shares.
+  macro.name = t.texts.add(name);
+  std::string_view stored = macro_name(t, macro);
+  t.mnt_first.add(stored, macro.index, macro_names(t));
+  std::size_t bit = filter_bit(stored);
   t.mnt_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
 }
 
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names) {
-  std::span<std::string_view> slots = t.arena.array<std::string_view>(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) slots[i] = t.arena.copy(names[i]);
-  macro.parameter = slots;
-  macro.no_of_parameters = static_cast<int>(names.size());
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    t.parameter_first.add(slots[i], static_cast<long>(i) + 1, parameter_names(t));
+  if (names.size() > UINT8_MAX) throw std::length_error("more parameters than a line can hold");
+  macro.first_parameter = narrow_32(t.slots.append_run(names.size()));
+  macro.no_of_parameters = static_cast<std::uint8_t>(names.size());
+  std::span<TextId> slots = t.slots.run(macro.first_parameter, names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    slots[i] = t.texts.intern(names[i]);
+    t.parameter_first.add(t.text(slots[i]), static_cast<long>(i) + 1, parameter_names(t));
   }
 }
 

@@ -1,10 +1,15 @@
 // The macro processor's tables: the macro name table (mnt_entry), the macro
-// definition table (one linked list of body-line nodes for all macros), the
-// label table (label_entry) and the reserved mnemonics (key_words).
+// definition table (the body-line nodes of all macros, in order), the label
+// table (label_entry) and the reserved mnemonics (key_words).
 //
 // Each lookup answers what a scan of the table from its first entry would:
 // the first entry of the name, or null for a miss. A case-folded hash index
 // to the first entry of each name makes it run in constant time.
+//
+// A definition costs little more than its source: nodes and macro entries
+// are small records that name their texts by TextId (read with t.text(id)),
+// their operand slots and their first node by number, and repeated texts are
+// stored once (text_table.h). Read them through the accessors below.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +21,14 @@
 #include "arena.h"
 #include "first_index.h"
 #include "stable_array.h"
+#include "text_table.h"
 
 namespace m30 {
 
-struct macro_def_table;
-using MDT_ENTRY = macro_def_table*;
-struct MNT;
+// A node's place in the definition table. Node 0 is the table's head, never
+// a body line, so kNoNode also stands for "no node".
+using NodeIndex = std::uint32_t;
+inline constexpr NodeIndex kNoNode = 0;
 
 // Kinds of body-line node (is_macro_or_label).
 enum NodeKind : std::uint8_t {
@@ -31,34 +38,31 @@ enum NodeKind : std::uint8_t {
 };
 
 // One macro body line, classified, with formal parameters replaced by
-// positional references ("#1", "#2", ...). Its texts live in the tables'
-// arena.
+// positional references ("#1", "#2", ...). The nodes of a body follow each
+// other in the table, up to its "mend" node (next_node); a node's number is
+// its place in the table.
 struct macro_def_table {
-  std::string_view mneumonic;  // first token; a label without its ':'
-  // Operand texts: slot 0 holds the single operand of instructions and labels
-  // (empty when there is none); a call holds its arguments in order.
-  std::span<const std::string_view> parameter_index;
-  MDT_ENTRY next = nullptr;
-  long line_no = 0;  // the source line it was recorded from
-  long number = 0;   // its place in the definition table (the head is 0)
-
-  // What search_mnt last found for mneumonic, so a replayed node is looked up
-  // once and not on every replay: the first macro of that name (null: none),
-  // valid while mnt_index is still mnt_checked_at. A hit stays right for
-  // good, since the first entry of a name never changes.
-  MNT* mnt_first_entry = nullptr;
-  long mnt_checked_at = -1;
+  TextId mneumonic = kEmptyText;  // first token; a label without its ':'
+  // Operand slots: slot 0 holds the single operand of instructions and labels
+  // (empty when there is none); a call holds its arguments in order. Up to
+  // one slot is kept here, more in a run of Tables::slots (operand_slots).
+  union {
+    TextId operand = kEmptyText;  // slot_count 0 or 1
+    std::uint32_t first_slot;     // slot_count 2 or more
+  };
+  // The source line it was recorded from; a line past 2^32 - 1 is kept as
+  // 2^32 - 1.
+  std::uint32_t line_no = 0;
 
   NodeKind is_macro_or_label = kInstructionNode;
+  std::uint8_t slot_count = 0;  // a line of 79 characters holds at most 40 tokens
   // The digit of operand slot 0 when it reads as a positional reference
   // ("#1" .. "#9"), whose argument then takes the operand's place; else 0.
   std::uint8_t replay_reference = 0;
   bool is_mend = false;  // the mnemonic is "mend": the node ends an expansion
-
-  std::string_view operand() const {
-    return parameter_index.empty() ? std::string_view() : parameter_index[0];
-  }
 };
+// A body line costs this much besides the texts it does not share.
+static_assert(sizeof(macro_def_table) == 16);
 
 // The digit of an operand that reads as a positional reference ("#1" to "#9";
 // only the character after "#" is read), else 0.
@@ -68,20 +72,48 @@ inline int reference_digit(std::string_view operand) {
   return reference ? operand[1] - '0' : 0;
 }
 
+// Macros are numbered below this (see MacroLookup); more are std::bad_alloc.
+inline constexpr std::uint32_t kMaxMacros = std::uint32_t{1} << 31;
+// A time no lookup was made at: mnt_index stays below kMaxMacros.
+inline constexpr std::uint32_t kNeverChecked = UINT32_MAX;
+
 // One macro name table entry.
 struct MNT {
-  std::string_view name;
-  int no_of_parameters = 0;
-  // Formal parameter names, in the order written (parameter 1 first).
-  std::span<const std::string_view> parameter;
-  MDT_ENTRY pointer_to_mdt = nullptr;  // first body node
-  long index = 0;                      // its place in mnt_entry
-  long line_no = 0;                    // the line of its header
+  TextId name = kEmptyText;
+  std::uint32_t index = 0;             // its place in mnt_entry
+  std::uint32_t line_no = 0;           // the line of its header (kept as a node's is)
+  NodeIndex pointer_to_mdt = kNoNode;  // first body node
+  // Formal parameter names, in the order written (parameter 1 first): a run
+  // of no_of_parameters slots of Tables::slots from first_parameter on.
+  std::uint32_t first_parameter = 0;
+  std::uint8_t no_of_parameters = 0;  // at most 40 tokens fit a header line
 
   // Whether every body node before the "mend" node replays as an instruction
   // line, as found when mnt_index was plain_checked_at (see has_plain_body).
   bool plain_body = false;
-  long plain_checked_at = -1;
+  std::uint32_t plain_checked_at = kNeverChecked;
+};
+
+// What search_mnt last found for a text read as a mnemonic, kept with the
+// text, so a replayed node is looked up once and not on every replay: the
+// first macro of that name, or that there was none while mnt_index was a
+// given value. A hit stays right for good, since the first entry of a name
+// never changes; a miss holds until the next macro is begun. In 32 bits, so
+// that a text's record takes 16 bytes.
+class MacroLookup {
+ public:
+  // Whether the answer recorded holds while mnt_index is now.
+  bool holds(std::uint32_t now) const {
+    return (bits_ != kNotYet && bits_ < kMiss) || bits_ == (kMiss | now);
+  }
+  // The first macro of the name (0: none), as recorded.
+  std::uint32_t first_entry() const { return bits_ < kMiss ? bits_ : 0; }
+  void record(std::uint32_t entry, std::uint32_t now) { bits_ = entry != 0 ? entry : kMiss | now; }
+
+ private:
+  static constexpr std::uint32_t kNotYet = 0;
+  static constexpr std::uint32_t kMiss = kMaxMacros;  // or'ed with the time of a miss
+  std::uint32_t bits_ = kNotYet;                      // else the entry of a hit
 };
 
 // One label placed in the output.
@@ -99,19 +131,23 @@ struct LABEL_ENTRY {
 struct Tables {
   Tables();
 
-  // Texts and arrays of the definitions and labels.
+  std::string_view text(TextId id) const { return texts.text(id); }
+
+  // The characters of the definitions' texts and of the label names.
   Arena arena;
+  TextTable<MacroLookup> texts{arena};
+  // Runs of operand slots: the arguments of each call node with more than
+  // one slot, and the formal parameters of each macro.
+  StableArray<TextId> slots;
 
   // Macro name table; entry 0 is never used, macros take 1, 2, ... in order.
   // Entries never move.
   StableArray<MNT> mnt_entry;
   long mnt_index = 0;  // the most recently begun definition (0: none)
 
-  // The definition table: a dummy head node, then every body line of every
-  // macro in order. Nodes never move, so node pointers stay valid.
+  // The definition table: a dummy head node (kNoNode), then every body line
+  // of every macro in order. Nodes never move.
   StableArray<macro_def_table> nodes;
-  MDT_ENTRY head = nullptr;
-  MDT_ENTRY tail = nullptr;  // the last node
 
   // Label table; entry 0 is never filled and keeps an empty name. Entries
   // never move, so a label name that a call frame views stays put.
@@ -129,37 +165,86 @@ struct Tables {
   FirstIndex parameter_first;  // formal parameters of mnt_entry[mnt_index]
 };
 
+// Reading nodes and macros.
+
+inline const macro_def_table& node_at(const Tables& t, NodeIndex i) {
+  return t.nodes[i];
+}
+inline macro_def_table& node_at(Tables& t, NodeIndex i) {
+  return t.nodes[i];
+}
+
+// The node after node i in the table, or kNoNode after the last one.
+inline NodeIndex next_node(const Tables& t, NodeIndex i) {
+  return i + std::size_t{1} < t.nodes.size() ? i + 1 : kNoNode;
+}
+
+inline std::string_view mneumonic(const Tables& t, const macro_def_table& node) {
+  return t.text(node.mneumonic);
+}
+
+// All operand slots of the node, in order.
+inline std::span<const TextId> operand_slots(const Tables& t, const macro_def_table& node) {
+  if (node.slot_count <= 1) return {&node.operand, node.slot_count};
+  return t.slots.run(node.first_slot, node.slot_count);
+}
+
+// The text of operand slot 0 (empty when the node has no slot).
+inline std::string_view operand(const Tables& t, const macro_def_table& node) {
+  return t.text(node.slot_count <= 1 ? node.operand : t.slots[node.first_slot]);
+}
+
+inline std::string_view macro_name(const Tables& t, const MNT& macro) {
+  return t.text(macro.name);
+}
+
+// The formal parameter names, in order.
+inline std::span<const TextId> parameters(const Tables& t, const MNT& macro) {
+  return t.slots.run(macro.first_parameter, macro.no_of_parameters);
+}
+
+inline MNT& macro_at(Tables& t, std::uint32_t index) {
+  return t.mnt_entry[index];
+}
+
 // A new, cleared definition-table node appended at the end of the table,
-// recorded from source line line_no.
-MDT_ENTRY get_node(Tables& t, long line_no);
+// recorded from source line line_no; returns its number. More than 2^32 - 1
+// nodes are std::bad_alloc.
+NodeIndex get_node(Tables& t, long line_no);
 
 // The first macro named token_1, or null when no macro has that name.
 MNT* search_mnt(Tables& t, std::string_view token_1);
 
-// Looks the node's mnemonic up and records the answer in the node.
-void check_node_for_macro(Tables& t, macro_def_table& node);
+// Looks the node's mnemonic up and records the answer with the text.
+void check_node_for_macro(Tables& t, const macro_def_table& node);
 
-// search_mnt for the mnemonic of a node being replayed, from the node's own
-// record of the lookup while that still holds. Inline, as it runs for every
-// replayed node.
-inline MNT* search_mnt(Tables& t, macro_def_table& node) {
-  if (node.mnt_first_entry == nullptr && node.mnt_checked_at != t.mnt_index) {
-    check_node_for_macro(t, node);
-  }
-  return node.mnt_first_entry;
+// search_mnt for the mnemonic of a node being replayed, from the record of
+// the lookup kept with its text while that still holds. Inline, as it runs
+// for every replayed node.
+inline MNT* search_mnt(Tables& t, const macro_def_table& node) {
+  const MacroLookup& lookup = t.texts.note(node.mneumonic);
+  if (!lookup.holds(static_cast<std::uint32_t>(t.mnt_index))) check_node_for_macro(t, node);
+  std::uint32_t entry = lookup.first_entry();
+  return entry != 0 ? &macro_at(t, entry) : nullptr;
 }
 
 // True when the node, replayed now, is an instruction line: no "mend", no
 // call, no label, and its mnemonic names no macro.
-inline bool replays_as_instruction(Tables& t, macro_def_table& node) {
+inline bool replays_as_instruction(Tables& t, const macro_def_table& node) {
   if (node.is_mend || node.is_macro_or_label != kInstructionNode) return false;
   return search_mnt(t, node) == nullptr;
 }
 
+// Finds whether the macro's body is plain now and records it in the entry.
+void check_plain_body(Tables& t, MNT& macro);
+
 // True when the macro's body is instruction lines up to its "mend" node.
 // Only a new macro can change that, so the answer is kept until mnt_index
-// moves on.
-bool has_plain_body(Tables& t, MNT& macro);
+// moves on. Inline, as it runs for every call.
+inline bool has_plain_body(Tables& t, MNT& macro) {
+  if (macro.plain_checked_at != static_cast<std::uint32_t>(t.mnt_index)) check_plain_body(t, macro);
+  return macro.plain_body;
+}
 
 // The first macro named macro_name among those begun before the most recent
 // one, or null.
@@ -182,8 +267,14 @@ void set_macro_name(Tables& t, MNT& macro, std::string_view name);
 // The macro's formal parameters, in the order written.
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names);
 LABEL_ENTRY& add_label(Tables& t, std::string_view name, long line_no, const MNT* placed_by);
-// Fills the node's texts (copied into the arena) and what its replay needs.
+// Fills the node's texts (interned: see text_table.h) and what its replay
+// needs. The node takes as many operand slots as operands are given (at most
+// 255; a line holds at most 40 tokens).
 void set_node_texts(Tables& t, macro_def_table& node, std::string_view mneumonic,
                     std::span<const std::string_view> operands);
+// The same with operands that are texts already (the closing name of a
+// "mend" node is the macro's own name).
+void set_node_texts(Tables& t, macro_def_table& node, std::string_view mneumonic,
+                    std::span<const TextId> operands);
 
 }  // namespace m30

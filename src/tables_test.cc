@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 namespace m30 {
 namespace {
@@ -32,14 +34,82 @@ TEST(Tables, MacroLookupsFindTheFirstEntryOfAName) {
   EXPECT_EQ(index_of(check_for_macro_def(t, "swap")), 2);
 }
 
+// The lookup of a replayed node's mnemonic is kept with its text, for every
+// node that shares the text; a miss is looked up again once a macro is added.
 TEST(Tables, NodeLookupSeesMacrosDefinedLater) {
   Tables t;
-  MDT_ENTRY node = get_node(t, 1);
-  set_node_texts(t, *node, "LATER", {});
+  macro_def_table& node = node_at(t, get_node(t, 1));
+  set_node_texts(t, node, "LATER", std::span<const std::string_view>());
   define(t, {"FIRST"});
-  EXPECT_EQ(search_mnt(t, *node), nullptr);
+  EXPECT_EQ(search_mnt(t, node), nullptr);
+  macro_def_table& again = node_at(t, get_node(t, 2));
+  set_node_texts(t, again, "LATER", std::span<const std::string_view>());
+  EXPECT_EQ(search_mnt(t, again), nullptr);
   define(t, {"later"});
-  EXPECT_EQ(index_of(search_mnt(t, *node)), 2);
+  EXPECT_EQ(index_of(search_mnt(t, node)), 2);
+  define(t, {"LATER"});  // a second entry of the name: the first stays found
+  EXPECT_EQ(index_of(search_mnt(t, again)), 2);
+  EXPECT_EQ(index_of(search_mnt(t, node)), 2);
+}
+
+std::vector<std::string_view> texts_of(const Tables& t, std::span<const TextId> ids) {
+  std::vector<std::string_view> texts;
+  for (TextId id : ids) texts.push_back(t.text(id));
+  return texts;
+}
+
+// A body's nodes follow each other in the table; each keeps all its operand
+// slots, in order, and what its replay needs.
+TEST(Tables, NodesKeepTheirSlotsInTableOrder) {
+  Tables t;
+  NodeIndex call = get_node(t, 3);
+  node_at(t, call).is_macro_or_label = kCallNode;
+  std::string_view arguments[] = {"#2", "V", "", "#1"};
+  set_node_texts(t, node_at(t, call), "SUM", arguments);
+  NodeIndex load = get_node(t, 4);
+  std::string_view operand_1[] = {"#1"};
+  set_node_texts(t, node_at(t, load), "LOAD", operand_1);
+  NodeIndex mend = get_node(t, 5);
+  MNT& macro = begin_macro(t, 2);
+  set_macro_name(t, macro, "SUMS");
+  TextId closing[] = {macro.name};
+  set_node_texts(t, node_at(t, mend), "Mend", closing);
+
+  EXPECT_EQ(next_node(t, kNoNode), call);  // the head comes first
+  EXPECT_EQ(next_node(t, call), load);
+  EXPECT_EQ(next_node(t, load), mend);
+  EXPECT_EQ(next_node(t, mend), kNoNode);
+
+  const macro_def_table& c = node_at(t, call);
+  EXPECT_EQ(mneumonic(t, c), "SUM");
+  EXPECT_EQ(texts_of(t, operand_slots(t, c)), (std::vector<std::string_view>{"#2", "V", "", "#1"}));
+  EXPECT_EQ(operand(t, c), "#2");
+  EXPECT_EQ(c.replay_reference, 2);
+  EXPECT_EQ(c.line_no, 3u);
+  const macro_def_table& l = node_at(t, load);
+  EXPECT_EQ(texts_of(t, operand_slots(t, l)), (std::vector<std::string_view>{"#1"}));
+  EXPECT_EQ(l.operand, operand_slots(t, c)[3]);  // one text for both
+  EXPECT_FALSE(l.is_mend);
+  const macro_def_table& m = node_at(t, mend);
+  EXPECT_TRUE(m.is_mend);
+  EXPECT_EQ(operand(t, m), "SUMS");
+
+  // Line numbers past 32 bits are kept as the last one.
+  EXPECT_EQ(node_at(t, get_node(t, 0x1'0000'0005L)).line_no, UINT32_MAX);
+  EXPECT_EQ(begin_macro(t, 0x1'0000'0005L).line_no, UINT32_MAX);
+}
+
+TEST(Tables, MacroEntriesKeepNameAndParameters) {
+  Tables t;
+  MNT& macro = begin_macro(t, 7);
+  set_macro_name(t, macro, "Swap");
+  std::string_view names[] = {"A", "B"};
+  set_parameters(t, macro, names);
+  EXPECT_EQ(macro_name(t, macro), "Swap");
+  EXPECT_EQ(macro.no_of_parameters, 2);
+  EXPECT_EQ(texts_of(t, parameters(t, macro)), (std::vector<std::string_view>{"A", "B"}));
+  EXPECT_EQ(macro.line_no, 7u);
+  EXPECT_EQ(macro.pointer_to_mdt, kNoNode);
 }
 
 TEST(Tables, KeywordsInAnyCase) {

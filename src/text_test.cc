@@ -21,10 +21,15 @@ bool equal_in_c_locale(std::string_view a, std::string_view b) {
   return true;
 }
 
+constexpr HashKey kKey{0x0123456789abcdefull, 0xfedcba9876543210ull};
+
 // Every length up to three words, with one byte of the second name changed
 // to every value at every position: the comparison agrees with the reference
-// rule, and names that compare equal hash alike.
+// rule, and the hash folds exactly what the comparison folds: names hash
+// alike when they compare equal and apart when they do not ('[' and '{',
+// '@' and '`', '_' and DEL differ only in the bit a letter's case is in).
 TEST(Text, ComparesAndHashesLikeTheCLocale) {
+  const FoldedHash hash(kKey);
   const std::string base = "Loop_9zA@[`{~\x80\xe1Q#mend.code";
   for (std::size_t n = 0; n <= 24; ++n) {
     std::string a = base.substr(0, n);
@@ -34,15 +39,22 @@ TEST(Text, ComparesAndHashesLikeTheCLocale) {
         b[at] = static_cast<char>(c);
         bool equal = equal_in_c_locale(a, b);
         ASSERT_EQ(equals_ignore_case(a, b), equal) << n << " " << at << " " << c;
-        if (equal) {
-          ASSERT_EQ(FoldedHash{}(a), FoldedHash{}(b));
-        }
+        ASSERT_EQ(hash(a) == hash(b), equal) << n << " " << at << " " << c;
       }
     }
   }
   EXPECT_TRUE(equals_ignore_case("", ""));
   EXPECT_FALSE(equals_ignore_case("mend", "mendx"));
-  EXPECT_EQ(FoldedHash{}("Mend"), FoldedHash{}("mEND"));
+  EXPECT_EQ(hash("Mend"), hash("mEND"));
+}
+
+// The key decides the hash: a source that does not know it cannot tell which
+// names collide.
+TEST(Text, HashDependsOnTheKey) {
+  const FoldedHash hash(kKey);
+  const FoldedHash other(HashKey{kKey.k0 + 1, kKey.k1});
+  EXPECT_NE(hash("LOOP"), other("LOOP"));
+  EXPECT_NE(hash(""), other(""));
 }
 
 }  // namespace

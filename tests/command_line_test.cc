@@ -20,21 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string lines(std::initializer_list<std::string> text) {
-  std::string joined;
-  for (const auto& line : text) joined += line + "\n";
-  return joined;
-}
-
-std::string crlf(const std::string& text) {
-  std::string converted;
-  for (char c : text) {
-    if (c == '\n') converted += '\r';
-    converted += c;
-  }
-  return converted;
-}
-
 const std::string kIncr = lines({"macro INCR X", "LOAD X", "ADD ONE", "STORE X", "mend INCR"});
 const std::string kProg = kIncr + lines({".code", "INCR A", "STOP"});
 const std::string kProgText = crlf(" .code\t\t\nLOAD\t\tA\nADD\t\tONE\nSTORE\t\tA\nSTOP\t\t\n");

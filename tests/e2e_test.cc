@@ -20,25 +20,8 @@ const std::string kErrors = "\n Due to presence of errors, \nNo intermediate fil
 const std::string kNoCode = "\n code seg not encountered";
 const std::string kOldOutput = "earlier aa.yy\r\n";
 
-// The source lines, each ended by a line feed.
-std::string lines(std::initializer_list<std::string> text) {
-  std::string joined;
-  for (const auto& line : text) joined += line + "\n";
-  return joined;
-}
-
 std::string error(const char* line_no, const std::string& message) {
   return "\nError (" + std::string(line_no) + ") :- " + message;
-}
-
-// aa.yy as written: every line feed of the output text as CR LF.
-std::string crlf(const std::string& text) {
-  std::string converted;
-  for (char c : text) {
-    if (c == '\n') converted += '\r';
-    converted += c;
-  }
-  return converted;
 }
 
 struct Case {
@@ -107,7 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a NUL byte ends its line", std::string(".code\nLOAD X\0 A: A:\nSTOP\n", 25), kClean,
              0, " .code\t\t\nLOAD\t\tX\nSTOP\t\t\n"},
         Case{"a last line without line end", ".code\nSTOP", kClean, 0, " .code\t\t\nSTOP\t\t\n"},
-        Case{"an empty source", "", kNoCode + kClean, 0, " "}),
+        Case{"an empty source", "", kNoCode + kClean, 0, " "},
+        Case{"labels that differ in a byte other than a letter are two labels",
+             lines({".code", "[A:", "{A:", "@:", "`:", "_:", "\x7f:"}), kClean, 0,
+             " .code\t\t\n[A:\n{A:\n@:\n`:\n_:\n\x7f:\n"},
+        Case{"labels that differ in a letter's case are one", lines({".code", "[A:", "{a:", "[a:"}),
+             error("004", "Reoccurance of label ") + kErrors, 1, std::nullopt}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // Macro definitions and their diagnostics.
@@ -204,7 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
              std::nullopt},
         Case{"recursion stops at the full stack",
              lines({"macro R X", "LOAD X", "R X", "mend R", ".code", "R A"}), "\nstackfull", 2,
-             std::nullopt}),
+             std::nullopt},
+        Case{"macro names that differ in a byte other than a letter are two macros",
+             lines({"macro [M X", "LOAD X", "mend [M", "macro {M X", "STORE X", "mend {M", ".code",
+                    "{m V", "[m W"}),
+             kClean, 0, " .code\t\t\nSTORE\t\tV\nLOAD\t\tW\n"},
+        Case{"parameters that differ in a byte other than a letter are two parameters",
+             lines({"macro P [X {X", "LOAD [x", "STORE {x", "mend P", ".code", "P A B"}), kClean, 0,
+             " .code\t\t\nLOAD\t\tA\nSTORE\t\tB\n"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // Nested calls and labels placed by expansions.

@@ -1,6 +1,7 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -22,6 +23,21 @@ std::string prompt_and_echo(const std::string& base) {
   return "\nSINGLE PASS MACRO-ASSEMBLER  :- \nENTER THE FILE NAME (w/o extention) FOR MACRO "
          "ASSEMBLY :-\n\nFILE NAME (.asm):-  Input file name is = " +
          base + ".asm ";
+}
+
+std::string lines(std::initializer_list<std::string> text) {
+  std::string joined;
+  for (const auto& line : text) joined += line + "\n";
+  return joined;
+}
+
+std::string crlf(const std::string& text) {
+  std::string converted;
+  for (char c : text) {
+    if (c == '\n') converted += '\r';
+    converted += c;
+  }
+  return converted;
 }
 
 std::string program_path() {
@@ -62,6 +78,26 @@ std::string TempDir::listing() const {
 }
 
 namespace {
+
+// With M30_DUMP_SOURCES naming a directory, copies every *.asm file of dir
+// there under a fresh name, with the typed input beside it in NAME.input, so
+// the differential check can replay the run. The name starts with the test's.
+void dump_sources(const TempDir& dir, const std::string& input) {
+  const char* target = getenv("M30_DUMP_SOURCES");
+  if (target == nullptr || *target == '\0') return;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string stem =
+      test == nullptr ? "run" : std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(stem.begin(), stem.end(), '/', '_');
+  static int serial = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || !name.ends_with(".asm")) continue;
+    std::string fresh = stem + "-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    fs::copy_file(entry.path(), fs::path(target) / (fresh + ".asm"));
+    std::ofstream(fs::path(target) / (fresh + ".input"), std::ios::binary) << input;
+  }
+}
 
 // Moves the input into the program and its two outputs out of it, all at
 // once, so that no pipe fills up while another is waited on.
@@ -112,6 +148,7 @@ void exchange(int in_fd, const std::string& input, int out_fd, int err_fd, RunRe
 
 RunResult run_program(const TempDir& dir, const std::string& input,
                       const std::vector<std::string>& args) {
+  if (args.empty()) dump_sources(dir, input);  // a dialogue run, which the check replays
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@ namespace m30_test {
 // What the program prints before it opens the source: the prompt, then the
 // echo of the source name made from base.
 std::string prompt_and_echo(const std::string& base);
+
+// The source lines, each ended by a line feed.
+std::string lines(std::initializer_list<std::string> text);
+
+// A text as aa.yy holds it: every line feed as CR LF.
+std::string crlf(const std::string& text);
 
 // The path of the built program under test (set by the build).
 std::string program_path();
@@ -42,7 +49,10 @@ struct RunResult {
 };
 
 // Runs program_path() in dir with the arguments and input on standard input;
-// under valgrind when M30_VALGRIND is set in the environment.
+// under valgrind when M30_VALGRIND is set in the environment. When
+// M30_DUMP_SOURCES names a directory, the *.asm files of a dialogue run (no
+// arguments) are first copied there, each beside a NAME.input file holding
+// input.
 RunResult run_program(const TempDir& dir, const std::string& input,
                       const std::vector<std::string>& args = {});
 

@@ -21,3 +21,12 @@ gtest_discover_tests(m30_program_tests DISCOVERY_MODE PRE_TEST
 # cmake --install puts the program and its manual page under the prefix.
 add_test(NAME install_layout
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/check-install.sh ${CMAKE_BINARY_DIR})
+
+# The differential checker with one binary on both sides: the generator must
+# build, the inputs must run and no input may give two results.
+add_test(NAME differential_self_check
+         COMMAND ${CMAKE_COMMAND} -E env M30_BUILD_DIR=${CMAKE_BINARY_DIR}
+                 COMPARE_E2E_FILTER=-Terminal*:Runaway* COMPARE_TIMEOUT=120
+                 bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/differential/compare.sh
+                 $<TARGET_FILE:macro_30> $<TARGET_FILE:macro_30> 200 1)
+set_tests_properties(differential_self_check PROPERTIES TIMEOUT 900)
