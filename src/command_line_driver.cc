@@ -144,8 +144,8 @@ void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& 
 }
 
 int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits) {
-  // Declared first, so that the listing can still read the tables after a
-  // fatal stop.
+  // Outside the try, so that after a fatal stop the listing can still be
+  // ended with the tables as they stood.
   std::unique_ptr<ListingRun> listing;
   std::unique_ptr<MacroState> state;
   try {
