@@ -14,6 +14,9 @@
 # Each example runs in a fresh temporary directory, as a user would run it:
 # printf 'NAME\n' | macro_30. Differences are shown with cat -A, so tabs (^I)
 # and carriage returns (^M) are visible.
+#
+# For a Windows build: M30_PROGRAM_WRAPPER=wine64 runs "wine64 macro_30.exe",
+# and M30_EXPECT_CRLF=1 expects each "\n" of NAME.console as "\r\n".
 set -u
 
 if [ $# -ne 1 ]; then
@@ -26,6 +29,8 @@ if [ ! -x "$bin" ]; then
   exit 2
 fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+run=("$bin")
+if [ -n "${M30_PROGRAM_WRAPPER:-}" ]; then run=("$M30_PROGRAM_WRAPPER" "$bin"); fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/m30-examples.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
@@ -49,7 +54,7 @@ for source in "$here"/*.asm; do
   dir="$work/$name"
   mkdir "$dir"
   cp "$source" "$dir/$name.asm"
-  (cd "$dir" && printf '%s\n' "$name" | "$bin" >console.out 2>console.err)
+  (cd "$dir" && printf '%s\n' "$name" | "${run[@]}" >console.out 2>console.err)
   status=$?
   ok=1
 
@@ -64,13 +69,18 @@ for source in "$here"/*.asm; do
       show_diff "$here/$name.aa.yy" aa.yy "$dir/aa.yy"
     fi
   elif [ -f "$here/$name.console" ] && [ -f "$here/$name.status" ]; then
+    expected_console="$here/$name.console"
+    if [ -n "${M30_EXPECT_CRLF:-}" ]; then
+      expected_console="$work/$name.console.crlf"
+      perl -pe 's/\n/\r\n/' "$here/$name.console" >"$expected_console"
+    fi
     expected_status=$(cat "$here/$name.status")
     if [ "$status" -ne "$expected_status" ]; then
       fail "$name" "exit status $status, expected $expected_status"
     fi
-    if ! cmp -s "$here/$name.console" "$dir/console.out"; then
+    if ! cmp -s "$expected_console" "$dir/console.out"; then
       fail "$name" "console text differs from $name.console"
-      show_diff "$here/$name.console" console "$dir/console.out"
+      show_diff "$expected_console" console "$dir/console.out"
     fi
     if [ -e "$dir/aa.yy" ]; then
       fail "$name" "aa.yy was written"

@@ -6,6 +6,12 @@
 #   bash scripts/setup.sh test     the build set, and what the tests use: GoogleTest,
 #                                  clang with its sanitizer runtime, valgrind,
 #                                  groff, man-db and time
+#   bash scripts/setup.sh windows  the MinGW-w64 cross compiler (scripts/build-windows.sh)
+#   bash scripts/setup.sh windows-test
+#                                  the windows set, Wine and GoogleTest's sources
+#                                  (build-windows.sh --test)
+#   bash scripts/setup.sh package  the build set and dpkg-dev, whose dpkg-shlibdeps finds
+#                                  the .deb's dependencies (scripts/package.sh)
 #
 # With no set named, installs the test set. Each script asks for the sets it
 # uses and nothing more, so building the program never pulls in the tools of
@@ -67,11 +73,22 @@ install_set() {
       install_missing libgtest-dev clang valgrind groff man-db time
       install_clang_runtime
       ;;
+    windows)
+      install_missing cmake make g++-mingw-w64-x86-64
+      ;;
+    windows-test)
+      install_set windows
+      install_missing wine64 googletest
+      ;;
+    package)
+      install_set build
+      install_missing dpkg-dev
+      ;;
     # A tool that only one script uses (Wine for the Windows build, emscripten
     # and a browser for the web build) gets a set of its own here, named by
     # that script alone.
     *)
-      echo "setup: unknown set '$1' (known: build, test)" >&2
+      echo "setup: unknown set '$1' (known: build, test, windows, windows-test, package)" >&2
       exit 2
       ;;
   esac

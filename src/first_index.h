@@ -98,7 +98,9 @@ class FirstIndex {
   }
 
  private:
-  static constexpr long kMaxEntries = 0xFFFFFFFEL;
+  // entry + 1 must fit the slot's 32 bits. Not a long: that has only 32 bits
+  // itself on Windows, where the bound would wrap to -2 and refuse every entry.
+  static constexpr std::int64_t kMaxEntries = 0xFFFFFFFE;
 
   struct Slot {
     std::uint32_t hash = 0;

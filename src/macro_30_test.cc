@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -251,7 +252,9 @@ class RecordingOutput : public PassOutput {
     for (TextId slot : operand_slots(t, node)) slots += " " + std::string(t.text(slot));
     log("node", n,
         name(m) + "#" + std::to_string(number) + " " + std::string(mneumonic(t, node)) + slots +
-            (node.line_no != n ? " at line " + std::to_string(node.line_no) : ""));
+            (static_cast<std::int64_t>(node.line_no) != n
+                 ? " at line " + std::to_string(node.line_no)
+                 : ""));
   }
   void expansion_begin(long n, const MNT& m, int depth) override {
     log("begin", n, name(m) + " depth " + std::to_string(depth));

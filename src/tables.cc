@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -158,7 +159,9 @@ LABEL_ENTRY* search_label_table(Tables& t, std::string_view label_to_be_searched
 MNT& begin_macro(Tables& t, long line_no) {
   // An entry number is also a time for the lookups kept with texts and
   // macros.
-  if (t.mnt_index + 1 >= static_cast<long>(kMaxMacros)) throw std::bad_alloc();
+  // In 64 bits: as a long the bound wraps to a negative number where long
+  // has 32 bits (Windows), and every macro would be refused.
+  if (t.mnt_index + 1 >= static_cast<std::int64_t>(kMaxMacros)) throw std::bad_alloc();
   auto index = static_cast<std::uint32_t>(t.mnt_index + 1);
   MNT& macro = t.mnt_entry.emplace_back();
   t.mnt_index = index;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -94,9 +96,13 @@ TEST(Tables, NodesKeepTheirSlotsInTableOrder) {
   EXPECT_TRUE(m.is_mend);
   EXPECT_EQ(operand(t, m), "SUMS");
 
-  // Line numbers past 32 bits are kept as the last one.
-  EXPECT_EQ(node_at(t, get_node(t, 0x1'0000'0005L)).line_no, UINT32_MAX);
-  EXPECT_EQ(begin_macro(t, 0x1'0000'0005L).line_no, UINT32_MAX);
+  // Line numbers past 32 bits are kept as the last one (where a long holds
+  // them: not on Windows, where it has 32 bits).
+  if constexpr (std::numeric_limits<long>::max() > UINT32_MAX) {
+    const long past = static_cast<long>(std::int64_t{0x1'0000'0005});
+    EXPECT_EQ(node_at(t, get_node(t, past)).line_no, UINT32_MAX);
+    EXPECT_EQ(begin_macro(t, past).line_no, UINT32_MAX);
+  }
 }
 
 TEST(Tables, MacroEntriesKeepNameAndParameters) {

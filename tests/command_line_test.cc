@@ -35,6 +35,7 @@ struct Case {
   std::string err;                           // standard error
   int status;
   std::map<std::string, std::string> after;  // every file after the run
+  bool out_is_file = false;                  // out: the aa.yy bytes, not text (-o -)
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -54,7 +55,7 @@ TEST_P(CommandLine, OutputsStatusAndFiles) {
     }
   }
   RunResult run = run_program(dir, c.input, c.args);
-  EXPECT_EQ(run.output, c.out);
+  EXPECT_EQ(c.out_is_file ? run.output_bytes : run.output, c.out);
   EXPECT_EQ(run.error, c.err);
   EXPECT_EQ(run.status, c.status);
   std::map<std::string, std::string> after;
@@ -66,73 +67,79 @@ TEST_P(CommandLine, OutputsStatusAndFiles) {
 }
 
 // The source, and where the expanded text goes.
+INSTANTIATE_TEST_SUITE_P(Files, CommandLine,
+                         ::testing::Values(Case{"FILE with .asm writes aa.yy and nothing else",
+                                                {"prog.asm"},
+                                                {{"prog.asm", kProg}},
+                                                "",
+                                                "",
+                                                "",
+                                                0,
+                                                {{"prog.asm", kProg}, {"aa.yy", kProgText}}},
+                                           Case{"FILE without .asm gets it appended",
+                                                {"prog"},
+                                                {{"prog.asm", kProg}, {"aa.yy", kOld}},
+                                                "",
+                                                "",
+                                                "",
+                                                0,
+                                                {{"prog.asm", kProg}, {"aa.yy", kProgText}}},
+                                           Case{"-o OUT",
+                                                {"-o", "prog.yy", "prog"},
+                                                {{"prog.asm", kProg}},
+                                                "",
+                                                "",
+                                                "",
+                                                0,
+                                                {{"prog.asm", kProg}, {"prog.yy", kProgText}}},
+                                           Case{"-oOUT after FILE",
+                                                {"prog", "-oprog.yy"},
+                                                {{"prog.asm", kProg}},
+                                                "",
+                                                "",
+                                                "",
+                                                0,
+                                                {{"prog.asm", kProg}, {"prog.yy", kProgText}}},
+                                           Case{"--output=OUT",
+                                                {"--output=prog.yy", "prog"},
+                                                {{"prog.asm", kProg}},
+                                                "",
+                                                "",
+                                                "",
+                                                0,
+                                                {{"prog.asm", kProg}, {"prog.yy", kProgText}}},
+                                           Case{"-o - writes the aa.yy bytes to standard output",
+                                                {"-o", "-", "prog"},
+                                                {{"prog.asm", kProg}},
+                                                "",
+                                                kProgText,
+                                                "",
+                                                0,
+                                                {{"prog.asm", kProg}},
+                                                true},
+                                           Case{"- reads the source from standard input",
+                                                {"-o-", "-"},
+                                                {},
+                                                kProg,
+                                                kProgText,
+                                                "",
+                                                0,
+                                                {},
+                                                true},
+                                           Case{"-- ends the options",
+                                                {"-o", "out", "--", "-x"},
+                                                {{"-x.asm", kProg}},
+                                                "",
+                                                "",
+                                                "",
+                                                0,
+                                                {{"-x.asm", kProg}, {"out", kProgText}}}));
+
+// Fatal stops that name the system's reason: the texts are the POSIX
+// system's (a Windows build gives the system's own, from FormatMessage).
 INSTANTIATE_TEST_SUITE_P(
-    Files, CommandLine,
-    ::testing::Values(Case{"FILE with .asm writes aa.yy and nothing else",
-                           {"prog.asm"},
-                           {{"prog.asm", kProg}},
-                           "",
-                           "",
-                           "",
-                           0,
-                           {{"prog.asm", kProg}, {"aa.yy", kProgText}}},
-                      Case{"FILE without .asm gets it appended",
-                           {"prog"},
-                           {{"prog.asm", kProg}, {"aa.yy", kOld}},
-                           "",
-                           "",
-                           "",
-                           0,
-                           {{"prog.asm", kProg}, {"aa.yy", kProgText}}},
-                      Case{"-o OUT",
-                           {"-o", "prog.yy", "prog"},
-                           {{"prog.asm", kProg}},
-                           "",
-                           "",
-                           "",
-                           0,
-                           {{"prog.asm", kProg}, {"prog.yy", kProgText}}},
-                      Case{"-oOUT after FILE",
-                           {"prog", "-oprog.yy"},
-                           {{"prog.asm", kProg}},
-                           "",
-                           "",
-                           "",
-                           0,
-                           {{"prog.asm", kProg}, {"prog.yy", kProgText}}},
-                      Case{"--output=OUT",
-                           {"--output=prog.yy", "prog"},
-                           {{"prog.asm", kProg}},
-                           "",
-                           "",
-                           "",
-                           0,
-                           {{"prog.asm", kProg}, {"prog.yy", kProgText}}},
-                      Case{"-o - writes the aa.yy bytes to standard output",
-                           {"-o", "-", "prog"},
-                           {{"prog.asm", kProg}},
-                           "",
-                           kProgText,
-                           "",
-                           0,
-                           {{"prog.asm", kProg}}},
-                      Case{"- reads the source from standard input",
-                           {"-o-", "-"},
-                           {},
-                           kProg,
-                           kProgText,
-                           "",
-                           0,
-                           {}},
-                      Case{"-- ends the options",
-                           {"-o", "out", "--", "-x"},
-                           {{"-x.asm", kProg}},
-                           "",
-                           "",
-                           "",
-                           0,
-                           {{"-x.asm", kProg}, {"out", kProgText}}},
-                      Case{"a missing source",
+    SystemReasons, CommandLine,
+    ::testing::Values(Case{"a missing source",
                            {"nope"},
                            {{"aa.yy", kOld}},
                            "",
@@ -226,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
              crlf(" STOP\t\t;\n"),
              "",
              0,
-             {{"p.asm", "STOP ; halt\n"}}},
+             {{"p.asm", "STOP ; halt\n"}},
+             true},
         Case{"calls nested too deep",
              {"p"},
              {{"p.asm", lines({"macro R X", "LOAD X", "R X", "mend R", ".code", "R A"})}},
@@ -356,7 +364,7 @@ int shell(const TempDir& dir, const std::string& command) {
 TEST(CommandLineTexts, AFullStandardOutputFailsTheRun) {
   TempDir dir;
   dir.write("p.asm", kProg);
-  std::string program = "'" + program_path() + "'";
+  std::string program = program_command();
   EXPECT_EQ(shell(dir, program + " -o - p >/dev/full 2>err"), 2);
   EXPECT_EQ(dir.read("err"), "macro_30: write error: No space left on device\n");
   EXPECT_EQ(shell(dir, "printf 'p\\n' | " + program + " >/dev/full 2>err"), 2);
@@ -371,8 +379,8 @@ TEST(CommandLineTexts, ParallelMakeWithAPatternRule) {
   TempDir dir;
   dir.write("Makefile",
             "all: a.yy b.yy c.yy d.yy\n"
-            "%.yy: %.asm\n\t'" +
-                program_path() + "' -o $@ $<\n");
+            "%.yy: %.asm\n\t" +
+                program_command() + " -o $@ $<\n");
   std::map<std::string, std::string> expected;
   for (const char* name : {"a", "b", "c", "d"}) {
     std::string source = kIncr + ".code\n";

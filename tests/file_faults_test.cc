@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "program_runner.h"
 
@@ -170,7 +171,10 @@ RunResult run_on_endless_line(const TempDir& dir) {
     ADD_FAILURE() << "pipe failed";
     return result;
   }
-  std::string program = program_path();
+  std::vector<std::string> words = program_words();
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], STDIN_FILENO);
@@ -180,7 +184,7 @@ RunResult run_on_endless_line(const TempDir& dir) {
     close(out[0]);
     close(out[1]);
     if (chdir(dir.path().c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(in[0]);
@@ -215,6 +219,7 @@ RunResult run_on_endless_line(const TempDir& dir) {
   }
   producer.join();
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.output = console_text(result.output);
   return result;
 }
 

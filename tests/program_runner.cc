@@ -41,7 +41,27 @@ std::string crlf(const std::string& text) {
 }
 
 std::string program_path() {
-  return M30_PROGRAM;
+  const char* program = getenv("M30_PROGRAM");
+  return program != nullptr && *program != '\0' ? program : M30_PROGRAM;
+}
+
+std::vector<std::string> program_words() {
+  std::vector<std::string> words;
+  const char* wrapper = getenv("M30_PROGRAM_WRAPPER");
+  if (wrapper != nullptr && *wrapper != '\0') words.push_back(wrapper);
+  words.push_back(program_path());
+  return words;
+}
+
+std::string program_command() {
+  std::string command;
+  for (const std::string& word : program_words()) {
+    if (!command.empty()) command += ' ';
+    command += '\'';
+    command += word;
+    command += '\'';
+  }
+  return command;
 }
 
 TempDir::TempDir() {
@@ -75,6 +95,39 @@ std::string TempDir::listing() const {
   std::string joined;
   for (const auto& name : names) joined += (joined.empty() ? "" : " ") + name;
   return joined;
+}
+
+namespace {
+
+// The environment variable's value, or null when it is unset or empty.
+const char* setting(const char* name) {
+  const char* value = getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// A Windows program's console text has "\r\n" for each "\n" the tests
+// expect. Each "\r\n" is turned back into "\n"; any other line feed would
+// pass unseen that way, so a bare one fails the test. Comparing the result
+// with the expected text is then the same as comparing the output with the
+// expected text in CRLF form.
+std::string from_crlf(const std::string& output, const char* stream) {
+  std::string text;
+  text.reserve(output.size());
+  std::size_t bare = 0;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (output[i] == '\n' && (i == 0 || output[i - 1] != '\r') && bare++ == 0) {
+      ADD_FAILURE() << "a line feed without carriage return at byte " << i << " of " << stream;
+    }
+    if (output[i] == '\r' && i + 1 < output.size() && output[i + 1] == '\n') continue;
+    text += output[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string console_text(const std::string& bytes) {
+  return setting("M30_EXPECT_CRLF") != nullptr ? from_crlf(bytes, "standard output") : bytes;
 }
 
 namespace {
@@ -157,8 +210,8 @@ RunResult run_program(const TempDir& dir, const std::string& input,
   }
   std::string program = program_path();
   std::vector<std::string> command;
-  const char* valgrind = getenv("M30_VALGRIND");
-  if (valgrind != nullptr && *valgrind != '\0') {
+  const char* wrapper = setting("M30_PROGRAM_WRAPPER");
+  if (setting("M30_VALGRIND") != nullptr) {
     command = {"valgrind",
                "-q",
                "--error-exitcode=99",
@@ -166,6 +219,8 @@ RunResult run_program(const TempDir& dir, const std::string& input,
                "--errors-for-leak-kinds=all",
                "--show-leak-kinds=all",
                "--suppressions=" M30_VALGRIND_SUPPRESSIONS};
+  } else if (wrapper != nullptr) {
+    command = {wrapper};
   }
   command.push_back(program);
   command.insert(command.end(), args.begin(), args.end());
@@ -195,6 +250,11 @@ RunResult run_program(const TempDir& dir, const std::string& input,
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.output_bytes = result.output;
+  if (setting("M30_EXPECT_CRLF") != nullptr) {
+    result.output = from_crlf(result.output, "standard output");
+    result.error = from_crlf(result.error, "standard error");
+  }
   return result;
 }
 

@@ -19,8 +19,22 @@ std::string lines(std::initializer_list<std::string> text);
 // A text as aa.yy holds it: every line feed as CR LF.
 std::string crlf(const std::string& text);
 
-// The path of the built program under test (set by the build).
+// The path of the program under test: M30_PROGRAM from the environment, or
+// else the one the build made.
 std::string program_path();
+
+// The words that start the program under test, its wrapper first if
+// M30_PROGRAM_WRAPPER names one (see run_program), for a test that starts it
+// itself.
+std::vector<std::string> program_words();
+
+// What a test that reads the program's standard output itself compares: the
+// bytes as they came, or with M30_EXPECT_CRLF their text (see run_program).
+std::string console_text(const std::string& bytes);
+
+// The program as words for a shell: "'PROGRAM'", or "'CMD' 'PROGRAM'" with
+// M30_PROGRAM_WRAPPER=CMD (see run_program).
+std::string program_command();
 
 // A fresh directory under the system's temporary directory, removed with its
 // contents when the object goes.
@@ -43,13 +57,18 @@ class TempDir {
 };
 
 struct RunResult {
-  std::string output;  // every byte written to standard output
-  std::string error;   // every byte written to standard error
-  int status = -1;     // exit status, or 128 + signal
+  std::string output;        // every byte written to standard output, as text
+  std::string error;         // every byte written to standard error, as text
+  int status = -1;           // exit status, or 128 + signal
+  std::string output_bytes;  // standard output as it came (for -o -: the aa.yy bytes)
 };
 
-// Runs program_path() in dir with the arguments and input on standard input;
-// under valgrind when M30_VALGRIND is set in the environment. When
+// Runs program_path() in dir with the arguments and input on standard input.
+// Settings from the environment: M30_VALGRIND (any value) runs it under
+// valgrind; M30_PROGRAM_WRAPPER=CMD runs "CMD PROGRAM ARGS..." instead
+// (wine64 for a Windows build); M30_EXPECT_CRLF=1 expects "\r\n" on both
+// outputs wherever the tests expect "\n", and gives output and error back
+// with "\n" (see from_crlf); output_bytes stays as it came. When
 // M30_DUMP_SOURCES names a directory, the *.asm files of a dialogue run (no
 // arguments) are first copied there, each beside a NAME.input file holding
 // input.

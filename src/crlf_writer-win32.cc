@@ -1,0 +1,60 @@
+#include "crlf_writer-win32.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "crlf.h"
+
+namespace m30 {
+
+bool write_all(void* file, const char* data, std::size_t size, unsigned long* error) {
+  // DWORD counts: at most 1 GiB in one call.
+  constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+  while (size > 0) {
+    DWORD chunk = static_cast<DWORD>(size > kMaxChunk ? kMaxChunk : size);
+    DWORD written = 0;
+    if (!WriteFile(file, data, chunk, &written, nullptr)) {
+      *error = GetLastError();
+      return false;
+    }
+    if (written == 0) {  // no progress: treat like a full disk
+      *error = ERROR_DISK_FULL;
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// The staging buffer is not cleared first: its pages are touched only as
+// converted bytes reach them, so a small text costs a page or two.
+Win32CrlfWriter::Win32CrlfWriter(bool crlf)
+    : crlf_(crlf), staging_(std::make_unique_for_overwrite<char[]>(kStagingSize)) {}
+
+bool Win32CrlfWriter::put(std::string_view text) {
+  // Each input chunk grows at most twofold, so a chunk of half the staging
+  // size always fits once the buffer has been emptied.
+  constexpr std::size_t kChunk = kStagingSize / 2;
+  while (!text.empty()) {
+    std::size_t take = text.size() < kChunk ? text.size() : kChunk;
+    if (used_ + 2 * take > kStagingSize && !flush()) return false;
+    if (crlf_) {
+      used_ += to_crlf(text.substr(0, take), staging_.get() + used_);
+    } else {
+      std::memcpy(staging_.get() + used_, text.data(), take);
+      used_ += take;
+    }
+    text.remove_prefix(take);
+  }
+  return true;
+}
+
+bool Win32CrlfWriter::flush() {
+  bool ok = write_all(file_, staging_.get(), used_, &error_);
+  used_ = 0;
+  return ok;
+}
+
+}  // namespace m30

@@ -1,0 +1,387 @@
+#include "file_system-win32.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "crlf_writer-win32.h"
+#include "error_text-win32.h"
+#include "wide_text-win32.h"
+
+namespace m30 {
+
+namespace {
+
+// The largest read or write in one call: a DWORD count that also fits the
+// 32-bit long of ByteSource::read.
+constexpr DWORD kMaxTransfer = DWORD{1} << 30;
+
+// The identity of an open file: its volume and its number there, the same
+// whichever name or link reached it.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+  bool known = false;
+
+  static FileIdentity of(HANDLE file) {
+    FileIdentity identity;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information)) {
+      identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                  information.nFileIndexLow, true};
+    }
+    return identity;
+  }
+  bool same_as(const FileIdentity& other) const {
+    return known && other.known && volume == other.volume && index_high == other.index_high &&
+           index_low == other.index_low;
+  }
+};
+
+class FileByteSource : public ByteSource {
+ public:
+  // owns: the handle is closed with the source (not so standard input's).
+  explicit FileByteSource(HANDLE file, bool owns = true)
+      : file_(file), owns_(owns), identity_(FileIdentity::of(file)) {}
+  FileByteSource(const FileByteSource&) = delete;
+  FileByteSource& operator=(const FileByteSource&) = delete;
+  ~FileByteSource() override {
+    if (owns_) CloseHandle(file_);
+  }
+
+  long read(char* buffer, std::size_t size) override {
+    DWORD want = size > kMaxTransfer ? kMaxTransfer : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (ReadFile(file_, buffer, want, &got, nullptr)) return static_cast<long>(got);
+    // A pipe whose writer has closed its end reports that as an error.
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  }
+
+  const FileIdentity& identity() const { return identity_; }
+
+ private:
+  HANDLE file_;
+  bool owns_;
+  FileIdentity identity_;
+};
+
+// Why name could not be opened: the system's error, except that a directory
+// (which CreateFileW refuses as access denied) is named as such.
+DWORD open_error(const std::wstring& name, DWORD error) {
+  if (error != ERROR_ACCESS_DENIED) return error;
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return kErrorDirectoryNotSupported;
+  }
+  return error;
+}
+
+// Turns *name into the full path it stands for; false when that fails.
+bool make_full_path(std::wstring* name) {
+  DWORD needed = GetFullPathNameW(name->c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  std::wstring full(needed, L'\0');
+  DWORD length = GetFullPathNameW(name->c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return false;
+  full.resize(length);
+  *name = std::move(full);
+  return true;
+}
+
+// Where the base name starts: after the last "/" or "\", or after the
+// drive of "C:name".
+std::size_t base_name_start(const std::wstring& name) {
+  std::size_t slash = name.find_last_of(L"/\\");
+  if (slash != std::wstring::npos) return slash + 1;
+  if (name.size() >= 2 && name[1] == L':') return 2;
+  return 0;
+}
+
+// A new name for the temporary file beside name: "<dir>\.<base>.XXXXXX", the
+// base cut short where a long one would pass the limit of a name's part.
+void make_temporary_name(const std::wstring& name, std::uint64_t* state, std::wstring* result) {
+  static constexpr wchar_t kLetters[] =
+      L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr std::size_t kLetterCount = sizeof kLetters / sizeof kLetters[0] - 1;
+  static constexpr std::size_t kBaseKept = 200;
+  std::size_t base = base_name_start(name);
+  result->assign(name, 0, base);
+  *result += L'.';
+  result->append(name, base, kBaseKept);
+  *result += L'.';
+  // splitmix64: a fresh, well-mixed value on every call.
+  std::uint64_t z = (*state += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  z ^= z >> 31;
+  for (int i = 0; i < 6; ++i) {
+    *result += kLetters[z % kLetterCount];
+    z /= kLetterCount;
+  }
+}
+
+std::uint64_t random_seed() {
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  std::uint64_t seed = static_cast<std::uint64_t>(counter.QuadPart);
+  seed ^= static_cast<std::uint64_t>(GetCurrentProcessId()) << 40;
+  int local = 0;
+  seed ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&local));
+  return seed;
+}
+
+// Puts the temporary file in the place of target. An existing target is
+// replaced with ReplaceFileW, so the file keeps its attributes and
+// permissions as an edited file would; a new one comes by a rename.
+bool put_in_place(const std::wstring& target, const std::wstring& temporary, DWORD* error) {
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  // A directory is never replaced. Windows refuses that itself, but Wine's
+  // ReplaceFileW moves the directory aside.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *error = kErrorDirectoryNotSupported;
+    return false;
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
+      return true;
+    }
+    DWORD replace_error = GetLastError();
+    // ERROR_UNABLE_TO_MOVE_REPLACEMENT: without a backup name this leaves
+    // the old file gone and the new text under the temporary name, so the
+    // rename below completes the replacement. ERROR_FILE_NOT_FOUND: the
+    // target went away meanwhile. Any other error left the target as it was.
+    if (replace_error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+        replace_error != ERROR_FILE_NOT_FOUND) {
+      *error = replace_error;
+      return false;
+    }
+  }
+  if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  *error = GetLastError();
+  return false;
+}
+
+// Sets or clears the mark that has the system delete file once its last
+// handle is closed; false when that fails.
+bool set_delete_on_close(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// See ReplacementFile. Everything that allocates comes before the temporary
+// file exists, so a lack of memory cannot leave one behind.
+class Win32ReplacementFile : public ReplacementFile {
+ public:
+  explicit Win32ReplacementFile(bool crlf) : writer_(crlf) {}
+  Win32ReplacementFile(const Win32ReplacementFile&) = delete;
+  Win32ReplacementFile& operator=(const Win32ReplacementFile&) = delete;
+  ~Win32ReplacementFile() override { abandon(); }
+
+  // 0, or the Windows error code of the failure.
+  DWORD open_for(const std::string& name);
+
+  bool write(std::string_view bytes) override {
+    if (file_ == INVALID_HANDLE_VALUE) return false;
+    return writer_.put(bytes) || fail(writer_.error());
+  }
+
+  bool commit() override;
+  std::string error_text() const override { return system_error_text(error_); }
+
+ private:
+  bool fail(DWORD error) {
+    error_ = error;
+    return false;
+  }
+  // Closes the file, and removes the temporary one; for a failed run.
+  void abandon() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+    temporary_.clear();
+  }
+
+  Win32CrlfWriter writer_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::wstring target_;
+  std::wstring temporary_;  // empty when the file is written in place
+  DWORD error_ = 0;
+};
+
+DWORD Win32ReplacementFile::open_for(const std::string& name) {
+  if (!to_utf16(name, &target_)) return ERROR_NO_UNICODE_TRANSLATION;
+  // Full paths from here on: Wine's ReplaceFileW fails on a name without a
+  // folder (ERROR_DIRECTORY), and Windows makes every name full anyway.
+  if (!make_full_path(&target_)) return GetLastError();
+  // What is there already: no access asked, so this works on any file.
+  HANDLE existing =
+      CreateFileW(target_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  DWORD type = FILE_TYPE_DISK;
+  bool directory = false;
+  if (existing != INVALID_HANDLE_VALUE) {
+    type = GetFileType(existing);
+    BY_HANDLE_FILE_INFORMATION information{};
+    directory = type == FILE_TYPE_DISK && GetFileInformationByHandle(existing, &information) &&
+                (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    CloseHandle(existing);
+  }
+  if (directory) return kErrorDirectoryNotSupported;
+  if (type != FILE_TYPE_DISK) {
+    // A device or a pipe: written in place.
+    file_ = CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return GetLastError();
+  } else {
+    std::uint64_t state = random_seed();
+    std::wstring temporary;
+    temporary.reserve(target_.size() + 9);
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
+      make_temporary_name(target_, &state, &temporary);
+      file_ = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file_ == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
+      }
+    }
+    if (file_ == INVALID_HANDLE_VALUE) return error;
+    temporary_ = std::move(temporary);
+    // Marked for deletion while it is written: should the run end before
+    // the commit (Ctrl-C, the window closed, the process ended), the system
+    // removes the file as it closes the handle. Where the mark cannot be
+    // set, only a run that ends normally removes it.
+    set_delete_on_close(file_, true);
+  }
+  writer_.attach(file_);
+  return 0;
+}
+
+// There is no FlushFileBuffers: the replacement is already all or nothing
+// against the program's own failures (a full disk, a stop midway), and
+// surviving a system crash is not attempted.
+bool Win32ReplacementFile::commit() {
+  if (file_ == INVALID_HANDLE_VALUE) return false;
+  bool ok = writer_.flush();
+  DWORD error = ok ? 0 : writer_.error();
+  if (ok && !temporary_.empty() && !set_delete_on_close(file_, false)) {
+    ok = false;
+    error = GetLastError();
+  }
+  // A failed close may be the first report of a failed write; the handle is
+  // gone either way.
+  HANDLE file = file_;
+  file_ = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(file) && ok) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (ok && !temporary_.empty()) ok = put_in_place(target_, temporary_, &error);
+  if (!ok) {
+    abandon();
+    return fail(error);
+  }
+  temporary_.clear();
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name) {
+  std::wstring wide;
+  if (!to_utf16(name, &wide)) {
+    last_error_ = ERROR_NO_UNICODE_TRANSLATION;
+    return nullptr;
+  }
+  // Others may go on reading, writing or renaming the source meanwhile, as
+  // on a POSIX system.
+  HANDLE file = CreateFileW(
+      wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    last_error_ = open_error(wide, GetLastError());
+    return nullptr;
+  }
+  // A device (CON, NUL, COM1, ...), a pipe or a directory is no source.
+  BY_HANDLE_FILE_INFORMATION information{};
+  DWORD error = 0;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    error = ERROR_NOT_SUPPORTED;
+  } else if (!GetFileInformationByHandle(file, &information)) {
+    error = GetLastError();
+  } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = kErrorDirectoryNotSupported;
+  }
+  if (error != 0) {
+    CloseHandle(file);
+    last_error_ = error;
+    return nullptr;
+  }
+  return std::make_unique<FileByteSource>(file);
+}
+
+std::unique_ptr<ByteSource> Win32FileSystem::open_standard_input() {
+  return std::make_unique<FileByteSource>(GetStdHandle(STD_INPUT_HANDLE), false);
+}
+
+std::string Win32FileSystem::error_text() const {
+  return last_error_ == 0 ? std::string() : system_error_text(last_error_);
+}
+
+// The file is opened without being cut and emptied only once the open handle
+// is known not to be the source's file, so no other name for the same file
+// can slip in between the check and the emptying.
+bool Win32FileSystem::create_empty(const std::string& name, const ByteSource& source) {
+  std::wstring wide;
+  if (!to_utf16(name, &wide)) {
+    last_error_ = ERROR_NO_UNICODE_TRANSLATION;
+    return false;
+  }
+  // OPEN_ALWAYS and then a cut to length 0, not CREATE_ALWAYS, which refuses
+  // an existing hidden or system file and resets the attributes of others.
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    last_error_ = open_error(wide, GetLastError());
+    return false;
+  }
+  bool ok = true;
+  DWORD error = 0;
+  const auto* reading = dynamic_cast<const FileByteSource*>(&source);
+  if (reading != nullptr && reading->identity().same_as(FileIdentity::of(file))) {
+    ok = false;
+    error = ERROR_FILE_EXISTS;
+  }
+  // A device such as NUL has no length to cut.
+  if (ok && GetFileType(file) == FILE_TYPE_DISK && !SetEndOfFile(file)) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (!CloseHandle(file) && ok) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (!ok) last_error_ = error;
+  return ok;
+}
+
+std::unique_ptr<ReplacementFile> Win32FileSystem::create_replacement(const std::string& name,
+                                                                     bool crlf) {
+  auto file = std::make_unique<Win32ReplacementFile>(crlf);
+  DWORD error = file->open_for(name);
+  if (error != 0) {
+    last_error_ = error;
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace m30

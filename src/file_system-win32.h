@@ -1,0 +1,40 @@
+// The files on Windows, reached through CreateFileW, ReadFile, WriteFile and
+// ReplaceFileW / MoveFileExW. Names are UTF-8, turned into UTF-16 for the
+// calls; "/" and "\" both separate folders.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "file_system.h"
+
+namespace m30 {
+
+class Win32FileSystem : public FileSystem {
+ public:
+  Win32FileSystem() = default;
+
+  std::unique_ptr<ByteSource> open_source(const std::string& name) override;
+  // Its bytes as they come (no text mode); the end of a pipe is the end of
+  // the source.
+  std::unique_ptr<ByteSource> open_standard_input() override;
+  bool create_empty(const std::string& name, const ByteSource& source) override;
+  // An existing file is replaced with ReplaceFileW, so it keeps its
+  // attributes and permissions; a device such as NUL or CON, or a pipe, is
+  // written in place.
+  std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool crlf) override;
+  std::string error_text() const override;
+
+  // The Windows error code of the last call above that failed (0 before
+  // any): a directory where a file is wanted reads as
+  // ERROR_DIRECTORY_NOT_SUPPORTED, a source that is no disk file as
+  // ERROR_NOT_SUPPORTED, a name that is no valid UTF-8 as
+  // ERROR_NO_UNICODE_TRANSLATION, an intermediate file that is the source
+  // as ERROR_FILE_EXISTS.
+  unsigned long last_error() const { return last_error_; }
+
+ private:
+  unsigned long last_error_ = 0;
+};
+
+}  // namespace m30
