@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "command_line.h"
@@ -143,6 +144,24 @@ void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& 
   }
 }
 
+// An output that is the source file would replace it when put in place: the
+// source would be lost (a slip such as "-o prog.asm prog"). That is refused
+// before anything is made.
+void refuse_source_as_output(const Options& options, const ByteSource& source, FileSystem& files) {
+  if (options.listing.has_value() && *options.listing == options.output && options.output != "-") {
+    throw FatalStop{.kind = FatalKind::write_error,
+                    .path = options.output,
+                    .reason = "is named for both the output and the listing"};
+  }
+  for (const std::optional<std::string>& path :
+       {std::optional<std::string>(options.output), options.listing}) {
+    if (!path.has_value() || *path == "-" || !files.is_source(*path, source)) continue;
+    throw FatalStop{.kind = FatalKind::write_error,
+                    .path = *path,
+                    .reason = "is the source file; it is not replaced"};
+  }
+}
+
 int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits) {
   // Outside the try, so that after a fatal stop the listing can still be
   // ended with the tables as they stood.
@@ -150,6 +169,7 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
   std::unique_ptr<MacroState> state;
   try {
     std::unique_ptr<ByteSource> source = open_source(options, files);
+    refuse_source_as_output(options, *source, files);
     listing = open_listing(options, io, files);
     // The text streams into its file as it is made; for standard output it
     // is held until the verdict.
