@@ -11,5 +11,5 @@ add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-re
 add_link_options(-fsanitize=address,undefined)
 
 add_executable(fuzz_macro_30 ${CMAKE_CURRENT_LIST_DIR}/fuzz_macro_30.cc)
-target_link_libraries(fuzz_macro_30 PRIVATE m30_core)
+target_link_libraries(fuzz_macro_30 PRIVATE m30_frontend)
 target_link_options(fuzz_macro_30 PRIVATE -fsanitize=fuzzer)

@@ -4,7 +4,7 @@
 # instrumented (M30_SANITIZE or M30_FUZZ).
 add_executable(fuzz_replay ${CMAKE_CURRENT_LIST_DIR}/fuzz_macro_30.cc
                            ${CMAKE_CURRENT_LIST_DIR}/replay_main.cc)
-target_link_libraries(fuzz_replay PRIVATE m30_core)
+target_link_libraries(fuzz_replay PRIVATE m30_frontend)
 add_test(NAME fuzz_corpus_replay
          COMMAND fuzz_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus
                  ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions)

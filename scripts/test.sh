@@ -23,4 +23,4 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== valgrind memcheck on the end-to-end table" >&2
 M30_VALGRIND=1 ctest --test-dir "$root/build-test" -j"$jobs" --output-on-failure \
-  -R '^(PlainLines|Definitions|Calls|NestedCallsAndLabels)/|^FileFaults|^EndToEndLabels'
+  -R '^(PlainLines|Definitions|Calls|NestedCallsAndLabels)/|^FileFaults|^EndToEndLabels|^ListingEndToEnd\.(ShippedExample|DiagnosticsInNestedCalls|FatalStop)$'

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "command_line.h"
@@ -9,6 +10,8 @@
 #include "diagnostic_text.h"
 #include "driver.h"
 #include "fatal.h"
+#include "listing.h"
+#include "pass_output_pair.h"
 
 namespace m30 {
 
@@ -60,9 +63,114 @@ int write_output(const MacroState& s, CommandLineOutput& output, const Options& 
   return kStatusWritten;
 }
 
+// The listing's bytes into its replacement file.
+class FileSink final : public ListingSink {
+ public:
+  explicit FileSink(ReplacementFile& file) : file_(file) {}
+  bool write(std::string_view bytes) override { return file_.write(bytes); }
+
+ private:
+  ReplacementFile& file_;
+};
+
+// The listing on standard output (-l -). A failed write is found, and fails
+// the run, when the streams are finished.
+class StandardOutputSink final : public ListingSink {
+ public:
+  explicit StandardOutputSink(StandardStreams& io) : io_(io) {}
+  bool write(std::string_view bytes) override {
+    io_.print(bytes);
+    return true;
+  }
+
+ private:
+  StandardStreams& io_;
+};
+
+// A listing being made, where -l says.
+struct ListingRun {
+  std::string path;
+  std::unique_ptr<ReplacementFile> file;  // null for standard output
+  std::unique_ptr<ListingSink> sink;
+  std::unique_ptr<Listing> listing;
+};
+
+// The listing -l asks for, or null without -l. A file that cannot be created
+// is a fatal stop, before the pass.
+std::unique_ptr<ListingRun> open_listing(const Options& options, StandardStreams& io,
+                                         FileSystem& files) {
+  if (!options.listing.has_value()) return nullptr;
+  auto run = std::make_unique<ListingRun>();
+  run->path = *options.listing;
+  if (run->path == "-") {
+    run->sink = std::make_unique<StandardOutputSink>(io);
+  } else {
+    run->file = files.create_replacement(run->path, false);
+    if (run->file == nullptr) {
+      throw FatalStop{
+          .kind = FatalKind::write_error, .path = run->path, .reason = files.error_text()};
+    }
+    run->sink = std::make_unique<FileSink>(*run->file);
+  }
+  run->listing = std::make_unique<Listing>(*run->sink, options.source_name, options.warnings);
+  return run;
+}
+
+// Ends the listing with its tables and puts its file in place; a listing that
+// cannot be written is a fatal stop. The listing is gone afterwards, either way.
+void close_listing(std::unique_ptr<ListingRun>& listing) {
+  std::unique_ptr<ListingRun> run = std::move(listing);
+  bool ok = run->listing->finish();
+  if (ok && run->file != nullptr) ok = run->file->commit();
+  if (!ok) {
+    throw FatalStop{.kind = FatalKind::write_error,
+                    .path = run->path,
+                    .reason = run->file != nullptr ? run->file->error_text() : std::string()};
+  }
+}
+
+// After a fatal stop the listing holds what was made, the stop's line and
+// the tables as they stood. Its own failure is told after the stop's line.
+void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& stop,
+                         const Options& options, StandardStreams& io) {
+  if (listing == nullptr) return;
+  try {
+    listing->listing->fatal_stop(stop);
+    close_listing(listing);
+  } catch (const FatalStop& failed) {
+    io.print_error(fatal_line(options.source_name, failed));
+  } catch (const std::bad_alloc&) {
+    listing.reset();  // no listing; the stop's own line was printed
+  }
+}
+
+// An output that is the source file would replace it when put in place: the
+// source would be lost (a slip such as "-o prog.asm prog"). That is refused
+// before anything is made.
+void refuse_source_as_output(const Options& options, const ByteSource& source, FileSystem& files) {
+  if (options.listing.has_value() && *options.listing == options.output && options.output != "-") {
+    throw FatalStop{.kind = FatalKind::write_error,
+                    .path = options.output,
+                    .reason = "is named for both the output and the listing"};
+  }
+  for (const std::optional<std::string>& path :
+       {std::optional<std::string>(options.output), options.listing}) {
+    if (!path.has_value() || *path == "-" || !files.is_source(*path, source)) continue;
+    throw FatalStop{.kind = FatalKind::write_error,
+                    .path = *path,
+                    .reason = "is the source file; it is not replaced"};
+  }
+}
+
 int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits) {
+  // Outside the try, so that after a fatal stop the listing can still be
+  // ended with the tables as they stood.
+  std::unique_ptr<ListingRun> listing;
+  std::unique_ptr<MacroState> state;
   try {
     std::unique_ptr<ByteSource> source = open_source(options, files);
+    refuse_source_as_output(options, *source, files);
+    listing = open_listing(options, io, files);
     // The text streams into its file as it is made; for standard output it
     // is held until the verdict.
     std::unique_ptr<ReplacementFile> file;
@@ -71,16 +179,25 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
       file = files.create_replacement(options.output, true);
       if (file == nullptr) file_error = files.error_text();
     }
-    auto output = std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings,
-                                                      file.get());
-    auto state = std::make_unique<MacroState>(*output, PassOptions{.limits = limits});
+    auto output =
+        std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings, file.get());
+    // Only with -l does each event go through the pair to both.
+    std::unique_ptr<PassOutputPair> both;
+    if (listing != nullptr) both = std::make_unique<PassOutputPair>(*output, *listing->listing);
+    PassOutput& out = both != nullptr ? static_cast<PassOutput&>(*both) : *output;
+    state = std::make_unique<MacroState>(out, PassOptions{.limits = limits});
     macro_process(*state, *source);
     source.reset();
+    // The listing is in place before the text, which a failed listing stops.
+    if (listing != nullptr) close_listing(listing);
     return write_output(*state, *output, options, io, file.get(), file_error);
   } catch (const FatalStop& stop) {
     io.print_error(fatal_line(options.source_name, stop));
+    close_listing_after(listing, stop, options, io);
   } catch (const std::bad_alloc&) {
-    io.print_error(fatal_line(options.source_name, FatalStop{FatalKind::memory}));
+    FatalStop stop{FatalKind::memory};
+    io.print_error(fatal_line(options.source_name, stop));
+    close_listing_after(listing, stop, options, io);
   }
   return kStatusFatal;
 }

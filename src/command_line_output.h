@@ -9,6 +9,7 @@
 #include "pass_output.h"
 #include "standard_streams.h"
 #include "warning.h"
+#include "warning_finder.h"
 
 namespace m30 {
 
@@ -29,8 +30,10 @@ class CommandLineOutput final : public PassOutput {
   void end_of_source(const SourceEnd& end) override;
 
   void source_line(long line_no, std::string_view text) override;
-  void expansion_begin(long, const MNT&, int depth) override { depth_ = depth; }
-  void expansion_end(long, const MNT&, int depth) override { depth_ = depth - 1; }
+  void expansion_begin(long, const MNT&, int depth) override {
+    warnings_found_.expansion_begin(depth);
+  }
+  void expansion_end(long, const MNT&, int depth) override { warnings_found_.expansion_end(depth); }
 
   // The output text; no longer kept once a diagnostic was raised, as it will
   // not be written then.
@@ -43,8 +46,7 @@ class CommandLineOutput final : public PassOutput {
   std::string file_;
   bool warnings_;
   bool diagnosed_ = false;
-  int depth_ = 0;      // calls being expanded
-  long cut_line_ = 0;  // a line the 79-character read cut, until the next one shows
+  WarningFinder warnings_found_;
 };
 
 }  // namespace m30

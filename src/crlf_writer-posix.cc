@@ -34,6 +34,11 @@ CrlfWriter::CrlfWriter(bool crlf)
     : crlf_(crlf), staging_(std::make_unique_for_overwrite<char[]>(kStagingSize)) {}
 
 bool CrlfWriter::put(std::string_view text) {
+  // Bytes that go as they are, in a piece large enough for a write of its
+  // own, are not copied first.
+  if (!crlf_ && text.size() >= kDirectSize) {
+    return flush() && write_all(fd_, text.data(), text.size());
+  }
   // Each input chunk grows at most twofold, so a chunk of half the staging
   // size always fits once the buffer has been emptied.
   constexpr std::size_t kChunk = kStagingSize / 2;

@@ -14,10 +14,12 @@ bool write_all(int fd, const char* data, std::size_t size);
 
 // Turns the text into CRLF lines on its way to the descriptor: each "\n"
 // becomes "\r\n" (or, without crlf, the bytes go as they are). The bytes
-// gather in a staging buffer that goes out in large writes.
+// gather in a staging buffer that goes out in large writes; without crlf, a
+// piece of kDirectSize or more goes out in a write of its own.
 class CrlfWriter {
  public:
   static constexpr std::size_t kStagingSize = std::size_t{1} << 20;
+  static constexpr std::size_t kDirectSize = std::size_t{16} << 10;
 
   explicit CrlfWriter(bool crlf = true);
 

@@ -297,6 +297,12 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_standard_input() {
   return std::make_unique<FileByteSource>(STDIN_FILENO, status, false);
 }
 
+bool PosixFileSystem::is_source(const std::string& name, const ByteSource& source) {
+  struct stat status {};
+  const auto* file = dynamic_cast<const FileByteSource*>(&source);
+  return file != nullptr && stat(name.c_str(), &status) == 0 && file->is_file(status);
+}
+
 // The file is opened without O_TRUNC and emptied only once the open
 // descriptor is known not to be the source's file, so no other name for the
 // same file can slip in between the check and the emptying.

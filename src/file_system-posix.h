@@ -16,6 +16,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> open_source(const std::string& name) override;
   std::unique_ptr<ByteSource> open_standard_input() override;
   bool create_empty(const std::string& name, const ByteSource& source) override;
+  bool is_source(const std::string& name, const ByteSource& source) override;
   std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool crlf) override;
   std::string error_text() const override { return error_; }
 

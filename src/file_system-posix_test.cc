@@ -210,10 +210,12 @@ TEST_F(PosixFileSystemTest, ReplacementFiles) {
   auto file = files_.create_replacement(path("listing"), false);
   ASSERT_NE(file, nullptr);
   std::string big(3 * (std::size_t{1} << 20), 'b');
+  // Small pieces are staged, a large one goes out on its own: in order.
   EXPECT_TRUE(file->write("new\n"));
   EXPECT_TRUE(file->write(big));
+  EXPECT_TRUE(file->write("end\n"));
   EXPECT_TRUE(file->commit());
-  EXPECT_TRUE(read_file("listing") == "new\n" + big);
+  EXPECT_TRUE(read_file("listing") == "new\n" + big + "end\n");
   EXPECT_EQ(entries(), std::set<std::string>{"listing"});
 
   auto device = files_.create_replacement("/dev/null", true);

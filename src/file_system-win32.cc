@@ -335,6 +335,19 @@ std::string Win32FileSystem::error_text() const {
   return last_error_ == 0 ? std::string() : system_error_text(last_error_);
 }
 
+bool Win32FileSystem::is_source(const std::string& name, const ByteSource& source) {
+  const auto* reading = dynamic_cast<const FileByteSource*>(&source);
+  std::wstring wide;
+  if (reading == nullptr || !to_utf16(name, &wide)) return false;
+  HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool same = reading->identity().same_as(FileIdentity::of(file));
+  CloseHandle(file);
+  return same;
+}
+
 // The file is opened without being cut and emptied only once the open handle
 // is known not to be the source's file, so no other name for the same file
 // can slip in between the check and the emptying.

@@ -19,6 +19,7 @@ class Win32FileSystem : public FileSystem {
   // the source.
   std::unique_ptr<ByteSource> open_standard_input() override;
   bool create_empty(const std::string& name, const ByteSource& source) override;
+  bool is_source(const std::string& name, const ByteSource& source) override;
   // An existing file is replaced with ReplaceFileW, so it keeps its
   // attributes and permissions; a device such as NUL or CON, or a pipe, is
   // written in place.

@@ -49,6 +49,10 @@ class FileSystem {
   // emptied. source must come from this file system's open_source.
   virtual bool create_empty(const std::string& name, const ByteSource& source) = 0;
 
+  // True when name is the very file source reads, under any name or link;
+  // false when it is another file or none.
+  virtual bool is_source(const std::string& name, const ByteSource& source) = 0;
+
   // Starts a replacement for name (crlf: a CRLF text file); null on failure,
   // with the reason in error_text().
   virtual std::unique_ptr<ReplacementFile> create_replacement(const std::string& name,

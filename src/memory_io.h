@@ -103,6 +103,7 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool) override {
     return std::make_unique<Replacement>(*this, name);
   }
+  bool is_source(const std::string&, const ByteSource&) override { return false; }
   bool create_empty(const std::string& name, const ByteSource&) override {
     files[name] = "";
     return true;

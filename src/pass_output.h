@@ -53,9 +53,10 @@ class PassOutput {
   // The tables of the pass that sends the events, through which the macros
   // and nodes it hands over are read (names, texts and operand slots are
   // kept by number: see the accessors in tables.h). Null before a pass was
-  // attached; the pass attaches itself before its first event.
+  // attached; the pass attaches itself before its first event. An output
+  // that hands the events on attaches those it hands them to.
   const Tables* tables() const { return tables_; }
-  void attach(const Tables& tables) { tables_ = &tables; }
+  virtual void attach(const Tables& tables) { tables_ = &tables; }
 
   // Traced events, in the order the pass meets them.
 

@@ -4,6 +4,7 @@ add_executable(m30_program_tests
   tests/command_line_test.cc
   tests/e2e_test.cc
   tests/file_faults_test.cc
+  tests/listing_test.cc
   tests/program_runner.cc
   tests/runaway_test.cc
   tests/terminal_test.cc

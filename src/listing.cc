@@ -1,0 +1,936 @@
+#include "listing.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <span>
+
+#include "diagnostic_text.h"
+#include "line_shapes.h"
+#include "tables.h"
+#include "text.h"
+
+namespace m30 {
+
+namespace {
+
+// ---- What the listing reads of the tables, read here and nowhere else. ----
+
+std::string_view name_of(const Tables& t, const MNT& macro) {
+  return macro_name(t, macro);
+}
+long parameter_count_of(const Tables&, const MNT& macro) {
+  return macro.no_of_parameters;
+}
+std::size_t formal_count(const Tables& t, const MNT& macro) {
+  return parameters(t, macro).size();
+}
+std::string_view formal_at(const Tables& t, const MNT& macro, std::size_t i) {
+  return t.text(parameters(t, macro)[i]);
+}
+NodeIndex first_node_of(const Tables&, const MNT& macro) {
+  return macro.pointer_to_mdt;
+}
+long macro_number_of(const Tables&, const MNT& macro) {
+  return macro.index;
+}
+long header_line_of(const Tables&, const MNT& macro) {
+  return macro.line_no;
+}
+// Macros are numbered 1 to macro_count.
+long macro_count(const Tables& t) {
+  return t.mnt_index;
+}
+const MNT& macro_entry(const Tables& t, long i) {
+  return t.mnt_entry[static_cast<std::size_t>(i)];
+}
+
+// Nodes are numbered 1 to node_count (0 is the table's head); the nodes of a
+// body follow one another up to its "mend" node.
+NodeIndex node_count(const Tables& t) {
+  return static_cast<NodeIndex>(t.nodes.size() - 1);
+}
+const macro_def_table& node_of(const Tables& t, NodeIndex i) {
+  return node_at(t, i);
+}
+// The node after node i, or kNoNode after the last one.
+NodeIndex next_of(const Tables& t, NodeIndex i) {
+  return next_node(t, i);
+}
+long recorded_line_of(const Tables&, const macro_def_table& node) {
+  return node.line_no;
+}
+std::string_view mnemonic_of(const Tables& t, const macro_def_table& node) {
+  return mneumonic(t, node);
+}
+std::size_t operand_count(const Tables& t, const macro_def_table& node) {
+  return operand_slots(t, node).size();
+}
+std::string_view operand_at(const Tables& t, const macro_def_table& node, std::size_t i) {
+  return t.text(operand_slots(t, node)[i]);
+}
+enum class Shape { instruction, call, label, mend };
+Shape shape_of(const Tables&, const macro_def_table& node) {
+  if (node.is_mend) return Shape::mend;
+  if (node.is_macro_or_label == kCallNode) return Shape::call;
+  if (node.is_macro_or_label == kLabelNode) return Shape::label;
+  return Shape::instruction;
+}
+
+// Label entries are numbered 1 to label_count.
+long label_count(const Tables& t) {
+  return t.no_of_labels - 1;
+}
+const LABEL_ENTRY& label_at(const Tables& t, long i) {
+  return t.label_entry[static_cast<std::size_t>(i)];
+}
+std::string_view label_name_of(const Tables&, const LABEL_ENTRY& label) {
+  return label.label_name;
+}
+long placed_line_of(const Tables&, const LABEL_ENTRY& label) {
+  return label.line_no;
+}
+const MNT* placed_by_of(const Tables&, const LABEL_ENTRY& label) {
+  return label.placed_by;
+}
+
+// ---- The layout. ----
+
+constexpr int kLineWidth = 6;
+constexpr std::size_t kSourceWidth = 40;
+constexpr std::string_view kGap = "  ";
+constexpr std::size_t kTabStop = 8;
+constexpr std::size_t kIndentPerLevel = 2;
+constexpr int kMostIndentedLevel = 10;
+// Before each line of a diagnostic or warning, so that it starts in the
+// source column and stands out in the line-number column.
+constexpr std::string_view kNoteLead = "  ***     ";
+constexpr char kCutMark = '>';
+constexpr std::string_view kLegend =
+    "m: d definition line  + cut after 79 characters  1 2 ... depth of an expansion";
+constexpr std::size_t kNameWidth = 12;
+// Room for a number and the blanks before it.
+constexpr std::size_t kNumberRoom = 24;
+
+// ---- Writing into room made before: each returns the end of what it put. ----
+
+// How a byte shows.
+enum ByteClass : std::uint8_t {
+  kPlain,         // as itself, in one column
+  kTab,           // blanks to the next tab stop
+  kUnprintable,   // as '?'
+  kContinuation,  // as itself, in no column: the second and later bytes of a
+                  // UTF-8 character
+};
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    if (c < 0x20 || c == 0x7f) {
+      classes[c] = kUnprintable;
+    } else if ((c & 0xC0) == 0x80) {
+      classes[c] = kContinuation;
+    }
+  }
+  classes['\t'] = kTab;
+  return classes;
+}();
+
+ByteClass class_of(char c) {
+  return static_cast<ByteClass>(kByteClasses[static_cast<unsigned char>(c)]);
+}
+
+// The most bytes put_printable puts for the text.
+std::size_t printable_room(std::string_view text) {
+  return kTabStop * text.size();
+}
+
+char* put(char* out, std::string_view text) {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+char* put_blanks(char* out, std::size_t n) {
+  std::memset(out, ' ', n);
+  return out + n;
+}
+
+// True when one of the 8 bytes of the word is no plain one: below 0x20
+// (tabs included), 0x7f, or 0x80 and above. Exact for the word as a whole.
+bool has_special_byte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  std::uint64_t below_blank = (word - kOnes * 0x20) & ~word & kHighs;
+  std::uint64_t above_tilde = ((word + kOnes) | word) & kHighs;
+  return (below_blank | above_tilde) != 0;
+}
+
+// The text as it shows from *column on: tabs expanded to the next multiple
+// of kTabStop, each byte that does not print as '?'. Advances *column.
+char* put_printable(char* out, std::string_view text, std::size_t* column) {
+  const char* at = text.data();
+  const char* end = at + text.size();
+  // Kept here, not through the pointer, which every byte put could alias.
+  std::size_t shown = *column;
+  // Plain bytes eight at a time, while they last.
+  std::uint64_t word;
+  while (end - at >= 8 && (std::memcpy(&word, at, 8), !has_special_byte(word))) {
+    std::memcpy(out, at, 8);
+    at += 8;
+    out += 8;
+    shown += 8;
+  }
+  for (; at < end; ++at) {
+    char c = *at;
+    ByteClass byte_class = class_of(c);
+    if (byte_class == kPlain) [[likely]] {
+      *out++ = c;
+      ++shown;
+    } else if (byte_class == kTab) {
+      std::size_t blanks = kTabStop - shown % kTabStop;
+      out = put_blanks(out, blanks);
+      shown += blanks;
+    } else if (byte_class == kUnprintable) {
+      *out++ = '?';
+      ++shown;
+    } else {
+      *out++ = c;  // a continuation byte takes no column
+    }
+  }
+  *column = shown;
+  return out;
+}
+
+// The text in a column of exactly width columns: padded with blanks, or cut
+// to width - 1 columns and the cut mark when it is longer (trailing blanks do
+// not count). Puts at most printable_room(text) + width bytes.
+char* put_column(char* out, std::string_view text, std::size_t width) {
+  char* start = out;
+  std::size_t column = 0;
+  out = put_printable(out, text, &column);
+  while (out > start && out[-1] == ' ') {
+    --out;
+    --column;
+  }
+  if (column > width) {
+    out = start;
+    for (std::size_t kept = 0; kept < width - 1; ++out) {
+      if (class_of(*out) != kContinuation) ++kept;
+    }
+    while (class_of(*out) == kContinuation) ++out;
+    *out++ = kCutMark;
+    column = width;
+  }
+  return put_blanks(out, width - column);
+}
+
+// n right-aligned in width columns (a wider number takes more); at most
+// kNumberRoom bytes.
+char* put_right(char* out, long n, int width) {
+  char digits[kNumberRoom];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, n);
+  auto size = static_cast<int>(end - digits);
+  if (size < width) out = put_blanks(out, static_cast<std::size_t>(width - size));
+  return put(out, std::string_view(digits, static_cast<std::size_t>(size)));
+}
+
+// Adds one to the decimal number in place, a blank before it taking a digit;
+// false when it has no room for one more digit.
+bool count_up(char* digits, std::size_t size) {
+  for (std::size_t i = size; i-- > 0;) {
+    char& c = digits[i];
+    if (c == '9') {
+      c = '0';
+      continue;
+    }
+    c = c == ' ' ? '1' : static_cast<char>(c + 1);
+    return true;
+  }
+  return false;
+}
+
+// The output side: the output line, then the note in brackets. At most
+// printable_room of both and 4 bytes.
+char* put_output(char* out, std::string_view line, std::string_view note) {
+  // The blanks a line ends in (an instruction without operand ends in its
+  // tabs) would only be taken off the row again.
+  if (note.empty()) {
+    while (!line.empty() && (line.back() == '\t' || line.back() == ' ')) line.remove_suffix(1);
+  }
+  std::size_t column = 0;
+  out = put_printable(out, line, &column);
+  if (note.empty()) return out;
+  if (!line.empty()) out = put(out, kGap);
+  *out++ = '[';
+  out = put_printable(out, note, &column);
+  *out++ = ']';
+  return out;
+}
+
+// Ends the row that starts at start: no trailing blanks, a line feed.
+char* end_row(const char* start, char* end) {
+  while (end > start && end[-1] == ' ') --end;
+  *end++ = '\n';
+  return end;
+}
+
+// ---- The same into strings, for the texts made once in a while. ----
+
+// Runs put(out, ...) at the end of the string with room for n bytes.
+template <class Put>
+void append_with(std::string& text, std::size_t n, Put put) {
+  std::size_t at = text.size();
+  text.resize(at + n);
+  char* end = put(text.data() + at);
+  text.resize(static_cast<std::size_t>(end - text.data()));
+}
+
+void append_printable(std::string& text, std::string_view piece) {
+  append_with(text, printable_room(piece), [&](char* out) {
+    std::size_t column = 0;
+    return put_printable(out, piece, &column);
+  });
+}
+
+void append_column(std::string& text, std::string_view piece, std::size_t width) {
+  append_with(text, printable_room(piece) + width,
+              [&](char* out) { return put_column(out, piece, width); });
+}
+
+void append_number(std::string& text, long n) {
+  append_with(text, kNumberRoom, [&](char* out) { return put_right(out, n, 0); });
+}
+
+// A table cell: the number right-aligned in width columns, then the gap.
+void append_number_cell(std::string& text, long n, int width) {
+  append_with(text, kNumberRoom, [&](char* out) { return put_right(out, n, width); });
+  text.append(kGap);
+}
+
+// A table cell: the text left-aligned in width columns, then the gap; a longer
+// text pushes the rest of the row to the right, as names are not cut.
+void append_cell(std::string& text, std::string_view piece, std::size_t width) {
+  std::size_t column = 0;
+  append_with(text, printable_room(piece),
+              [&](char* out) { return put_printable(out, piece, &column); });
+  if (column < width) text.append(width - column, ' ');
+  text.append(kGap);
+}
+
+// Ends a row made in a string: no trailing blanks, a line feed.
+void end_row(std::string& text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  text.push_back('\n');
+}
+
+// "no things", "1 thing", "N things".
+void append_count(std::string& text, long n, std::string_view thing) {
+  if (n == 0) {
+    text.append("no ");
+  } else {
+    append_number(text, n);
+    text.push_back(' ');
+  }
+  text.append(thing);
+  if (n != 1) text.push_back('s');
+}
+
+// ---- What the rows and tables say. ----
+
+// A name as the tables show it; "(none)" for an empty one.
+std::string_view shown_name(std::string_view name) {
+  return name.empty() ? std::string_view("(none)") : name;
+}
+
+// A node as stored: "LOAD #1", "ADDTO #3, #4", "#1:" (a label that is
+// formal parameter 1), "mend MOVE".
+void append_node_text(std::string& out, const Tables& t, const macro_def_table& node) {
+  std::size_t operands = operand_count(t, node);
+  if (shape_of(t, node) == Shape::label) {
+    std::string_view reference = operands != 0 ? operand_at(t, node, 0) : std::string_view();
+    out.append(!reference.empty() ? reference : mnemonic_of(t, node));
+    out.append(kLabelEnd);
+    return;
+  }
+  out.append(mnemonic_of(t, node));
+  bool first = true;
+  for (std::size_t i = 0; i < operands; ++i) {
+    std::string_view operand = operand_at(t, node, i);
+    if (operand.empty()) continue;
+    out.append(first ? " " : ", ");
+    out.append(operand);
+    first = false;
+  }
+}
+
+// "from=#1 to=#2": each formal parameter and the reference that stands for it.
+void append_formals(std::string& out, const Tables& t, const MNT& macro) {
+  for (std::size_t i = 0; i < formal_count(t, macro); ++i) {
+    if (i != 0) out.push_back(' ');
+    out.append(formal_at(t, macro, i)).append("=#");
+    append_number(out, static_cast<long>(i + 1));
+  }
+}
+
+std::string_view shape_name(Shape shape) {
+  switch (shape) {
+    case Shape::instruction:
+      return "instruction";
+    case Shape::call:
+      return "call";
+    case Shape::label:
+      return "label";
+    case Shape::mend:
+      return "mend";
+  }
+  return "";
+}
+
+// A table's title, its column heads and their rule.
+struct Column {
+  std::string_view head;
+  std::size_t width;  // 0: the last column, as wide as it comes
+  bool right;
+};
+
+void append_heads(std::string& out, std::string_view title, std::span<const Column> columns) {
+  out.append("\n\n").append(title).append("\n\n");
+  for (const Column& c : columns) {
+    std::size_t pad = c.width > c.head.size() ? c.width - c.head.size() : 0;
+    if (c.right) out.append(pad, ' ');
+    out.append(c.head);
+    if (!c.right) out.append(pad, ' ');
+    out.append(kGap);
+  }
+  end_row(out);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::size_t width = columns[i].width != 0 ? columns[i].width : columns[i].head.size();
+    out.append(width, '-');
+    out.append(kGap);
+  }
+  end_row(out);
+}
+
+// Copies n bytes (the put of the line-shape writers).
+constexpr auto kCopyBytes = [](char* to, const char* from, std::size_t n) {
+  if (n != 0) std::memcpy(to, from, n);
+};
+
+}  // namespace
+
+Listing::Listing(ListingSink& sink, std::string_view file, bool warnings)
+    : PassOutput(true),
+      sink_(sink),
+      file_(file),
+      warnings_(warnings),
+      block_(std::make_unique<char[]>(kBlockSize)),
+      cached_starts_(kCachedStarts) {
+  for (std::string* text :
+       {&row_source_, &row_output_, &row_note_, &line_, &note_, &tag_, &cell_, &row_}) {
+    text->reserve(256);
+  }
+  frames_.reserve(64);
+  // The title and the column heads.
+  row_.assign("macro_30 listing of ");
+  append_printable(row_, file_);
+  row_.push_back('\n');
+  row_.append(kLegend).append("\n\n");
+  row_.append(static_cast<std::size_t>(kLineWidth - 4), ' ').append("line m  ");
+  append_column(row_, "source", kSourceWidth);
+  row_.append(kGap).append("output");
+  end_row(row_);
+  row_.append(static_cast<std::size_t>(kLineWidth), '-').append(" -- ");
+  row_.append(kSourceWidth, '-').append(kGap).append(kSourceWidth, '-').push_back('\n');
+  emit(row_);
+}
+
+// ---- The block. ----
+
+char* Listing::room(std::size_t n) {
+  if (capacity_ - used_ < n) {
+    write_out();
+    if (capacity_ < n) {
+      block_ = std::make_unique<char[]>(n);
+      capacity_ = n;
+    }
+  }
+  return block_.get() + used_;
+}
+
+void Listing::emit(std::string_view text) {
+  wrote(put(room(text.size()), text));
+}
+
+void Listing::write_out() {
+  if (ok_ && used_ != 0) ok_ = sink_.write(std::string_view(block_.get(), used_));
+  used_ = 0;
+}
+
+// ---- The rows. ----
+
+void Listing::add_note(std::string_view lines) {
+  while (!lines.empty()) {
+    std::size_t end = lines.find('\n');
+    notes_.append(kNoteLead);
+    append_printable(notes_, lines.substr(0, end));
+    notes_.push_back('\n');
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  }
+}
+
+void Listing::emit_notes() {
+  if (notes_.empty()) return;
+  emit(notes_);
+  notes_.clear();
+}
+
+void Listing::note_warning(const Warning& w) {
+  if (!warnings_) return;
+  ++warnings_shown_;
+  add_note(warning_line(file_, w));
+}
+
+void Listing::open_row(long line_no) {
+  row_open_ = true;
+  row_line_ = line_no;
+  row_mark_[0] = ' ';
+  row_mark_[1] = ' ';
+  row_beside_ = false;
+  row_source_.clear();
+  row_output_.clear();
+  row_note_.clear();
+}
+
+// The line number right-aligned in its column. Rows mostly come with the
+// number after the last one, which is counted up from it.
+char* Listing::put_line_number(char* out, long line_no) {
+  static_assert(sizeof number_ >= kNumberRoom);
+  if (line_no != number_line_ + 1 || !count_up(number_, number_size_)) {
+    number_size_ = static_cast<std::size_t>(put_right(number_, line_no, kLineWidth) - number_);
+  }
+  number_line_ = line_no;
+  return put(out, std::string_view(number_, number_size_));
+}
+
+// The source row being made, if any, and the notes raised since the last row.
+void Listing::flush_row() {
+  if (row_open_) {
+    row_open_ = false;
+    std::size_t n = kNumberRoom + 4 + printable_room(row_source_) + kSourceWidth + kGap.size() +
+                    printable_room(row_output_) + printable_room(row_note_) + 8;
+    char* start = room(n);
+    char* out = row_line_ > 0 ? put_line_number(start, row_line_)
+                              : put_blanks(start, static_cast<std::size_t>(kLineWidth));
+    *out++ = ' ';
+    *out++ = row_mark_[0];
+    *out++ = row_mark_[1];
+    *out++ = ' ';
+    if (row_beside_) {
+      out = put_column(out, row_source_, kSourceWidth);
+      out = put(out, kGap);
+      out = put_output(out, row_output_, row_note_);
+    } else {
+      // Nothing beside it: the whole line shows.
+      std::size_t column = 0;
+      out = put_printable(out, row_source_, &column);
+    }
+    wrote(end_row(start, out));
+  }
+  emit_notes();
+}
+
+// The next node of the innermost expansion, when it can have given the line
+// the pass hands over; else null, and the rest of that expansion names only
+// its macro. That check keeps the listing in step with the pass.
+NodeIndex Listing::take_node(Expect expect, std::string_view name) {
+  if (frames_.empty()) return kNoNode;
+  Frame& frame = frames_.back();
+  NodeIndex taken = frame.next;
+  if (taken == kNoNode) return kNoNode;
+  const Tables& t = *tables();
+  const macro_def_table& node = node_of(t, taken);
+  Shape shape = shape_of(t, node);
+  bool fits = false;
+  switch (expect) {
+    case Expect::instruction: {
+      // Mostly the very text of the node.
+      std::string_view mnemonic = mnemonic_of(t, node);
+      fits =
+          shape == Shape::instruction &&
+          ((mnemonic.data() == name.data() && mnemonic.size() == name.size()) || mnemonic == name);
+      break;
+    }
+    case Expect::label:
+      fits = shape == Shape::label;
+      break;
+    case Expect::call:
+      fits = (shape == Shape::call || shape == Shape::instruction) &&
+             equals_ignore_case(mnemonic_of(t, node), name);
+      break;
+  }
+  frame.next = fits ? next_of(t, taken) : kNoNode;
+  return fits ? taken : kNoNode;
+}
+
+// The start of an expansion row up to the output column: the blank line
+// number, the depth in the mark, and the body line the node holds, indented
+// for the depth. The last ones made are kept, as the same few nodes come back
+// on most rows.
+const Listing::CachedStart& Listing::expansion_start(NodeIndex node, int depth) {
+  const Tables& t = *tables();
+  CachedStart* slot = &uncached_start_;
+  if (node != kNoNode) {
+    // A node comes back at one depth or a few: a call in the source or in
+    // the bodies of other macros.
+    auto key =
+        static_cast<std::size_t>(node) + kCachedStartsPerDepth * static_cast<std::size_t>(depth);
+    slot = &cached_starts_[key % kCachedStarts];
+    if (slot->node == node && slot->depth == depth) return *slot;
+  }
+  tag_.assign(kIndentPerLevel * static_cast<std::size_t>(std::min(depth, kMostIndentedLevel)), ' ');
+  tag_.append(name_of(t, *frames_.back().macro));
+  if (node != kNoNode) {
+    tag_.push_back(' ');
+    append_number(tag_, static_cast<long>(node));
+    tag_.append(": ");
+    append_node_text(tag_, t, node_of(t, node));
+  }
+  std::string& start = slot->text;
+  start.assign(static_cast<std::size_t>(kLineWidth) + 1, ' ');
+  if (depth < 10) start.push_back(' ');  // the depth right-aligned in the mark
+  append_number(start, depth);
+  start.push_back(' ');
+  append_column(start, tag_, kSourceWidth);
+  slot->bare = start.find_last_not_of(' ') + 1;
+  start.append(kGap);
+  // An instruction node's rows differ only in the operand, which comes last
+  // on the line: the line with an empty operand is its start.
+  slot->instruction.clear();
+  if (node != kNoNode && shape_of(t, node_of(t, node)) == Shape::instruction) {
+    std::string_view mnemonic = mnemonic_of(t, node_of(t, node));
+    line_.resize(std::max(line_.size(), instruction_line_size(mnemonic, "")));
+    char* end = write_instruction_line(line_.data(), mnemonic, "", kCopyBytes);
+    std::string_view line(line_.data(), static_cast<std::size_t>(end - line_.data()) - 1);
+    slot->instruction.assign(start);
+    slot->instruction_column = 0;
+    append_with(slot->instruction, printable_room(line),
+                [&](char* out) { return put_printable(out, line, &slot->instruction_column); });
+    slot->bare_instruction = slot->instruction.find_last_not_of(' ') + 1;
+  }
+  slot->node = node;
+  slot->depth = depth;
+  return *slot;
+}
+
+// A row of an instruction node of the innermost expansion, whose line is the
+// node's mnemonic with the operand.
+void Listing::expansion_instruction_row(NodeIndex node, std::string_view operand) {
+  const CachedStart& cached = expansion_start(node, static_cast<int>(frames_.size()));
+  char* start = room(cached.instruction.size() + printable_room(operand) + 8);
+  char* out;
+  if (operand.empty()) {
+    out = put(start, std::string_view(cached.instruction).substr(0, cached.bare_instruction));
+  } else {
+    std::size_t column = cached.instruction_column;
+    out = put_printable(put(start, cached.instruction), operand, &column);
+  }
+  wrote(end_row(start, out));
+  emit_notes();
+}
+
+// A row of the innermost expansion: the body line the node holds beside the
+// output line, then the notes raised for it.
+void Listing::expansion_row(NodeIndex node, std::string_view line, std::string_view note) {
+  const CachedStart& start_text = expansion_start(node, static_cast<int>(frames_.size()));
+  char* start = room(start_text.text.size() + printable_room(line) + printable_room(note) + 8);
+  char* out;
+  if (line.empty() && note.empty()) {
+    out = put(start, std::string_view(start_text.text).substr(0, start_text.bare));
+  } else {
+    out = put(start, start_text.text);
+    out = put_output(out, line, note);
+  }
+  wrote(end_row(start, out));
+  emit_notes();
+}
+
+// An output line of the source's own, shown on the row of its source line.
+void Listing::source_output(std::string_view line, std::string_view note) {
+  if (!row_open_ || row_beside_) {
+    // A second output line of one source line: a row of its own.
+    flush_row();
+    open_row(0);
+  }
+  row_beside_ = true;
+  row_output_.assign(line);
+  row_note_.assign(note);
+}
+
+void Listing::instruction_line(long line_no, std::string_view mnemonic, std::string_view operand) {
+  ++output_lines_;
+  if (warnings_) {
+    warnings_found_.instruction_line(line_no, mnemonic, operand,
+                                     [this](const Warning& w) { note_warning(w); });
+  }
+  NodeIndex node = frames_.empty() ? kNoNode : take_node(Expect::instruction, mnemonic);
+  // A blank line becomes two tabs, which would show as nothing.
+  bool blank = mnemonic.empty() && operand.empty();
+  if (node != kNoNode && !blank) return expansion_instruction_row(node, operand);
+  std::size_t size = instruction_line_size(mnemonic, operand);
+  if (line_.size() < size) line_.resize(size);
+  char* end = write_instruction_line(line_.data(), mnemonic, operand, kCopyBytes);
+  // Without its line feed.
+  std::string_view line(line_.data(), static_cast<std::size_t>(end - line_.data()) - 1);
+  if (blank) line = std::string_view();
+  std::string_view note = blank ? std::string_view("two tabs") : std::string_view();
+  if (frames_.empty()) return source_output(line, note);
+  expansion_row(node, line, note);
+}
+
+void Listing::label_line(long, std::string_view placed, std::string_view passed) {
+  const Tables& t = *tables();
+  bool suffixed = placed != passed;
+  if (suffixed) {
+    // The entry just made for the label; a label placed as passed after its
+    // suffixes are used up takes none.
+    long entry = label_count(t);
+    if (entry > 0 && label_name_of(t, label_at(t, entry)) == placed) {
+      auto word = static_cast<std::size_t>(entry) / 64;
+      if (suffixed_.size() <= word) suffixed_.resize(word + 1);
+      suffixed_[word] |= std::uint64_t{1} << (static_cast<std::size_t>(entry) % 64);
+    }
+  }
+  std::size_t size = label_line_size(placed);
+  if (line_.size() < size) line_.resize(size);
+  char* end = write_label_line(line_.data(), placed, kCopyBytes);
+  std::string_view line(line_.data(), static_cast<std::size_t>(end - line_.data()) - 1);
+  note_.clear();
+  if (suffixed) {
+    note_.append("placed as ").append(placed).append(" (passed ").append(passed).push_back(')');
+  }
+  ++output_lines_;
+  if (frames_.empty()) return source_output(line, note_);
+  expansion_row(take_node(Expect::label, placed), line, note_);
+}
+
+void Listing::diagnostic(const Diagnostic& d) {
+  ++diagnostics_;
+  add_note(diagnostic_line(file_, d));
+}
+
+void Listing::source_line(long line_no, std::string_view text) {
+  // The warning for a cut line comes with the next line, and goes under the
+  // cut one.
+  warnings_found_.source_line(line_no, text, [this](const Warning& w) { note_warning(w); });
+  flush_row();
+  open_row(line_no);
+  lines_read_ = line_no;
+  if (WarningFinder::is_cut(text)) row_mark_[1] = '+';
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  row_source_.assign(text);
+}
+
+void Listing::definition_header(long, const MNT& macro) {
+  const Tables& t = *tables();
+  row_mark_[0] = 'd';
+  row_beside_ = true;
+  row_output_.clear();
+  row_note_.assign("macro ");
+  append_number(row_note_, macro_number_of(t, macro));
+  row_note_.push_back(' ');
+  row_note_.append(shown_name(name_of(t, macro)));
+  if (formal_count(t, macro) != 0) {
+    row_note_.append(": ");
+    append_formals(row_note_, t, macro);
+  }
+}
+
+void Listing::definition_line(long, const MNT&, const macro_def_table& node, long number) {
+  const Tables& t = *tables();
+  row_mark_[0] = 'd';
+  row_beside_ = true;
+  row_output_.clear();
+  row_note_.assign("node ");
+  append_number(row_note_, number);
+  row_note_.append(": ");
+  append_node_text(row_note_, t, node);
+}
+
+void Listing::expansion_begin(long, const MNT& macro, int depth) {
+  warnings_found_.expansion_begin(depth);
+  if (depth <= 1 || frames_.empty()) {
+    // A call in the source: its row goes out above its expansion.
+    flush_row();
+    frames_.clear();
+  } else {
+    // A call in a body: a row of the caller's expansion.
+    expansion_row(take_node(Expect::call, name_of(*tables(), macro)), {}, {});
+  }
+  frames_.push_back({&macro, first_node_of(*tables(), macro)});
+}
+
+void Listing::expansion_end(long, const MNT&, int depth) {
+  warnings_found_.expansion_end(depth);
+  if (!frames_.empty()) frames_.pop_back();
+}
+
+void Listing::end_of_source(const SourceEnd& end) {
+  std::string_view open = end.open != nullptr ? name_of(*tables(), *end.open) : std::string_view();
+  warnings_found_.end_of_source(end, open, [this](const Warning& w) { note_warning(w); });
+  lines_read_ = end.line_no;
+  flush_row();
+}
+
+void Listing::fatal_stop(const FatalStop& stop) {
+  add_note(fatal_line(file_, stop));
+  flush_row();
+  stopped_ = true;
+}
+
+// ---- The end: the count and the tables. ----
+
+bool Listing::finish() {
+  if (finished_) return ok_;
+  finished_ = true;
+  flush_row();
+  summary();
+  if (tables() != nullptr) {
+    macro_name_table();
+    definition_table();
+    label_table();
+  }
+  write_out();
+  return ok_;
+}
+
+void Listing::summary() {
+  row_.assign(1, '\n');
+  append_count(row_, lines_read_, "source line");
+  row_.append(", ");
+  append_count(row_, static_cast<long>(output_lines_), "output line");
+  row_.append(", ");
+  append_count(row_, diagnostics_, "diagnostic");
+  if (warnings_) {
+    row_.append(", ");
+    append_count(row_, warnings_shown_, "warning");
+  }
+  if (stopped_) row_.append("; stopped by a fatal error");
+  row_.push_back('\n');
+  emit(row_);
+}
+
+void Listing::emit_table_row() {
+  end_row(row_);
+  emit(row_);
+  row_.clear();
+}
+
+void Listing::macro_name_table() {
+  const Tables& t = *tables();
+  static constexpr Column kColumns[] = {{"macro", 6, true},  {"name", kNameWidth, false},
+                                        {"params", 6, true}, {"first node", 10, true},
+                                        {"header", 6, true}, {"formal parameters", 0, false}};
+  row_.clear();
+  append_heads(row_, "Macro name table", kColumns);
+  emit(row_);
+  row_.clear();
+  for (long i = 1; i <= macro_count(t); ++i) {
+    const MNT& macro = macro_entry(t, i);
+    append_number_cell(row_, macro_number_of(t, macro), 6);
+    append_cell(row_, shown_name(name_of(t, macro)), kNameWidth);
+    append_number_cell(row_, parameter_count_of(t, macro), 6);
+    NodeIndex first = first_node_of(t, macro);
+    if (first != kNoNode) {
+      append_number_cell(row_, static_cast<long>(first), 10);
+    } else {
+      append_cell(row_, "         -", 10);
+    }
+    append_number_cell(row_, header_line_of(t, macro), 6);
+    cell_.clear();
+    append_formals(cell_, t, macro);
+    append_printable(row_, cell_);
+    emit_table_row();
+  }
+  if (macro_count(t) == 0) emit("(no macros)\n");
+}
+
+void Listing::definition_table() {
+  const Tables& t = *tables();
+  static constexpr Column kColumns[] = {{"node", 6, true},
+                                        {"line", 6, true},
+                                        {"macro", kNameWidth, false},
+                                        {"kind", 11, false},
+                                        {"mnemonic", kNameWidth, false},
+                                        {"operands", 0, false}};
+  row_.clear();
+  append_heads(row_, "Definition table", kColumns);
+  emit(row_);
+  row_.clear();
+  // The nodes of a macro follow one another from its first node on; the
+  // macro of a node is the last one whose first node was met.
+  long next_macro = 1;
+  const MNT* macro = nullptr;
+  bool any = false;
+  for (NodeIndex i = 1; i <= node_count(t); ++i) {
+    const macro_def_table& node = node_of(t, i);
+    any = true;
+    while (next_macro <= macro_count(t)) {
+      NodeIndex first = first_node_of(t, macro_entry(t, next_macro));
+      if (first != kNoNode && first != i) break;
+      if (first == i) macro = &macro_entry(t, next_macro);
+      ++next_macro;
+    }
+    append_number_cell(row_, static_cast<long>(i), 6);
+    append_number_cell(row_, recorded_line_of(t, node), 6);
+    append_cell(row_, macro != nullptr ? shown_name(name_of(t, *macro)) : "", kNameWidth);
+    append_cell(row_, shape_name(shape_of(t, node)), 11);
+    append_cell(row_, mnemonic_of(t, node), kNameWidth);
+    cell_.clear();
+    for (std::size_t slot = 0; slot < operand_count(t, node); ++slot) {
+      if (slot != 0) cell_.append(", ");
+      cell_.append(operand_at(t, node, slot));
+    }
+    append_printable(row_, cell_);
+    emit_table_row();
+  }
+  if (!any) emit("(no nodes)\n");
+}
+
+bool Listing::is_suffixed(long entry) const {
+  auto word = static_cast<std::size_t>(entry) / 64;
+  return word < suffixed_.size() &&
+         (suffixed_[word] >> (static_cast<std::size_t>(entry) % 64) & 1) != 0;
+}
+
+void Listing::label_table() {
+  const Tables& t = *tables();
+  static constexpr Column kColumns[] = {{"label", 6, true},
+                                        {"name", kNameWidth, false},
+                                        {"line", 6, true},
+                                        {"placed by", kNameWidth, false},
+                                        {"suffix", 0, false}};
+  row_.clear();
+  append_heads(row_, "Label table", kColumns);
+  emit(row_);
+  row_.clear();
+  for (long i = 1; i <= label_count(t); ++i) {
+    const LABEL_ENTRY& label = label_at(t, i);
+    std::string_view name = label_name_of(t, label);
+    const MNT* placed_by = placed_by_of(t, label);
+    append_number_cell(row_, i, 6);
+    append_cell(row_, shown_name(name), kNameWidth);
+    append_number_cell(row_, placed_line_of(t, label), 6);
+    append_cell(row_, placed_by != nullptr ? shown_name(name_of(t, *placed_by)) : "program",
+                kNameWidth);
+    if (is_suffixed(i) && !name.empty()) {
+      // The suffix goes after the name as passed.
+      cell_.assign(1, name.back());
+      cell_.append(" (passed ").append(name.substr(0, name.size() - 1)).push_back(')');
+      append_printable(row_, cell_);
+    }
+    emit_table_row();
+  }
+  if (label_count(t) <= 0) emit("(no labels)\n");
+}
+
+}  // namespace m30

@@ -1,0 +1,194 @@
+// The listing: every source line beside what it became, then the macro name
+// table, the definition table and the label table, as plain text for a
+// printer or a pager. It is written as the pass goes, a block at a time, and
+// never held whole.
+//
+// One row per source line and per line of an expansion, in fixed columns:
+//
+//   line    the source line's number (blank on the rows of an expansion)
+//   m       "d" for a line recorded in a definition (it gives no output);
+//           "+" after it when the 79-character read took the whole of its
+//           limit and no line end (the rest of the line, if any, is the next
+//           row); on the rows of an expansion, its depth (1 for a call in
+//           the source)
+//   source  the line as read, tabs expanded to every 8th column; on the rows
+//           of an expansion, "MACRO NODE: TEXT", the body line as the
+//           definition table holds it, indented two columns a level (up to
+//           ten levels). Cut to its 40 columns with ">" in the last one
+//           when the row has an output side; shown whole when it has none
+//   output  the line of the output text (aa.yy without its line end and
+//           without the blank that starts the file), its tabs expanded to
+//           every 8th column counted from the start of the column; what the
+//           listing adds stands in square brackets: the node a definition
+//           line became, the macro a header entered, the name a suffixed
+//           label was passed, "[two tabs]" for a blank line
+//
+// Under each row come its diagnostics and warnings in the words of standard
+// error. A control byte other than the tab shows as "?", so the listing holds
+// no tab and no carriage return; bytes from 0x80 on are copied as they are,
+// a UTF-8 character taking one column.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fatal.h"
+#include "pass_output.h"
+#include "tables.h"
+#include "warning_finder.h"
+
+namespace m30 {
+
+// Where the listing's bytes go.
+class ListingSink {
+ public:
+  virtual ~ListingSink() = default;
+
+  // Appends the bytes. False on a write error; the listing then writes
+  // nothing more, and ok() tells.
+  virtual bool write(std::string_view bytes) = 0;
+};
+
+class Listing final : public PassOutput {
+ public:
+  // The size of the blocks handed to the sink (a larger row gets a larger
+  // block of its own).
+  static constexpr std::size_t kBlockSize = std::size_t{64} << 10;
+
+  // file: the source as the diagnostics name it, also in the title.
+  // warnings: false after -w; the warnings are then left out. The events
+  // read the tables of the pass that attached the listing, which must outlive
+  // it.
+  Listing(ListingSink& sink, std::string_view file, bool warnings);
+
+  void instruction_line(long line_no, std::string_view mnemonic, std::string_view operand) override;
+  void label_line(long line_no, std::string_view placed, std::string_view passed) override;
+  void diagnostic(const Diagnostic& d) override;
+  void end_of_source(const SourceEnd& end) override;
+
+  void source_line(long line_no, std::string_view text) override;
+  void definition_header(long line_no, const MNT& macro) override;
+  void definition_line(long line_no, const MNT& macro, const macro_def_table& node,
+                       long number) override;
+  void expansion_begin(long call_line, const MNT& macro, int depth) override;
+  void expansion_end(long call_line, const MNT& macro, int depth) override;
+
+  // A fatal stop ended the pass: the row being made, then the stop's line in
+  // the words of standard error.
+  void fatal_stop(const FatalStop& stop);
+
+  // The count of what was read and made, the three tables as they stand
+  // (none when no pass attached the listing), and whatever is still held
+  // goes to the sink. Once, after the pass or after fatal_stop; a second call only
+  // returns ok().
+  bool finish();
+
+  // False once a write to the sink failed.
+  bool ok() const { return ok_; }
+
+ private:
+  // A call being expanded: its macro and the next of its body nodes, which
+  // the listing follows along with the pass to name the node each line of
+  // the expansion came from (null once it lost track).
+  struct Frame {
+    const MNT* macro = nullptr;
+    NodeIndex next = kNoNode;
+  };
+  // The kind of line the pass hands over in an expansion.
+  enum class Expect { instruction, label, call };
+
+  // The start of an expansion row made last for a node at a depth.
+  struct CachedStart {
+    NodeIndex node = kNoNode;
+    int depth = 0;
+    std::string text;      // up to the output column
+    std::size_t bare = 0;  // the size of text without the blanks it ends in
+    // For an instruction node: the row up to its operand, the output
+    // column's width of what it shows there, and its size without the
+    // blanks it ends in.
+    std::string instruction;
+    std::size_t instruction_column = 0;
+    std::size_t bare_instruction = 0;
+  };
+  static constexpr std::size_t kCachedStarts = 1024;
+  static constexpr std::size_t kCachedStartsPerDepth = 97;
+
+  // The block: room for n more bytes at its end, after sending what it holds
+  // when it has not that much left; then wrote(end) for what was put there.
+  char* room(std::size_t n);
+  void wrote(const char* end) { used_ = static_cast<std::size_t>(end - block_.get()); }
+  void emit(std::string_view text);
+  void write_out();
+
+  void note_warning(const Warning& w);
+  void add_note(std::string_view lines);
+  void emit_notes();
+  void open_row(long line_no);
+  void flush_row();
+  char* put_line_number(char* out, long line_no);
+  NodeIndex take_node(Expect expect, std::string_view name);
+  const CachedStart& expansion_start(NodeIndex node, int depth);
+  void expansion_row(NodeIndex node, std::string_view line, std::string_view note);
+  void expansion_instruction_row(NodeIndex node, std::string_view operand);
+  void source_output(std::string_view line, std::string_view note);
+  void summary();
+  void macro_name_table();
+  void definition_table();
+  void label_table();
+  void emit_table_row();
+  bool is_suffixed(long entry) const;
+
+  ListingSink& sink_;
+  std::string file_;
+  bool warnings_;
+  bool ok_ = true;
+  bool finished_ = false;
+
+  std::unique_ptr<char[]> block_;
+  std::size_t capacity_ = kBlockSize;
+  std::size_t used_ = 0;
+
+  // The source row being made: it goes out once its line is handled, with
+  // the notes (diagnostics, warnings) raised meanwhile under it. Its output
+  // side is the output line and the note, as handed over.
+  bool row_open_ = false;
+  long row_line_ = 0;
+  char row_mark_[2] = {' ', ' '};
+  bool row_beside_ = false;  // it has an output side
+  std::string row_source_;
+  std::string row_output_;
+  std::string row_note_;
+  std::string notes_;  // shown already, one line each
+
+  std::vector<Frame> frames_;  // the calls being expanded, innermost last
+  std::vector<CachedStart> cached_starts_;
+  CachedStart uncached_start_;  // one for a node the listing lost track of
+  WarningFinder warnings_found_;
+
+  // Scratch texts, reused so that a row costs no allocation.
+  std::string line_;  // an output line as made
+  std::string note_;  // a note beside it
+  std::string tag_;   // the body line of an expansion row
+  std::string cell_;  // a cell of a table
+  std::string row_;   // a row of a table
+
+  // Label table entries placed with a suffix, one bit an entry.
+  std::vector<std::uint64_t> suffixed_;
+
+  // The line-number column of the last source row that had one.
+  char number_[24] = {};
+  std::size_t number_size_ = 0;
+  long number_line_ = -1;
+
+  long lines_read_ = 0;
+  std::uint64_t output_lines_ = 0;
+  long diagnostics_ = 0;
+  long warnings_shown_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace m30

@@ -1,0 +1,354 @@
+// The listing on in-memory input: the rows of source lines, definitions and
+// expansions, the notes under them, the tables at the end, and the way the
+// listing reaches its sink.
+
+#include "listing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "macro_30.h"
+#include "memory_io.h"
+#include "tables.h"
+
+namespace m30 {
+namespace {
+
+// Keeps what the listing hands over, and how; can be set to fail.
+class MemorySink : public ListingSink {
+ public:
+  bool write(std::string_view bytes) override {
+    ++writes;
+    largest = std::max(largest, bytes.size());
+    if (fails) return false;
+    text.append(bytes);
+    return true;
+  }
+
+  std::string text;
+  int writes = 0;
+  std::size_t largest = 0;
+  bool fails = false;
+};
+
+struct ListingRun {
+  std::string text;
+  bool ok = false;
+};
+
+// The listing of one pass over the source, as the command-line run makes it.
+ListingRun list(const std::string& source, bool warnings = true, MemorySink* given_sink = nullptr) {
+  MemorySink own_sink;
+  MemorySink& sink = given_sink != nullptr ? *given_sink : own_sink;
+  Listing listing(sink, "p.asm", warnings);
+  MacroState state(listing);
+  MemorySource input(source);
+  try {
+    macro_process(state, input);
+  } catch (const FatalStop& stop) {
+    listing.fatal_stop(stop);
+  }
+  bool ok = listing.finish();
+  return {sink.text, ok};
+}
+
+// The lines of the listing from the first one that starts with from up to,
+// not including, the first one after it that starts with to (an empty to:
+// the first empty line).
+std::vector<std::string> lines_between(const std::string& text, std::string_view from,
+                                       std::string_view to) {
+  std::vector<std::string> found;
+  bool in = false;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos;
+       start = end + 1, end = text.find('\n', start)) {
+    std::string line = text.substr(start, end - start);
+    if (in && (to.empty() ? line.empty() : line.starts_with(to))) break;
+    if (!in && line.starts_with(from)) in = true;
+    if (in) found.push_back(line);
+  }
+  return found;
+}
+
+// The rows of the source side by side with the output, up to the count.
+std::vector<std::string> rows(const std::string& text) {
+  std::vector<std::string> found = lines_between(text, "------", "");
+  if (!found.empty()) found.erase(found.begin());  // the rule under the heads
+  return found;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(Listing, TitleAndColumnHeads) {
+  std::string text = list(".code\n").text;
+  EXPECT_TRUE(text.starts_with(
+      "macro_30 listing of p.asm\n"
+      "m: d definition line  + cut after 79 characters  1 2 ... depth of an expansion\n"
+      "\n"
+      "  line m  source                                    output\n"
+      "------ -- ----------------------------------------  "
+      "----------------------------------------\n"
+      "     1    .code                                     .code\n"))
+      << text;
+}
+
+// Each source line beside the line of the output text it became.
+TEST(Listing, SourceLinesBesideTheirOutput) {
+  std::string text = list(
+                         ".code\n"
+                         "\tLOAD\tx\t; a comment long enough to be cut at the column edge\n"
+                         "; a comment line that is long but shown whole as it has no output at "
+                         "all\n"
+                         "\n"
+                         "loop:\n"
+                         "STOP ; halt\n"
+                         "LOAD \x01x\n")
+                         .text;
+  EXPECT_EQ(
+      rows(text),
+      (Lines{
+          "     1    .code                                     .code",
+          "     2            LOAD    x       ; a comment lon>  LOAD            x",
+          "     3    ; a comment line that is long but shown whole as it has no output at all",
+          "     4                                              [two tabs]",
+          "     5    loop:                                     loop:",
+          "     6    STOP ; halt                               STOP            ;",
+          "  ***     p.asm:6: warning: ';' starts a comment but is copied as the operand of "
+          "'STOP'; write the comment on a line of its own",
+          "     7    LOAD ?x                                   LOAD            ?x",
+      }));
+  EXPECT_EQ(text.find('\t'), std::string::npos);
+}
+
+// A line the 79-character read cut is marked, its rest is the next row, and
+// the warning goes under the cut one.
+TEST(Listing, LineCutByTheRead) {
+  std::string source = ".code\nLOAD " + std::string(80, 'x') + "\nSTOP\n";
+  EXPECT_EQ(rows(list(source).text),
+            (Lines{
+                "     1    .code                                     .code",
+                "     2  + LOAD xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx>  LOAD            " +
+                    std::string(74, 'x'),
+                "  ***     p.asm:2: warning: line longer than 78 characters is cut after 79; the "
+                "rest is read as line 3",
+                "     3    xxxxxx                                    xxxxxx",
+                "     4    STOP                                      STOP",
+            }));
+}
+
+const std::string kLabelMacros =
+    "macro WAIT lab var\n"
+    "lab:\n"
+    "\tLOAD\tvar\n"
+    "\tJPOS\tlab\n"
+    "mend WAIT\n"
+    "macro TWICE lab\n"
+    "\tWAIT\tlab, a\n"
+    "\tWAIT\tlab, b\n"
+    "mend TWICE\n"
+    ".code\n";
+
+// Definition lines give no output: each shows the node it became.
+TEST(Listing, DefinitionLinesShowTheirNodes) {
+  EXPECT_EQ(lines_between(list(kLabelMacros).text, "     1", "    10"),
+            (Lines{
+                "     1 d  macro WAIT lab var                        [macro 1 WAIT: lab=#1 var=#2]",
+                "     2 d  lab:                                      [node 1: #1:]",
+                "     3 d          LOAD    var                       [node 2: LOAD #2]",
+                "     4 d          JPOS    lab                       [node 3: JPOS #1]",
+                "     5 d  mend WAIT                                 [node 4: mend WAIT]",
+                "     6 d  macro TWICE lab                           [macro 2 TWICE: lab=#1]",
+                "     7 d          WAIT    lab, a                    [node 5: WAIT #1, a]",
+                "     8 d          WAIT    lab, b                    [node 6: WAIT #1, b]",
+                "     9 d  mend TWICE                                [node 7: mend TWICE]",
+            }));
+}
+
+// Under a call, the lines of its expansion, each with its depth and the body
+// line it came from; a call in a body has a row of its own, and a label given
+// a suffix shows the name it was passed.
+TEST(Listing, ExpansionsWithTheirDepthAndNodes) {
+  std::string text = list(kLabelMacros + "spin:\n\tTWICE\tspin\n\tSTOP\n").text;
+  EXPECT_EQ(lines_between(text, "    12", "    13"),
+            (Lines{
+                "    12            TWICE   spin",
+                "        1   TWICE 5: WAIT #1, a",
+                "        2     WAIT 1: #1:                           spina:  [placed as spina "
+                "(passed spin)]",
+                "        2     WAIT 2: LOAD #2                       LOAD            a",
+                "        2     WAIT 3: JPOS #1                       JPOS            spina",
+                "        1   TWICE 6: WAIT #1, b",
+                "        2     WAIT 1: #1:                           spinb:  [placed as spinb "
+                "(passed spin)]",
+                "        2     WAIT 2: LOAD #2                       LOAD            b",
+                "        2     WAIT 3: JPOS #1                       JPOS            spinb",
+            }));
+}
+
+// The output column, read from top to bottom, is the output text (its tabs
+// expanded), also where plain bodies are replayed in one go.
+TEST(Listing, OutputColumnReadsAsTheOutputText) {
+  std::string source = kLabelMacros +
+                       "macro INCR X\nLOAD X\nADD ONE\nSTORE X\nmend INCR\n"
+                       "spin:\nTWICE spin\nINCR count\nINCR total\nSTOP\n";
+  // Every row with an output side starts that side at column 52, unless it
+  // holds a note only.
+  std::string column;
+  for (const std::string& row : rows(list(source).text)) {
+    if (row.size() <= 52 || row.starts_with("  ***")) continue;
+    std::string output = row.substr(52);
+    if (output.starts_with("[")) continue;
+    column += output.substr(0, output.find("  [")) + "\n";
+  }
+  EXPECT_EQ(column,
+            ".code\nspin:\nspina:\nLOAD            a\nJPOS            spina\nspinb:\n"
+            "LOAD            b\nJPOS            spinb\nLOAD            count\n"
+            "ADD             ONE\nSTORE           count\nLOAD            total\n"
+            "ADD             ONE\nSTORE           total\nSTOP\n");
+}
+
+// A diagnostic goes under the row that raised it: the source line, or the
+// line of an expansion, with the note that names the macro.
+TEST(Listing, DiagnosticsUnderTheirRows) {
+  std::string source =
+      "macro MARK lab\nlab:\nmend MARK\n"
+      "macro FOUR lab\nMARK lab\nMARK lab\nMARK lab\nMARK lab\nmend FOUR\n"
+      "macro SEVEN lab\nFOUR lab\nFOUR lab\nFOUR lab\nFOUR lab\nFOUR lab\nFOUR lab\nFOUR lab\n"
+      "mend SEVEN\n"
+      ".code\nx:\nSEVEN x\nMARK x y\n";
+  std::string text = list(source).text;
+  Lines last_four = lines_between(text, "        1   SEVEN 14: FOUR #1", "    22");
+  EXPECT_EQ(
+      last_four,
+      (Lines{
+          "        1   SEVEN 14: FOUR #1",
+          "        2     FOUR 3: MARK #1",
+          "        3       MARK 1: #1:                         xy:  [placed as xy (passed x)]",
+          "        2     FOUR 4: MARK #1",
+          "        3       MARK 1: #1:                         xz:  [placed as xz (passed x)]",
+          "        2     FOUR 5: MARK #1",
+          "        3       MARK 1: #1:                         x:",
+          "  ***     p.asm:21: error: label 'x' cannot be placed again: 'x' and 'xa' to 'xz' "
+          "are all taken [16]",
+          "  ***     p.asm:2: note: in expansion of macro 'MARK'",
+          "        2     FOUR 6: MARK #1",
+          "        3       MARK 1: #1:                         x:",
+          "  ***     p.asm:21: error: label 'x' cannot be placed again: 'x' and 'xa' to 'xz' "
+          "are all taken [16]",
+          "  ***     p.asm:2: note: in expansion of macro 'MARK'",
+      }));
+  EXPECT_EQ(lines_between(text, "    22", ""),
+            (Lines{
+                "    22    MARK x y",
+                "  ***     p.asm:22: error: MARK takes 1 argument, 2 given [12]",
+                "        1   MARK 1: #1:                             x:",
+                "  ***     p.asm:22: error: label 'x' cannot be placed again: 'x' and 'xa' to 'xz' "
+                "are all taken [16]",
+                "  ***     p.asm:2: note: in expansion of macro 'MARK'",
+            }));
+  EXPECT_NE(text.find("\n22 source lines, 31 output lines, 4 diagnostics, no warnings\n"),
+            std::string::npos)
+      << text;
+}
+
+// Without warnings (-w) the listing leaves them out, and does not count them.
+TEST(Listing, WarningsLeftOut) {
+  std::string source = "STOP ; halt\nmacro OPEN X\n";
+  std::string with = list(source, true).text;
+  std::string without = list(source, false).text;
+  EXPECT_NE(with.find("warning:"), std::string::npos);
+  EXPECT_NE(with.find("\n2 source lines, 1 output line, no diagnostics, 3 warnings\n"),
+            std::string::npos);
+  EXPECT_EQ(without.find("warning"), std::string::npos);
+  EXPECT_NE(without.find("\n2 source lines, 1 output line, no diagnostics\n"), std::string::npos);
+}
+
+// A fatal stop ends the rows with its line; the tables follow as they stood.
+TEST(Listing, FatalStopEndsTheRows) {
+  std::string text = list("macro R X\nLOAD X\nR X\nmend R\n.code\nR A\nSTOP\n").text;
+  Lines tail = lines_between(text, "       15", "Macro name table");
+  ASSERT_GE(tail.size(), 5u) << text;
+  EXPECT_EQ(tail[tail.size() - 5],
+            "  ***     p.asm:6: error: calls nested too deep: calling 'R' would pass the 49 "
+            "entries of the parameter stack");
+  EXPECT_EQ(tail[tail.size() - 3],
+            "6 source lines, 17 output lines, no diagnostics, no warnings; stopped by a fatal "
+            "error");
+  EXPECT_EQ(lines_between(text, "     1  R ", ""),
+            Lines{"     1  R                  1           1       1  X=#1"});
+}
+
+TEST(Listing, Tables) {
+  std::string text = list(kLabelMacros + "spin:\nTWICE spin\nWAIT Spin, c\nSTOP\n").text;
+  EXPECT_EQ(lines_between(text, "Macro name table", "Definition table"),
+            (Lines{
+                "Macro name table",
+                "",
+                " macro  name          params  first node  header  formal parameters",
+                "------  ------------  ------  ----------  ------  -----------------",
+                "     1  WAIT               2           1       1  lab=#1 var=#2",
+                "     2  TWICE              1           5       6  lab=#1",
+                "",
+                "",
+            }));
+  EXPECT_EQ(lines_between(text, "Definition table", "Label table"),
+            (Lines{
+                "Definition table",
+                "",
+                "  node    line  macro         kind         mnemonic      operands",
+                "------  ------  ------------  -----------  ------------  --------",
+                "     1       2  WAIT          label        lab           #1",
+                "     2       3  WAIT          instruction  LOAD          #2",
+                "     3       4  WAIT          instruction  JPOS          #1",
+                "     4       5  WAIT          mend         mend          WAIT",
+                "     5       7  TWICE         call         WAIT          #1, a",
+                "     6       8  TWICE         call         WAIT          #1, b",
+                "     7       9  TWICE         mend         mend          TWICE",
+                "",
+                "",
+            }));
+  EXPECT_EQ(lines_between(text, "Label table", "no such line"),
+            (Lines{
+                "Label table",
+                "",
+                " label  name            line  placed by     suffix",
+                "------  ------------  ------  ------------  ------",
+                "     1  spin              11  program",
+                "     2  spina             12  WAIT          a (passed spin)",
+                "     3  spinb             12  WAIT          b (passed spin)",
+                "     4  Spinc             13  WAIT          c (passed Spin)",
+            }));
+}
+
+TEST(Listing, EmptyTables) {
+  std::string text = list("").text;
+  EXPECT_NE(text.find("------\n(no macros)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("--------\n(no nodes)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("------\n(no labels)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("p.asm: warning: no '.code' line in the source"), std::string::npos);
+}
+
+// The listing goes to its sink a block at a time as it is made, never held
+// whole; after a failed write nothing more is written and finish tells.
+TEST(Listing, WrittenInBlocks) {
+  std::string source = "macro INCR X\nLOAD X\nADD ONE\nSTORE X\nmend INCR\n.code\n";
+  for (int i = 0; i < 20000; ++i) source += "INCR counter\n";
+  MemorySink sink;
+  ListingRun run = list(source, true, &sink);
+  EXPECT_TRUE(run.ok);
+  EXPECT_GT(run.text.size(), 4 * Listing::kBlockSize);
+  EXPECT_GT(sink.writes, 4);
+  EXPECT_LE(sink.largest, Listing::kBlockSize);
+
+  MemorySink failing;
+  failing.fails = true;
+  EXPECT_FALSE(list(source, true, &failing).ok);
+  EXPECT_EQ(failing.writes, 1);
+}
+
+}  // namespace
+}  // namespace m30
