@@ -3,6 +3,7 @@
 # tests. The page's module (m30_playground) is built only with emscripten,
 # by scripts/build-web.sh, never in the normal build.
 add_library(m30_web STATIC EXCLUDE_FROM_ALL
+  web/kept_text.cc
   web/playground.cc
   web/source_lines.cc
 )
