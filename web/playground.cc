@@ -8,8 +8,11 @@
 #include "command_line_output.h"
 #include "diagnostic_text.h"
 #include "fatal.h"
+#include "kept_text.h"
+#include "listing.h"
 #include "macro_30.h"
 #include "memory_io.h"
+#include "pass_output_pair.h"
 #include "standard_streams.h"
 
 namespace m30::web {
@@ -86,9 +89,28 @@ class CollectedStreams final : public StandardStreams {
   std::string name_;
 };
 
-// Stands where the listing pane's text will come from.
-std::string listing_stub() {
-  return "The listing and its tables are not built into this page yet.\n";
+// The listing's bytes, kept for its pane.
+class KeptSink final : public ListingSink {
+ public:
+  explicit KeptSink(KeptText& kept) : kept_(kept) {}
+  bool write(std::string_view bytes) override {
+    kept_.append(bytes);
+    return true;
+  }
+
+ private:
+  KeptText& kept_;
+};
+
+// After a fatal stop the listing holds what was made, the stop's line and
+// the tables as they stood; without memory for that, what it holds so far.
+void end_listing(Listing* listing, const FatalStop& stop) {
+  if (listing == nullptr) return;
+  try {
+    listing->fatal_stop(stop);
+    listing->finish();
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 }  // namespace
@@ -96,12 +118,21 @@ std::string listing_stub() {
 PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& options) {
   PlaygroundRun run;
   CollectedStreams streams(run, options.name);
+  KeptText listing_text(kListingHead, kListingTail);
+  KeptSink sink(listing_text);
+  // Declared before the pass, so that the listing can still read the tables
+  // after a fatal stop.
+  std::unique_ptr<Listing> listing;
+  std::unique_ptr<MacroState> state;
   try {
     MemorySource input(source);
     auto output =
         std::make_unique<CommandLineOutput>(streams, options.name, options.warnings, nullptr);
-    auto state = std::make_unique<MacroState>(*output);
+    listing = std::make_unique<Listing>(sink, options.name, options.warnings);
+    PassOutputPair both(*output, *listing);
+    state = std::make_unique<MacroState>(both);
     macro_process(*state, input);
+    listing->finish();
     if (state->error_flag != 0) {
       run.status = 1;
     } else {
@@ -110,15 +141,19 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
   } catch (const FatalStop& stop) {
     run.status = 2;
     run.fatal = fatal_line(options.name, stop);
+    end_listing(listing.get(), stop);
   } catch (const std::bad_alloc&) {
     run.status = 2;
-    run.fatal = fatal_line(options.name, FatalStop{FatalKind::memory});
+    FatalStop stop{FatalKind::memory};
+    run.fatal = fatal_line(options.name, stop);
+    end_listing(listing.get(), stop);
   }
   if (run.status == 2) {
     streams.add(run.fatal, true);
     if (!run.fatal.empty() && run.fatal.back() == '\n') run.fatal.pop_back();
   }
-  run.listing = listing_stub();
+  run.listing = listing_text.text();
+  run.listing_cut = listing_text.cut();
   return run;
 }
 

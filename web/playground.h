@@ -43,11 +43,16 @@ struct PlaygroundRun {
   std::size_t messages_left_out = 0;
   // The fatal stop's line without its line feed; empty without a stop.
   std::string fatal;
-  // The listing with its tables, or a note where no listing is made yet.
+  // The listing with its tables, as -l writes it (also with diagnostics and
+  // after a fatal stop). A longer one than kListingHead + kListingTail is
+  // kept as its start and its end (see KeptText), and listing_cut is set.
   std::string listing;
+  bool listing_cut = false;
 };
 
 inline constexpr std::size_t kMessagesKept = 10000;
+inline constexpr std::size_t kListingHead = std::size_t{4} << 20;
+inline constexpr std::size_t kListingTail = std::size_t{1} << 20;
 
 // Runs the pass over source as the command-line mode does. Never throws: a
 // fatal stop, running out of memory included, is status 2 with its line.

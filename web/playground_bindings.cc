@@ -93,8 +93,8 @@ val run(std::string source, std::string name, bool warnings) {
   result.set("messages", messages);
   result.set("messagesLeftOut", static_cast<double>(r->messages_left_out));
   result.set("fatal", r->fatal);
-  result.set("listing", shown_part({r->listing}, &cut));
-  result.set("listingCut", cut);
+  result.set("listing", r->listing);
+  result.set("listingCut", r->listing_cut);
 
   std::vector<long> starts = m30::web::source_line_starts(source);
   std::vector<int> starts32(starts.begin(), starts.end());

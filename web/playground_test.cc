@@ -136,7 +136,8 @@ class CapturedStreams final : public StandardStreams {
 };
 
 // The playground gives what the command-line mode gives for the same source:
-// its exit status, its standard error line for line, and aa.yy's bytes.
+// its exit status, its standard error line for line, aa.yy's bytes and the
+// listing.
 TEST(Playground, GivesWhatTheCommandLineModeGives) {
   std::string suffixes = "macro M x\nx:\nmend M\n.code\n";
   for (int i = 0; i < 28; ++i) suffixes += "M a\n";
@@ -156,7 +157,7 @@ TEST(Playground, GivesWhatTheCommandLineModeGives) {
       MemoryFileSystem files;
       files.files["t.asm"] = source;
       CapturedStreams io;
-      std::vector<std::string_view> args = {"-o", "-", "t.asm"};
+      std::vector<std::string_view> args = {"-o", "-", "-l", "t.lst", "t.asm"};
       if (!warnings) args.insert(args.begin(), "-w");
       int status = run_command_line(args, io, files);
 
@@ -169,6 +170,8 @@ TEST(Playground, GivesWhatTheCommandLineModeGives) {
       std::string crlf(2 * text.size(), '\0');
       crlf.resize(to_crlf(text, crlf.data()));
       EXPECT_EQ(status == 0 ? crlf : "", io.out) << source;
+      EXPECT_EQ(r.listing, files.files["t.lst"]) << source;
+      EXPECT_FALSE(r.listing_cut);
     }
   }
 }
