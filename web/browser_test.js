@@ -3,7 +3,8 @@
 // each case's source through the page's test hook; what the panes show is
 // compared with what the native program gives for the same source
 // ("macro_30 -o - NAME": standard output is aa.yy's bytes, standard error
-// the diagnostics, and its exit status).
+// the diagnostics, and its exit status; "macro_30 -o /dev/null -l - NAME":
+// the listing).
 //
 //   node web/browser_test.js PAGE.html NATIVE_MACRO_30 EXAMPLES_DIR
 //   node web/browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE]
@@ -147,6 +148,7 @@ const kReadPage = `(async () => {
   return {
     aa: document.getElementById('aa-yy').textContent,
     messages: [...document.querySelectorAll('#diagnostics button.goto .msg')].map((e) => e.textContent),
+    listing: document.getElementById('listing').textContent,
     note: document.getElementById('aa-note').hidden ? '' : document.getElementById('aa-note').textContent,
     status: document.getElementById('status').textContent,
     download: bytes === null ? null : btoa(String.fromCharCode(...bytes)),
@@ -167,7 +169,10 @@ function native(program, name, source) {
     fs.writeFileSync(path.join(dir, name), source);
     const run = spawnSync(program, ['-o', '-', name], {cwd: dir});
     if (run.error) throw run.error;
-    return {stdout: run.stdout, stderr: run.stderr.toString('utf8'), status: run.status};
+    const listing = spawnSync(program, ['-o', '/dev/null', '-l', '-', name], {cwd: dir});
+    if (listing.error) throw listing.error;
+    return {stdout: run.stdout, stderr: run.stderr.toString('utf8'), status: run.status,
+            listing: listing.stdout.toString('utf8')};
   } finally {
     fs.rmSync(dir, {recursive: true, force: true});
   }
@@ -223,6 +228,10 @@ function compare(shown, expected) {
     problems.push(`diagnostics ${JSON.stringify(shown.messages)}, native standard error ` +
                   JSON.stringify(wantMessages));
   }
+  if (shown.listing !== expected.listing) {
+    problems.push(`listing pane ${JSON.stringify(shown.listing)}, native -l - ` +
+                  JSON.stringify(expected.listing));
+  }
   if (!shown.status.endsWith('exit ' + expected.status)) {
     problems.push(`status "${shown.status}", native exit status ${expected.status}`);
   }
@@ -261,6 +270,22 @@ async function interactions(page, file, program, dir, check) {
         await evaluate(page, `(() => { const e = document.querySelector('#diagnostics .explanation');
             return e.hidden ? '' : e.textContent; })()`),
         spawnSync(program, ['--explain', '2']).stdout.toString('utf8'));
+  // A click on a row of the listing selects its source line: here the row
+  // under the call on line 33, in its expansion.
+  await evaluate(page, `(() => {
+    document.getElementById('tab-listing').click();
+    const pre = document.getElementById('listing');
+    const text = pre.textContent;
+    const call = text.indexOf('\\n    33 ');
+    const row = text.indexOf('\\n', call + 1) + 3;  // inside the next row
+    let node = pre.firstChild, at = row;
+    const walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+    for (node = walker.nextNode(); node && at > node.length; node = walker.nextNode()) at -= node.length;
+    getSelection().collapse(node, at);
+    pre.click();
+    document.getElementById('tab-aa').click();
+  })()`);
+  check('a click on a row of the listing selects its source line', await selection(page), line33);
   // F8 goes on to the next one, Shift+F8 back.
   await pressKey(page, 'F8', 'F8', 119);
   check('F8 selects the next diagnostic\'s line', await selection(page), errors.split('\n')[37]);

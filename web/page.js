@@ -320,15 +320,20 @@
     return n;
   }
 
-  function setNote(note, kind, text, line) {
+  // A note over a pane, with a button that leads to the line it names or
+  // does what action says ({label, run}).
+  function setNote(note, kind, text, line, action) {
     note.className = 'note ' + kind;
     note.textContent = text;
-    if (line) {
-      const go = document.createElement('button');
-      go.type = 'button';
-      go.textContent = 'Go to line ' + line;
-      go.addEventListener('click', () => goToLine(line));
-      note.appendChild(go);
+    const buttons = [];
+    if (line) buttons.push({label: 'Go to line ' + line, run: () => goToLine(line)});
+    if (action) buttons.push(action);
+    for (const b of buttons) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = b.label;
+      button.addEventListener('click', b.run);
+      note.appendChild(button);
     }
     note.hidden = false;
   }
@@ -370,23 +375,84 @@
       const n = countKinds(result).error;
       setNote(note, 'diagnostics',
               `No aa.yy: the source has ${plural(n, 'diagnostic', 'diagnostics')}, and macro_30 ` +
-                  'writes aa.yy only for a source without any.');
+                  'writes aa.yy only for a source without any. The listing shows what each ' +
+                  'line became all the same.',
+              0, {label: 'Show the listing', run: () => selectTab(tabs[1], true)});
     } else {
       pre.textContent = '';
       const stop = result.messages[result.messages.length - 1];
       setNote(note, 'fatal', 'The run stopped, and no aa.yy was written: ' + result.fatal,
-              stop && stop.line);
+              stop && stop.line, {label: 'Show the listing', run: () => selectTab(tabs[1], true)});
     }
   }
 
+  // The tables at the end of the listing, each under a line of its own
+  // name, and the buttons that lead to them.
+  const kListingParts = [
+    ['Macro name table', 'listing-mnt'],
+    ['Definition table', 'listing-mdt'],
+    ['Label table', 'listing-labels'],
+  ];
+
   function showListing(result) {
-    fillText($('listing'), result.listing);
+    const pre = $('listing');
+    let html = escapeHtml(result.listing);
+    const found = new Set();
+    for (const [title, id] of kListingParts) {
+      const heading = '\n\n' + title + '\n';
+      const at = html.lastIndexOf(heading);
+      if (at === -1) continue;
+      found.add(id);
+      html = html.slice(0, at) + `\n\n<span class="heading" id="${id}">${title}</span>\n` +
+             html.slice(at + heading.length);
+    }
+    // The rows of diagnostics and warnings stand out.
+    pre.innerHTML = html.replace(/^( *\*\*\* .*)$/gm, '<span class="said">$1</span>');
+    for (const button of document.querySelectorAll('#listing-nav button[data-part]')) {
+      button.hidden = button.dataset.part !== 'listing-top' && !found.has(button.dataset.part);
+    }
+    $('listing-nav').hidden = found.size === 0;
     const note = $('listing-note');
     if (result.listingCut) {
-      setNote(note, 'info', `Showing the first ${megabytes(result.listing.length)} of the listing.`);
+      setNote(note, 'info', 'The listing is long: the pane shows its start and its end.');
     } else {
       note.hidden = true;
     }
+  }
+
+  // A click on a row of the listing selects the source line it belongs to
+  // (a row of an expansion: the line of its call), as a click on a message
+  // does; a click that selects text is left alone.
+  $('listing').addEventListener('click', () => {
+    const pre = $('listing');
+    const selection = getSelection();
+    if (!selection.isCollapsed || !pre.contains(selection.anchorNode)) return;
+    const range = document.createRange();
+    range.setStart(pre, 0);
+    range.setEnd(selection.anchorNode, selection.anchorOffset);
+    const text = pre.textContent;
+    const tables = text.indexOf('\n\nMacro name table\n');
+    let at = range.toString().length;
+    if (tables !== -1 && at > tables) return;
+    for (;;) {
+      const start = text.lastIndexOf('\n', at - 1) + 1;
+      const row = /^ *(\d+) /.exec(text.slice(start, start + 12));
+      if (row) {
+        goToLine(Number(row[1]));
+        return;
+      }
+      if (start === 0) return;
+      at = start - 1;
+    }
+  });
+
+  for (const button of document.querySelectorAll('#listing-nav button[data-part]')) {
+    button.addEventListener('click', () => {
+      const pre = $('listing');
+      const target = button.dataset.part === 'listing-top' ? null : $(button.dataset.part);
+      pre.scrollTop = target ? target.offsetTop - 8 : 0;
+      pre.focus({preventScroll: true});
+    });
   }
 
   // The editor's line (from 1) that holds the offset.
@@ -757,8 +823,19 @@
       t.tabIndex = selected ? 0 : -1;
       $(t.getAttribute('aria-controls')).hidden = !selected;
     }
+    // The marks are those of aa.yy; the listing has no tabs.
+    $('show-blanks-label').hidden = tab !== tabs[0];
     if (focus) tab.focus();
   }
+
+  function setWide(on) {
+    document.body.classList.toggle('wide', on);
+    $('wide').setAttribute('aria-pressed', String(on));
+  }
+  $('wide').addEventListener('click', () => {
+    setWide(!document.body.classList.contains('wide'));
+    saveState();
+  });
   for (const tab of tabs) {
     tab.addEventListener('click', () => selectTab(tab, false));
     tab.addEventListener('keydown', (e) => {
@@ -801,6 +878,7 @@
       localStorage.setItem(kStoreKey, JSON.stringify({
         source: editor.value, name: nameInput.value, example: exampleSelect.value,
         pristine, warnings: warningsBox.checked, blanks: blanksBox.checked,
+        wide: document.body.classList.contains('wide'),
       }));
     } catch (e) {
       // no storage (a private window): nothing is kept
@@ -845,6 +923,7 @@
     if (stored && typeof stored.source === 'string' && !wanted) {
       warningsBox.checked = stored.warnings !== false;
       blanksBox.checked = stored.blanks !== false;
+      setWide(stored.wide === true);
       loadSource(stored.source, stored.name || 'playground.asm', stored.example);
       if (typeof stored.pristine === 'string') pristine = stored.pristine;
     } else {
