@@ -60,7 +60,8 @@ int write_output(const MacroState& s, CommandLineOutput& output, const Options& 
   return kStatusWritten;
 }
 
-int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits) {
+int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits,
+        Threading threading) {
   try {
     std::unique_ptr<ByteSource> source = open_source(options, files);
     // The text streams into its file as it is made; for standard output it
@@ -72,7 +73,7 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
       if (file == nullptr) file_error = files.error_text();
     }
     auto output = std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings,
-                                                      file.get());
+                                                      file.get(), threading);
     auto state = std::make_unique<MacroState>(*output, PassOptions{.limits = limits});
     macro_process(*state, *source);
     source.reset();
@@ -88,14 +89,14 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
 }  // namespace
 
 int run_command_line(std::span<const std::string_view> args, StandardStreams& io, FileSystem& files,
-                     Limits limits) {
+                     Limits limits, Threading threading) {
   ParsedCommandLine parsed = parse_command_line(args);
   if (!parsed.ok()) {
     io.print_error(parsed.error);
     return kStatusFatal;
   }
   if (parsed.options.action != Options::Action::run) return show(io, parsed.options);
-  return run(parsed.options, io, files, limits);
+  return run(parsed.options, io, files, limits, threading);
 }
 
 }  // namespace m30

@@ -1,6 +1,10 @@
 // macro_30: the single pass macro processor. With no argument it is the
 // dialogue at the console; with arguments, a command-line tool.
+//
+// M30_THREADS=1 in the environment runs everything on one thread (for
+// measurements and tests); the output is the same either way.
 
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -13,13 +17,17 @@
 int main(int argc, char** argv) {
   m30::PosixStreams streams;
   m30::PosixFileSystem files;
+  const char* threads = std::getenv("M30_THREADS");
+  m30::Threading threading = threads != nullptr && std::string_view(threads) == "1"
+                                 ? m30::Threading::single
+                                 : m30::Threading::pipelined;
   int status;
   if (argc > 1) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
-    status = m30::run_command_line(args, streams, files);
+    status = m30::run_command_line(args, streams, files, {}, threading);
   } else {
     m30::PosixConsole console;
-    status = m30::run_macro_30(console, files);
+    status = m30::run_macro_30(console, files, {}, threading);
   }
   // A message lost on a full disk or a closed pipe fails the run.
   if (!streams.finish("macro_30")) status = m30::kStatusFatal;
