@@ -119,7 +119,12 @@ void set_node_texts(Tables& t, macro_def_table& node, std::string_view mneumonic
 
 MNT* search_mnt(Tables& t, std::string_view token_1) {
   if (!may_be_macro(t, token_1)) return nullptr;
-  long i = t.mnt_first.find(token_1, macro_names(t));
+  NameCache::Key key = NameCache::key(token_1);
+  long i;
+  if (!t.mnt_recent.find(key, &i)) {
+    i = t.mnt_first.find(token_1, macro_names(t));
+    t.mnt_recent.remember(key, i);
+  }
   return i >= 1 ? &macro_at(t, static_cast<std::uint32_t>(i)) : nullptr;
 }
 
@@ -182,6 +187,7 @@ void set_macro_name(Tables& t, MNT& macro, std::string_view name) {
   macro.name = t.texts.add(name);
   std::string_view stored = macro_name(t, macro);
   t.mnt_first.add(stored, macro.index, macro_names(t));
+  t.mnt_recent.forget_all();
   std::size_t bit = filter_bit(stored);
   t.mnt_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
 }

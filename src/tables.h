@@ -20,6 +20,7 @@
 
 #include "arena.h"
 #include "first_index.h"
+#include "name_cache.h"
 #include "stable_array.h"
 #include "text_table.h"
 
@@ -156,6 +157,7 @@ struct Tables {
 
   // Hash indexes: the first entry of each case-folded name.
   FirstIndex mnt_first;
+  NameCache mnt_recent;  // recent lookups in mnt_first from search_mnt
   // A quick no for most names that are no macro: one bit per (length, first
   // letter, last letter), set for every macro name. A clear bit means no
   // macro has that name, without hashing it.
