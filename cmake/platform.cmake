@@ -11,6 +11,7 @@ if(WIN32)
     src/platform-win32.cc
     src/standard_streams-win32.cc
     src/wide_text-win32.cc
+    src/worker_thread-win32.cc
   )
   set(M30_MEMORY_SOURCES src/block_heap-win32.cc)
   # The tests of one platform's files build only for that platform.
@@ -29,6 +30,7 @@ else()
     src/file_system-posix.cc
     src/platform-posix.cc
     src/standard_streams-posix.cc
+    src/worker_thread-posix.cc
   )
   set(M30_MEMORY_SOURCES src/block_heap-posix.cc)
   set(M30_FOREIGN_TEST_PATTERN "-win32_test\\.cc$")
