@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Times macro_30 on large generated sources and prints one table row per
-# (size, variant), next to the time `cat` takes to copy the same aa.yy bytes.
+# (size, variant, threads), next to the time `cat` takes to copy the same aa.yy
+# bytes. Each large source is timed twice: as the program runs by default
+# ("auto": threads where they gain) and with M30_THREADS=1 (everything on one
+# thread).
 # Two more rows time sources of nothing but definitions, for the memory that
 # recording them takes: N one-line macros ("defs") and one macro with N body
 # lines ("body").
@@ -20,7 +23,9 @@
 # MB is 10^6 bytes. "ref" is the median of `cat aa.yy > copy` on the same
 # bytes, except in the tiny row, where it is the median run of /bin/true, and
 # in the defs and body rows, where aa.yy is empty and it is `cat` of the
-# source. RSS/src is the peak resident memory over the source size.
+# source. RSS/src is the peak resident memory over the source size. To keep
+# the figures steady on a busy machine, pin the whole run to a few CPUs
+# (taskset -c 4-7 bash bench/run.sh).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -103,7 +108,7 @@ median() {
 run_failed() {
   local rc=$1 dir=$2
   echo "bench: macro_30 exited with status $rc in $dir; its output:" >&2
-  (cd "$dir" && "$bin" <<<"$name" 2>&1 | head -40) >&2 || true
+  (cd "$dir" && env "${run_env[@]}" "$bin" <<<"$name" 2>&1 | head -40) >&2 || true
   exit 1
 }
 
@@ -112,7 +117,8 @@ run_failed() {
 rss_run() {
   local dir=$1 rc=0
   rm -f "$dir/aa.yy"
-  (cd "$dir" && /usr/bin/time -o "$work/time.txt" -v "$bin" <<<"$name" >/dev/null) || rc=$?
+  (cd "$dir" && env "${run_env[@]}" /usr/bin/time -o "$work/time.txt" -v "$bin" <<<"$name" >/dev/null) ||
+    rc=$?
   ((rc == 0)) || run_failed "$rc" "$dir"
   [[ -f $dir/aa.yy ]] || die "status 0 but no aa.yy in $dir"
   REPLY=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
@@ -129,7 +135,7 @@ time_macro() {
     rc=0
     now_ns
     t0=$REPLY
-    "$bin" <<<"$name" >/dev/null || rc=$?
+    env "${run_env[@]}" "$bin" <<<"$name" >/dev/null || rc=$?
     now_ns
     ((rc == 0)) || run_failed "$rc" "$dir"
     [[ -f aa.yy ]] || die "status 0 but no aa.yy in $dir"
@@ -173,23 +179,29 @@ time_true() {
   median "${times[@]}"
 }
 
+# The environment of every run of macro_30 (M30_THREADS=1 for the single-thread
+# rows); "threads" is the column's word for it.
+run_env=()
+threads=auto
+
 header() {
-  printf '%-10s %-7s %9s %9s %9s %9s %9s %8s %9s %9s %8s\n' \
-    N variant "src MB" "aa.yy MB" "wall s" "out MB/s" "RSS MB" "RSS/out" "ref s" "wall/ref" \
-    "RSS/src"
+  printf '%-10s %-7s %-7s %9s %9s %9s %9s %9s %8s %9s %9s %8s\n' \
+    N variant threads "src MB" "aa.yy MB" "wall s" "out MB/s" "RSS MB" "RSS/out" "ref s" \
+    "wall/ref" "RSS/src"
 }
 
 # row N variant src_bytes out_bytes wall_ns rss_kb ref_ns [no-output]
+# (threads from $threads)
 # With no-output the rates per output byte are left out ("-").
 row() {
-  awk -v n="$1" -v var="$2" -v src="$3" -v out="$4" -v wall="$5" -v rss="$6" -v ref="$7" \
+  awk -v n="$1" -v var="$2" -v thr="$threads" -v src="$3" -v out="$4" -v wall="$5" -v rss="$6" -v ref="$7" \
     -v no_out="${8:-}" 'BEGIN {
     ws = wall / 1e9; rs = ref / 1e9; rssb = rss * 1024
     rate = sprintf("%.1f", ws > 0 ? out / 1e6 / ws : 0)
     per_out = sprintf("%.2f", out > 0 ? rssb / out : 0)
     if (no_out != "") { rate = "-"; per_out = "-" }
-    printf "%-10s %-7s %9.2f %9.2f %9.4f %9s %9.1f %8s %9.4f %9.2f %8.2f\n",
-      n, var, src / 1e6, out / 1e6, ws, rate, rssb / 1e6, per_out, rs,
+    printf "%-10s %-7s %-7s %9.2f %9.2f %9.4f %9s %9.1f %8s %9.4f %9.2f %8.2f\n",
+      n, var, thr, src / 1e6, out / 1e6, ws, rate, rssb / 1e6, per_out, rs,
       (rs > 0 ? ws / rs : 0), (src > 0 ? rssb / src : 0)
   }'
 }
@@ -221,15 +233,21 @@ for n in $sizes; do
     [[ $variant == reuse ]] && flags=(--reuse)
     echo "bench: N=$n $variant: generating" >&2
     "$gen" "$n" "${flags[@]}" >"$dir/$name.asm" || die "gen_source failed"
-    echo "bench: N=$n $variant: running" >&2
-    rss_run "$dir"
-    rss=$REPLY
-    time_macro "$dir" "$runs"
-    wall=$REPLY
-    time_cat "$dir" "$runs"
-    ref=$REPLY
-    row "$n" "$variant" "$(stat -c %s "$dir/$name.asm")" "$(stat -c %s "$dir/aa.yy")" \
-      "$wall" "$rss" "$ref"
+    for threads in auto 1; do
+      run_env=()
+      [[ $threads == 1 ]] && run_env=(M30_THREADS=1)
+      echo "bench: N=$n $variant threads=$threads: running" >&2
+      rss_run "$dir"
+      rss=$REPLY
+      time_macro "$dir" "$runs"
+      wall=$REPLY
+      time_cat "$dir" "$runs"
+      ref=$REPLY
+      row "$n" "$variant" "$(stat -c %s "$dir/$name.asm")" "$(stat -c %s "$dir/aa.yy")" \
+        "$wall" "$rss" "$ref"
+    done
+    run_env=()
+    threads=auto
     rm -rf "$dir"
   done
 done

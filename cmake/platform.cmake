@@ -12,6 +12,7 @@ if(WIN32)
     src/platform-win32.cc
     src/standard_streams-win32.cc
     src/wide_text-win32.cc
+    src/worker_thread-win32.cc
   )
   set(M30_MEMORY_SOURCES src/block_heap-win32.cc)
   # The tests of one platform's files build only for that platform.
@@ -30,6 +31,7 @@ else()
     src/file_system-posix.cc
     src/platform-posix.cc
     src/standard_streams-posix.cc
+    src/worker_thread-posix.cc
   )
   if(EMSCRIPTEN)
     # WebAssembly memory has no large pages to align blocks to (the playground).

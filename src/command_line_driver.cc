@@ -162,7 +162,8 @@ void refuse_source_as_output(const Options& options, const ByteSource& source, F
   }
 }
 
-int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits) {
+int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits,
+        Threading threading) {
   // Outside the try, so that after a fatal stop the listing can still be
   // ended with the tables as they stood.
   std::unique_ptr<ListingRun> listing;
@@ -179,8 +180,8 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
       file = files.create_replacement(options.output, true);
       if (file == nullptr) file_error = files.error_text();
     }
-    auto output =
-        std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings, file.get());
+    auto output = std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings,
+                                                      file.get(), threading);
     // Only with -l does each event go through the pair to both.
     std::unique_ptr<PassOutputPair> both;
     if (listing != nullptr) both = std::make_unique<PassOutputPair>(*output, *listing->listing);
@@ -205,14 +206,14 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
 }  // namespace
 
 int run_command_line(std::span<const std::string_view> args, StandardStreams& io, FileSystem& files,
-                     Limits limits) {
+                     Limits limits, Threading threading) {
   ParsedCommandLine parsed = parse_command_line(args);
   if (!parsed.ok()) {
     io.print_error(parsed.error);
     return kStatusFatal;
   }
   if (parsed.options.action != Options::Action::run) return show(io, parsed.options);
-  return run(parsed.options, io, files, limits);
+  return run(parsed.options, io, files, limits, threading);
 }
 
 }  // namespace m30

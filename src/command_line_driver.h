@@ -9,6 +9,7 @@
 #include "file_system.h"
 #include "macro_30.h"
 #include "standard_streams.h"
+#include "threading.h"
 
 namespace m30 {
 
@@ -16,6 +17,6 @@ namespace m30 {
 // 0 written (or --help, --version, --explain), 1 diagnostics, 2 a fatal stop
 // or a usage error.
 int run_command_line(std::span<const std::string_view> args, StandardStreams& io, FileSystem& files,
-                     Limits limits = {});
+                     Limits limits = {}, Threading threading = Threading::pipelined);
 
 }  // namespace m30

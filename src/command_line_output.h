@@ -19,8 +19,12 @@ class CommandLineOutput final : public PassOutput {
   // (source lines for a cut line, expansions to tell source lines apart).
   // stream: where the text goes as it is made (null: it is kept whole).
   CommandLineOutput(StandardStreams& io, std::string_view file, bool warnings,
-                    ReplacementFile* stream)
-      : PassOutput(warnings), file_buffer(stream), io_(io), file_(file), warnings_(warnings) {}
+                    ReplacementFile* stream, Threading threading = Threading::pipelined)
+      : PassOutput(warnings),
+        file_buffer(stream, threading),
+        io_(io),
+        file_(file),
+        warnings_(warnings) {}
 
   void instruction_line(long line_no, std::string_view mnemonic, std::string_view operand) override;
   void label_line(long, std::string_view placed, std::string_view) override {

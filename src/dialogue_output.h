@@ -12,8 +12,9 @@ namespace m30 {
 class DialogueOutput final : public PassOutput {
  public:
   // aa: where the text streams to as it is made (null: it is kept whole).
-  explicit DialogueOutput(Console& console, ReplacementFile* aa = nullptr)
-      : file_buffer(aa), console_(console) {}
+  explicit DialogueOutput(Console& console, ReplacementFile* aa = nullptr,
+                          Threading threading = Threading::pipelined)
+      : file_buffer(aa, threading), console_(console) {}
 
   // Once a diagnostic was raised the text will not be written, so it is no
   // longer kept.

@@ -48,8 +48,7 @@ int fatal_stop(Console& console, FatalKind kind) {
 // once it is; otherwise it goes with the run. A replacement that could not
 // be made, or a write that failed on the way, shows only now, as the failed
 // write of aa.yy it is.
-int report_and_write(Console& console, const MacroState& s, OutputText& text,
-                     ReplacementFile* aa) {
+int report_and_write(Console& console, const MacroState& s, OutputText& text, ReplacementFile* aa) {
   if (s.error_flag != 0) {
     console.print("\n Due to presence of errors, \nNo intermediate file was written");
     return kStatusDiagnostics;
@@ -64,12 +63,12 @@ int report_and_write(Console& console, const MacroState& s, OutputText& text,
 
 }  // namespace
 
-int run_macro_30(Console& console, FileSystem& files, Limits limits) {
+int run_macro_30(Console& console, FileSystem& files, Limits limits, Threading threading) {
   try {
     FileNames names;
     std::unique_ptr<ByteSource> input_file = open_files(console, files, &names);
     std::unique_ptr<ReplacementFile> aa = files.create_replacement(kOutputFileName, true);
-    auto output = std::make_unique<DialogueOutput>(console, aa.get());
+    auto output = std::make_unique<DialogueOutput>(console, aa.get(), threading);
     auto state = std::make_unique<MacroState>(*output, PassOptions{.limits = limits});
     macro_process(*state, *input_file);
     input_file.reset();  // all files are closed before the verdict

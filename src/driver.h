@@ -5,6 +5,7 @@
 #include "console.h"
 #include "file_system.h"
 #include "macro_30.h"
+#include "threading.h"
 
 namespace m30 {
 
@@ -14,6 +15,7 @@ constexpr int kStatusDiagnostics = 1;  // at least one diagnostic; aa.yy untouch
 constexpr int kStatusFatal = 2;        // a fatal stop
 
 // Runs the program and returns its exit status.
-int run_macro_30(Console& console, FileSystem& files, Limits limits = {});
+int run_macro_30(Console& console, FileSystem& files, Limits limits = {},
+                 Threading threading = Threading::pipelined);
 
 }  // namespace m30

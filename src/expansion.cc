@@ -117,10 +117,11 @@ void handle_label_node(MacroState& s) {
   std::string_view* argument = s.stack.argument(frame, reference_digit(operand));
   std::string_view passed = argument != nullptr ? *argument : operand;
   p.label.assign(passed);
-  LABEL_ENTRY* found = search_label_table(t, p.label);
+  LabelKey key = label_key(t, p.label);
+  LABEL_ENTRY* found = search_label_table(t, key);
   if (found == nullptr) {
     count_output(s, label_entry_size(p.label));
-    add_label(t, p.label, frame.call_line, frame.macro);
+    add_label(t, key, frame.call_line, frame.macro);
   } else if (found->used == 'z') {
     // No letter is left for another suffix: the name is placed as passed.
     // It is in the table already, and a lookup finds only its first entry,

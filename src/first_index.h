@@ -49,20 +49,38 @@ class FirstIndex {
   FirstIndex() : hash_(process_hash_key()) {}
   explicit FirstIndex(HashKey key) : hash_(key) {}
 
+  // A name with its hash under this index's key, so that a lookup and the
+  // add that follows a miss hash the name once. The view is the caller's.
+  struct Key {
+    std::string_view name;
+    std::uint32_t hash;
+  };
+  Key key(std::string_view name) const { return {name, folded_hash(name)}; }
+
   // The entry recorded for name, or -1. name_of(i) gives the name of entry i.
   template <class NameOf>
   long find(std::string_view name, NameOf name_of) const {
+    return find(key(name), name_of);
+  }
+  template <class NameOf>
+  long find(Key key, NameOf name_of) const {
     if (slots_.empty()) return -1;
-    const Slot& slot = slots_[probe(name, folded_hash(name), name_of)];
+    const Slot& slot = slots_[probe(key.name, key.hash, name_of)];
     return static_cast<long>(slot.entry_plus_1) - 1;
   }
 
   // Records entry for name unless name already has an entry: the first stays.
   template <class NameOf>
   void add(std::string_view name, long entry, NameOf name_of) {
+    add(key(name), entry, name_of);
+  }
+  // The same for a key from key() of this index.
+  template <class NameOf>
+  void add(Key key, long entry, NameOf name_of) {
     if (entry < 0 || static_cast<std::int64_t>(entry) >= kMaxEntries) throw std::bad_alloc();
     if (2 * (used_ + 1) > slots_.size()) grow();
-    std::uint32_t hash = folded_hash(name);
+    std::string_view name = key.name;
+    std::uint32_t hash = key.hash;
     Slot& slot = slots_[probe(name, hash, name_of)];
     if (slot.entry_plus_1 != 0) return;
     slot = {hash, static_cast<std::uint32_t>(entry + 1)};

@@ -174,6 +174,19 @@ TEST(Expansion, PlainBodyTurnsIntoACallOnceAMnemonicNamesAMacro) {
   EXPECT_TRUE(run.state.stack.stack_empty());
 }
 
+// A name met on a source line before any macro has it is a plain line; once
+// a macro takes the name, in whatever case, the same line is a call. (FXO
+// shares FOO's length and end letters, so FOO is looked up from the start.)
+TEST(Expansion, ASourceLineBecomesACallOnceItsNameIsDefined) {
+  PassRun run(
+      "macro FXO W\nmend FXO\nFOO V1\nmacro FOO Y\nLOAD Y\nmend FOO\nFOO V2\nfoo V3\n"
+      "macro FOO2 Z\nSTORE Z\nmend FOO2\nFOO2 V4\nFOO V5\n.code\n");
+  EXPECT_FALSE(run.stopped);
+  EXPECT_EQ(run.text(),
+            " FOO\t\tV1\nLOAD\t\tV2\nLOAD\t\tV3\nSTORE\t\tV4\nLOAD\t\tV5\n"
+            ".code\t\t\n");
+}
+
 TEST(Expansion, RunawayBounds) {
   PassRun replay("macro E\nmend E\nmacro F\nE\nE\nE\nE\nmend F\n.code\nF\nF\nF\n", {1 << 20, 20});
   EXPECT_TRUE(replay.stopped);

@@ -1,6 +1,10 @@
 // macro_30: the single pass macro processor. With no argument it is the
 // dialogue at the console; with arguments, a command-line tool.
+//
+// M30_THREADS=1 in the environment runs everything on one thread (for
+// measurements and tests); the output is the same either way.
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,16 +14,20 @@
 #include "platform.h"
 
 int main(int argc, char** argv) {
+  const char* threads = std::getenv("M30_THREADS");
+  m30::Threading threading = threads != nullptr && std::string_view(threads) == "1"
+                                 ? m30::Threading::single
+                                 : m30::Threading::pipelined;
   auto streams = m30::make_platform_streams();
   auto files = m30::make_platform_file_system();
   std::vector<std::string> arguments = m30::platform_arguments(argc, argv);
   int status;
   if (!arguments.empty()) {
     std::vector<std::string_view> args(arguments.begin(), arguments.end());
-    status = m30::run_command_line(args, *streams, *files);
+    status = m30::run_command_line(args, *streams, *files, {}, threading);
   } else {
     auto console = m30::make_platform_console();
-    status = m30::run_macro_30(*console, *files);
+    status = m30::run_macro_30(*console, *files, {}, threading);
   }
   // A message lost on a full disk or a closed pipe fails the run.
   if (!streams->finish("macro_30")) status = m30::kStatusFatal;

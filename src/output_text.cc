@@ -1,12 +1,14 @@
 #include "output_text.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace m30 {
 
 // The first block is there from the start, so the fast path always has a
 // block to write to (an empty piece included).
-OutputText::OutputText(ReplacementFile* stream) : stream_(stream) {
+OutputText::OutputText(ReplacementFile* stream, Threading threading)
+    : stream_(stream), threading_(threading) {
   add_block(false);
   cursor_ = blocks_.back().get();
   end_ = cursor_ + kBlockSize;
@@ -24,8 +26,7 @@ void OutputText::append_slow(std::string_view piece) {
     if (used == kBlockSize) {
       full_blocks_size_ += kBlockSize;
       if (stream_ != nullptr) {
-        // The block goes out and is used again.
-        if (!stream_failed_ && !stream_->write(block(0))) stream_failed_ = true;
+        write_full_block();
       } else {
         add_block(true);
       }
@@ -40,6 +41,24 @@ void OutputText::append_slow(std::string_view piece) {
   end_ = blocks_.back().get() + kBlockSize;
 }
 
+// The block goes out and is used again, or goes to the writer thread in
+// exchange for another. A platform without a thread to give keeps the writes
+// here.
+void OutputText::write_full_block() {
+  if (threading_ == Threading::pipelined && writer_ == nullptr && !stream_failed_) {
+    try {
+      writer_ = std::make_unique<BlockWriter>(*stream_, kBlockSize, kBlocksInFlight);
+    } catch (const std::system_error&) {
+      threading_ = Threading::single;
+    }
+  }
+  if (writer_ != nullptr) {
+    blocks_.back() = writer_->exchange(std::move(blocks_.back()), kBlockSize);
+  } else if (!stream_failed_ && !stream_->write(block(0))) {
+    stream_failed_ = true;
+  }
+}
+
 std::string_view OutputText::block(std::size_t i) const {
   std::size_t length = (i + 1 == blocks_.size())
                            ? static_cast<std::size_t>(cursor_ - blocks_.back().get())
@@ -49,6 +68,10 @@ std::string_view OutputText::block(std::size_t i) const {
 
 bool OutputText::flush_stream() {
   if (stream_ == nullptr) return false;
+  if (writer_ != nullptr) {
+    if (!writer_->finish()) stream_failed_ = true;
+    writer_.reset();
+  }
   if (!stream_failed_ && !stream_->write(block(blocks_.size() - 1))) stream_failed_ = true;
   full_blocks_size_ += block(blocks_.size() - 1).size();
   cursor_ = blocks_.back().get();

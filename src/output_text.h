@@ -6,6 +6,9 @@
 //
 // Given a stream, the text goes out as it is made: each full block is written
 // to the stream and used again, so the text never holds more than a block.
+// With Threading::pipelined, once the first block is full the writes move to
+// a thread behind the pass (see BlockWriter), which then holds a few blocks
+// more; a text of less than a block starts no thread.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +20,10 @@
 #include <vector>
 
 #include "block_heap.h"
+#include "block_writer.h"
 #include "file_system.h"
 #include "line_shapes.h"
+#include "threading.h"
 
 namespace m30 {
 
@@ -26,8 +31,13 @@ class OutputText {
  public:
   static constexpr std::size_t kBlockSize = kLargePage;
 
+  // Blocks that may exist at once with a writer thread, the one being filled
+  // included.
+  static constexpr std::size_t kBlocksInFlight = 3;
+
   // stream: where full blocks go (null: the whole text is kept).
-  explicit OutputText(ReplacementFile* stream = nullptr);
+  explicit OutputText(ReplacementFile* stream = nullptr,
+                      Threading threading = Threading::pipelined);
 
   void append_instruction(std::string_view mnemonic, std::string_view operand) {
     std::size_t n = instruction_line_size(mnemonic, operand);
@@ -113,8 +123,12 @@ class OutputText {
   char* cursor_ = nullptr;              // next free byte of the last block
   char* end_ = nullptr;                 // the end of the last block
   std::uint64_t full_blocks_size_ = 0;  // bytes in all blocks but the last, or written
+  void write_full_block();
+
   ReplacementFile* stream_;
   bool stream_failed_ = false;
+  Threading threading_;
+  std::unique_ptr<BlockWriter> writer_;  // last, so it ends first
 };
 
 }  // namespace m30

@@ -12,7 +12,8 @@ namespace {
 void handle_program_label(MacroState& s) {
   PassState& p = s.pass;
   std::string_view label = p.token_1.substr(0, p.token_1.size() - 1);
-  const LABEL_ENTRY* found = search_label_table(s.tables, label);
+  LabelKey key = label_key(s.tables, label);
+  const LABEL_ENTRY* found = search_label_table(s.tables, key);
   std::string_view after = next_token(s);
   if (!is_missing(after)) {
     report_error(s, {.kind = DiagnosticKind::tokens_after_label,
@@ -21,7 +22,7 @@ void handle_program_label(MacroState& s) {
                      .extra = after});
   }
   if (found == nullptr) {
-    add_label(s.tables, label, p.line_no, nullptr);
+    add_label(s.tables, key, p.line_no, nullptr);
   } else {
     report_error(
         s, {.kind = DiagnosticKind::label_placed_twice,

@@ -120,7 +120,12 @@ void set_node_texts(Tables& t, macro_def_table& node, std::string_view mneumonic
 
 MNT* search_mnt(Tables& t, std::string_view token_1) {
   if (!may_be_macro(t, token_1)) return nullptr;
-  long i = t.mnt_first.find(token_1, macro_names(t));
+  NameCache::Key key = NameCache::key(token_1);
+  long i;
+  if (!t.mnt_recent.find(key, &i)) {
+    i = t.mnt_first.find(token_1, macro_names(t));
+    t.mnt_recent.remember(key, i);
+  }
   return i >= 1 ? &macro_at(t, static_cast<std::uint32_t>(i)) : nullptr;
 }
 
@@ -152,7 +157,15 @@ int search_mnt_for_positional_index(const Tables& t, std::string_view token_to_b
 }
 
 LABEL_ENTRY* search_label_table(Tables& t, std::string_view label_to_be_searched) {
-  long i = t.label_first.find(label_to_be_searched, label_names(t));
+  return search_label_table(t, label_key(t, label_to_be_searched));
+}
+
+LabelKey label_key(const Tables& t, std::string_view label) {
+  return t.label_first.key(label);
+}
+
+LABEL_ENTRY* search_label_table(Tables& t, LabelKey label) {
+  long i = t.label_first.find(label, label_names(t));
   return i >= 1 ? &t.label_entry[static_cast<std::size_t>(i)] : nullptr;
 }
 
@@ -177,6 +190,7 @@ void set_macro_name(Tables& t, MNT& macro, std::string_view name) {
   macro.name = t.texts.add(name);
   std::string_view stored = macro_name(t, macro);
   t.mnt_first.add(stored, macro.index, macro_names(t));
+  t.mnt_recent.forget_all();
   std::size_t bit = filter_bit(stored);
   t.mnt_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
 }
@@ -193,11 +207,15 @@ void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> nam
 }
 
 LABEL_ENTRY& add_label(Tables& t, std::string_view name, long line_no, const MNT* placed_by) {
+  return add_label(t, label_key(t, name), line_no, placed_by);
+}
+
+LABEL_ENTRY& add_label(Tables& t, LabelKey name, long line_no, const MNT* placed_by) {
   LABEL_ENTRY& entry = t.label_entry.emplace_back();
-  entry.label_name = t.arena.copy(name);
+  entry.label_name = t.arena.copy(name.name);
   entry.line_no = line_no;
   entry.placed_by = placed_by;
-  t.label_first.add(entry.label_name, t.no_of_labels, label_names(t));
+  t.label_first.add(LabelKey{entry.label_name, name.hash}, t.no_of_labels, label_names(t));
   ++t.no_of_labels;
   return entry;
 }

@@ -20,6 +20,7 @@
 
 #include "arena.h"
 #include "first_index.h"
+#include "name_cache.h"
 #include "stable_array.h"
 #include "text_table.h"
 
@@ -156,6 +157,7 @@ struct Tables {
 
   // Hash indexes: the first entry of each case-folded name.
   FirstIndex mnt_first;
+  NameCache mnt_recent;  // recent lookups in mnt_first from search_mnt
   // A quick no for most names that are no macro: one bit per (length, first
   // letter, last letter), set for every macro name. A clear bit means no
   // macro has that name, without hashing it.
@@ -260,6 +262,11 @@ int search_mnt_for_positional_index(const Tables& t, std::string_view token_to_b
 // The first entry of the label in label_entry, or null. The empty label is
 // never found (it matches the unused entry 0, which counts as a miss).
 LABEL_ENTRY* search_label_table(Tables& t, std::string_view label_to_be_searched);
+// The same for a label hashed once (label_key) for a search and the add_label
+// that may follow it; the key's view must stay valid until then.
+using LabelKey = FirstIndex::Key;
+LabelKey label_key(const Tables& t, std::string_view label);
+LABEL_ENTRY* search_label_table(Tables& t, LabelKey label);
 
 // Table updates that keep the hash indexes in step.
 MNT& begin_macro(Tables& t, long line_no);  // a new, empty entry at mnt_index + 1
@@ -267,6 +274,7 @@ void set_macro_name(Tables& t, MNT& macro, std::string_view name);
 // The macro's formal parameters, in the order written.
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names);
 LABEL_ENTRY& add_label(Tables& t, std::string_view name, long line_no, const MNT* placed_by);
+LABEL_ENTRY& add_label(Tables& t, LabelKey name, long line_no, const MNT* placed_by);
 // Fills the node's texts (interned: see text_table.h) and what its replay
 // needs. The node takes as many operand slots as operands are given (at most
 // 255; a line holds at most 40 tokens).

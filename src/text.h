@@ -28,6 +28,20 @@ inline bool equals_ignore_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// fold_case on each of the eight bytes of w at once: a byte gets its 0x20 bit
+// cleared when it lies in 'a' .. 'z', and only then. Each byte's low seven
+// bits are compared by adding a bias whose carry lands in the byte's top bit
+// and never crosses into the next byte.
+inline std::uint64_t fold_case_word(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kTops = 0x8080808080808080ull;
+  std::uint64_t low7 = w & ~kTops;
+  std::uint64_t at_least_a = low7 + (0x80 - 'a') * kOnes;
+  std::uint64_t above_z = low7 + (0x80 - 'z' - 1) * kOnes;
+  std::uint64_t lower = at_least_a & ~above_z & ~w & kTops;
+  return w ^ (lower >> 2);
+}
+
 // The 128-bit key of a FoldedHash.
 struct HashKey {
   std::uint64_t k0 = 0;
@@ -70,19 +84,7 @@ class FoldedHash {
   }
 
  private:
-  // fold_case on each of the eight bytes at once: a byte gets its 0x20 bit
-  // cleared when it lies in 'a' .. 'z', and only then. Each byte's low seven
-  // bits are compared by adding a bias whose carry lands in the byte's top
-  // bit and never crosses into the next byte.
-  static std::uint64_t fold_word(std::uint64_t w) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kTops = 0x8080808080808080ull;
-    std::uint64_t low7 = w & ~kTops;
-    std::uint64_t at_least_a = low7 + (0x80 - 'a') * kOnes;
-    std::uint64_t above_z = low7 + (0x80 - 'z' - 1) * kOnes;
-    std::uint64_t lower = at_least_a & ~above_z & ~w & kTops;
-    return w ^ (lower >> 2);
-  }
+  static std::uint64_t fold_word(std::uint64_t w) { return fold_case_word(w); }
 
   // The last left (0 .. 7) bytes at p as a little-endian number: two
   // overlapping loads, or three single bytes, instead of a loop.
