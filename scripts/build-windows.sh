@@ -98,7 +98,8 @@ export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 # - Terminal.*: drives the program on a POSIX pseudo-terminal and checks its
 #   termios settings; under Wine the console is Wine's own emulation on top
 #   of that terminal, so those checks say nothing about the Windows console.
-# - SystemReasons/*, CommandLineTexts.AFullStandardOutputFailsTheRun: expect
+# - SystemReasons/*, Paths/ListingFault.*,
+#   CommandLineTexts.AFullStandardOutputFailsTheRun: expect
 #   the POSIX system's texts for a failure ("No such file or directory") and
 #   its devices (/dev/full); the Windows build names the system's own reason
 #   (FormatMessageW), which the unit tests above check.
@@ -111,7 +112,7 @@ export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 #   names here): Wine maps Windows access rights onto them only in part.
 skipped=(
   'Terminal.*' 'Terminal/*'
-  'SystemReasons/*'
+  'SystemReasons/*' 'Paths/ListingFault.*'
   'CommandLineTexts.AFullStandardOutputFailsTheRun'
   'SignalDuringWrite.*' 'EndingSignals/*'
 )
