@@ -34,21 +34,7 @@ Win32CrlfWriter::Win32CrlfWriter(bool crlf)
     : crlf_(crlf), staging_(std::make_unique_for_overwrite<char[]>(kStagingSize)) {}
 
 bool Win32CrlfWriter::put(std::string_view text) {
-  // Each input chunk grows at most twofold, so a chunk of half the staging
-  // size always fits once the buffer has been emptied.
-  constexpr std::size_t kChunk = kStagingSize / 2;
-  while (!text.empty()) {
-    std::size_t take = text.size() < kChunk ? text.size() : kChunk;
-    if (used_ + 2 * take > kStagingSize && !flush()) return false;
-    if (crlf_) {
-      used_ += to_crlf(text.substr(0, take), staging_.get() + used_);
-    } else {
-      std::memcpy(staging_.get() + used_, text.data(), take);
-      used_ += take;
-    }
-    text.remove_prefix(take);
-  }
-  return true;
+  return stage_text(text, crlf_, staging_.get(), kStagingSize, &used_, [this] { return flush(); });
 }
 
 bool Win32CrlfWriter::flush() {

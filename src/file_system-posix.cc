@@ -16,6 +16,7 @@
 
 #include "crlf_writer-posix.h"
 #include "ending_signals-posix.h"
+#include "temporary_name.h"
 
 namespace m30 {
 
@@ -53,29 +54,6 @@ class FileByteSource : public ByteSource {
   dev_t device_;
   ino_t inode_;
 };
-
-// A new name for the temporary file beside name: "<dir>/.<base>.XXXXXX", the
-// base cut short where a long one would push the name past the system's limit.
-void make_temporary_name(const std::string& name, std::uint64_t* state, std::string* result) {
-  static constexpr char kLetters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static constexpr std::size_t kBaseKept = 200;
-  std::size_t slash = name.rfind('/');
-  std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-  result->assign(name, 0, base);
-  *result += '.';
-  result->append(name, base, kBaseKept);
-  *result += '.';
-  // splitmix64: a fresh, well-mixed value on every call.
-  std::uint64_t z = (*state += 0x9e3779b97f4a7c15ull);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-  z ^= z >> 31;
-  for (int i = 0; i < 6; ++i) {
-    *result += kLetters[z % (sizeof kLetters - 1)];
-    z /= sizeof kLetters - 1;
-  }
-}
 
 // The names of the temporary files while they exist, for a signal that ends
 // the run midway: the handler may only read them, and only with lock-free
@@ -211,7 +189,8 @@ bool PosixReplacementFile::open_for(const std::string& name) {
     // for any new file, so the umask decides the permissions.
     EndingSignalsBlocked blocked;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      make_temporary_name(name, &state, &temporary);
+      std::size_t slash = name.rfind('/');
+      make_temporary_name(name, slash == std::string::npos ? 0 : slash + 1, &state, &temporary);
       fd_ = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ < 0 && errno != EEXIST && errno != EINTR) return false;
     }

@@ -9,6 +9,7 @@
 
 #include "crlf_writer-win32.h"
 #include "error_text-win32.h"
+#include "temporary_name.h"
 #include "wide_text-win32.h"
 
 namespace m30 {
@@ -99,29 +100,6 @@ std::size_t base_name_start(const std::wstring& name) {
   if (slash != std::wstring::npos) return slash + 1;
   if (name.size() >= 2 && name[1] == L':') return 2;
   return 0;
-}
-
-// A new name for the temporary file beside name: "<dir>\.<base>.XXXXXX", the
-// base cut short where a long one would pass the limit of a name's part.
-void make_temporary_name(const std::wstring& name, std::uint64_t* state, std::wstring* result) {
-  static constexpr wchar_t kLetters[] =
-      L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static constexpr std::size_t kLetterCount = sizeof kLetters / sizeof kLetters[0] - 1;
-  static constexpr std::size_t kBaseKept = 200;
-  std::size_t base = base_name_start(name);
-  result->assign(name, 0, base);
-  *result += L'.';
-  result->append(name, base, kBaseKept);
-  *result += L'.';
-  // splitmix64: a fresh, well-mixed value on every call.
-  std::uint64_t z = (*state += 0x9e3779b97f4a7c15ull);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-  z ^= z >> 31;
-  for (int i = 0; i < 6; ++i) {
-    *result += kLetters[z % kLetterCount];
-    z /= kLetterCount;
-  }
 }
 
 std::uint64_t random_seed() {
@@ -244,7 +222,7 @@ DWORD Win32ReplacementFile::open_for(const std::string& name) {
     temporary.reserve(target_.size() + 9);
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
-      make_temporary_name(target_, &state, &temporary);
+      make_temporary_name(target_, base_name_start(target_), &state, &temporary);
       file_ = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file_ == INVALID_HANDLE_VALUE) {

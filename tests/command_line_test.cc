@@ -355,26 +355,20 @@ std::vector<long> diagnostic_lines(const std::string& text, bool dialogue) {
 // input, the same status, the same aa.yy bytes and diagnostics at the same
 // lines.
 TEST(CommandLineTexts, TheSamePassAsTheDialogue) {
-  int compared = 0;
-  for (const char* folder : {"examples", "fuzz/corpus"}) {
-    for (const auto& entry : fs::directory_iterator(fs::path(M30_SOURCE_DIR) / folder)) {
-      if (entry.path().extension() != ".asm") continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::string source((std::istreambuf_iterator<char>(in)), {});
-      SCOPED_TRACE(entry.path().string());
-      TempDir dialogue_dir;
-      dialogue_dir.write("P.asm", source);
-      RunResult dialogue = run_program(dialogue_dir, "P\n");
-      TempDir line_dir;
-      line_dir.write("P.asm", source);
-      RunResult line = run_program(line_dir, "", {"-w", "P"});
-      EXPECT_EQ(line.status, dialogue.status);
-      EXPECT_EQ(line_dir.read("aa.yy"), dialogue_dir.read("aa.yy"));
-      EXPECT_EQ(diagnostic_lines(line.error, false), diagnostic_lines(dialogue.output, true));
-      ++compared;
-    }
+  std::vector<std::pair<std::string, std::string>> sources = shipped_sources();
+  for (const auto& [path, source] : sources) {
+    SCOPED_TRACE(path);
+    TempDir dialogue_dir;
+    dialogue_dir.write("P.asm", source);
+    RunResult dialogue = run_program(dialogue_dir, "P\n");
+    TempDir line_dir;
+    line_dir.write("P.asm", source);
+    RunResult line = run_program(line_dir, "", {"-w", "P"});
+    EXPECT_EQ(line.status, dialogue.status);
+    EXPECT_EQ(line_dir.read("aa.yy"), dialogue_dir.read("aa.yy"));
+    EXPECT_EQ(diagnostic_lines(line.error, false), diagnostic_lines(dialogue.output, true));
   }
-  EXPECT_GT(compared, 50);
+  EXPECT_GT(sources.size(), 50u);
 }
 
 // Runs a shell command in dir; returns its exit status.

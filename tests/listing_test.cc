@@ -176,36 +176,30 @@ INSTANTIATE_TEST_SUITE_P(
 // nothing else (status, standard output and error, aa.yy), and it is
 // printable text with its tables, also after diagnostics and fatal stops.
 TEST(ListingEndToEnd, ChangesNothingElse) {
-  int compared = 0;
-  for (const char* folder : {"examples", "fuzz/corpus"}) {
-    for (const auto& entry : fs::directory_iterator(fs::path(M30_SOURCE_DIR) / folder)) {
-      if (entry.path().extension() != ".asm") continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::string source((std::istreambuf_iterator<char>(in)), {});
-      SCOPED_TRACE(entry.path().string());
-      TempDir plain_dir;
-      plain_dir.write("P.asm", source);
-      RunResult plain = run_program(plain_dir, "", {"P"});
-      TempDir listed_dir;
-      listed_dir.write("P.asm", source);
-      RunResult listed = run_program(listed_dir, "", {"P", "-l", "P.lst"});
-      EXPECT_EQ(listed.status, plain.status);
-      EXPECT_EQ(listed.output, plain.output);
-      EXPECT_EQ(listed.error, plain.error);
-      EXPECT_EQ(listed_dir.read("aa.yy"), plain_dir.read("aa.yy"));
-      std::string listing = listed_dir.read("P.lst");
-      EXPECT_TRUE(listing.starts_with("macro_30 listing of P.asm\n"));
-      EXPECT_TRUE(listing.ends_with("\n"));
-      EXPECT_NE(listing.find("\n\n\nLabel table\n"), std::string::npos);
-      auto unprintable = std::find_if(listing.begin(), listing.end(), [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte != '\n' && (byte < 0x20 || byte == 0x7f);
-      });
-      EXPECT_EQ(unprintable - listing.begin(), listing.end() - listing.begin());
-      ++compared;
-    }
+  std::vector<std::pair<std::string, std::string>> sources = shipped_sources();
+  for (const auto& [path, source] : sources) {
+    SCOPED_TRACE(path);
+    TempDir plain_dir;
+    plain_dir.write("P.asm", source);
+    RunResult plain = run_program(plain_dir, "", {"P"});
+    TempDir listed_dir;
+    listed_dir.write("P.asm", source);
+    RunResult listed = run_program(listed_dir, "", {"P", "-l", "P.lst"});
+    EXPECT_EQ(listed.status, plain.status);
+    EXPECT_EQ(listed.output, plain.output);
+    EXPECT_EQ(listed.error, plain.error);
+    EXPECT_EQ(listed_dir.read("aa.yy"), plain_dir.read("aa.yy"));
+    std::string listing = listed_dir.read("P.lst");
+    EXPECT_TRUE(listing.starts_with("macro_30 listing of P.asm\n"));
+    EXPECT_TRUE(listing.ends_with("\n"));
+    EXPECT_NE(listing.find("\n\n\nLabel table\n"), std::string::npos);
+    auto unprintable = std::find_if(listing.begin(), listing.end(), [](char c) {
+      auto byte = static_cast<unsigned char>(c);
+      return byte != '\n' && (byte < 0x20 || byte == 0x7f);
+    });
+    EXPECT_EQ(unprintable - listing.begin(), listing.end() - listing.begin());
   }
-  EXPECT_GT(compared, 50);
+  EXPECT_GT(sources.size(), 50u);
 }
 
 }  // namespace

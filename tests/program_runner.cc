@@ -40,6 +40,22 @@ std::string crlf(const std::string& text) {
   return converted;
 }
 
+std::vector<std::pair<std::string, std::string>> shipped_sources() {
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (const char* folder : {"examples", "fuzz/corpus"}) {
+    std::vector<fs::path> paths;
+    for (const auto& entry : fs::directory_iterator(fs::path(M30_SOURCE_DIR) / folder)) {
+      if (entry.path().extension() == ".asm") paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const fs::path& path : paths) {
+      std::ifstream in(path, std::ios::binary);
+      sources.emplace_back(path.string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+  }
+  return sources;
+}
+
 std::string program_path() {
   const char* program = getenv("M30_PROGRAM");
   return program != nullptr && *program != '\0' ? program : M30_PROGRAM;

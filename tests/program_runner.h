@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace m30_test {
@@ -18,6 +19,10 @@ std::string lines(std::initializer_list<std::string> text);
 
 // A text as aa.yy holds it: every line feed as CR LF.
 std::string crlf(const std::string& text);
+
+// Every shipped source that the end-to-end checks run over: the examples and
+// the fuzz corpus, as (path, bytes), in a fixed order.
+std::vector<std::pair<std::string, std::string>> shipped_sources();
 
 // The path of the program under test: M30_PROGRAM from the environment, or
 // else the one the build made.
