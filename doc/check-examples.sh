@@ -67,7 +67,7 @@ mkdir "$work/bin"
 ln -s "$program" "$work/bin/macro_30"
 
 # Writes the marked blocks of DOC ($1) into the directory $2, in order: for
-# each, NNNN.spec (the marker's place as DOC:LINE, then its KIND and ARGs) and
+# each, NNNN.check (the marker's place as DOC:LINE, then its KIND and ARGs) and
 # NNNN.text (the block). A malformed marker or block is reported as DOC:LINE
 # and makes the extraction fail.
 extract_examples() {
@@ -103,8 +103,8 @@ extract_examples() {
     function open_block() {
       count++
       base = sprintf("%s/%04d", out, count)
-      printf "%s:%d\n%s\n", doc, marker_line, spec > (base ".spec")
-      close(base ".spec")
+      printf "%s:%d\n%s\n", doc, marker_line, check > (base ".check")
+      close(base ".check")
       printf "" > (base ".text")
       state = "block"
     }
@@ -117,7 +117,7 @@ extract_examples() {
       marker = ""
       if (roff && index($0, ".\\\" doc-test: ") == 1) marker = substr($0, 15)
       if (!roff && $0 ~ /^<!-- doc-test: .* -->$/) marker = substr($0, 16, length($0) - 19)
-      if (marker != "") { spec = marker; marker_line = FNR; state = "marker"; next }
+      if (marker != "") { check = marker; marker_line = FNR; state = "marker"; next }
       if ((roff && index($0, ".\\\"") == 1 || !roff && index($0, "<!--") == 1) && index($0, "doc-test"))
         fail("a malformed doc-test marker (the head of doc/check-examples.sh shows the form)")
       if (!roff && $0 ~ /^```console/) fail("a console block without a doc-test marker")
@@ -284,10 +284,10 @@ for doc in "$@"; do
   example=0
   dir=""
   checked=1
-  for spec in "$items"/*.spec; do
-    where=$(sed -n 1p "$spec")
-    read -r kind arg rest < <(sed -n 2p "$spec")
-    text=${spec%.spec}.text
+  for check in "$items"/*.check; do
+    where=$(sed -n 1p "$check")
+    read -r kind arg rest < <(sed -n 2p "$check")
+    text=${check%.check}.text
     if [ "$kind" = file ] && [ "$checked" -eq 1 ] || [ -z "$dir" ]; then
       example=$((example + 1))
       dir=$work/example.$doc_number.$example
