@@ -14,29 +14,8 @@ namespace m30 {
 
 namespace {
 
-// ---- What the listing reads of the tables, read here and nowhere else. ----
+// ---- How the listing counts and classifies what the tables hold. ----
 
-std::string_view name_of(const Tables& t, const MNT& macro) {
-  return macro_name(t, macro);
-}
-long parameter_count_of(const Tables&, const MNT& macro) {
-  return macro.no_of_parameters;
-}
-std::size_t formal_count(const Tables& t, const MNT& macro) {
-  return parameters(t, macro).size();
-}
-std::string_view formal_at(const Tables& t, const MNT& macro, std::size_t i) {
-  return t.text(parameters(t, macro)[i]);
-}
-NodeIndex first_node_of(const Tables&, const MNT& macro) {
-  return macro.pointer_to_mdt;
-}
-long macro_number_of(const Tables&, const MNT& macro) {
-  return macro.index;
-}
-long header_line_of(const Tables&, const MNT& macro) {
-  return macro.line_no;
-}
 // Macros are numbered 1 to macro_count.
 long macro_count(const Tables& t) {
   return t.mnt_index;
@@ -46,31 +25,12 @@ const MNT& macro_entry(const Tables& t, long i) {
 }
 
 // Nodes are numbered 1 to node_count (0 is the table's head); the nodes of a
-// body follow one another up to its "mend" node.
+// body follow one another up to its "mend" node (next_node).
 NodeIndex node_count(const Tables& t) {
   return static_cast<NodeIndex>(t.nodes.size() - 1);
 }
-const macro_def_table& node_of(const Tables& t, NodeIndex i) {
-  return node_at(t, i);
-}
-// The node after node i, or kNoNode after the last one.
-NodeIndex next_of(const Tables& t, NodeIndex i) {
-  return next_node(t, i);
-}
-long recorded_line_of(const Tables&, const macro_def_table& node) {
-  return node.line_no;
-}
-std::string_view mnemonic_of(const Tables& t, const macro_def_table& node) {
-  return mneumonic(t, node);
-}
-std::size_t operand_count(const Tables& t, const macro_def_table& node) {
-  return operand_slots(t, node).size();
-}
-std::string_view operand_at(const Tables& t, const macro_def_table& node, std::size_t i) {
-  return t.text(operand_slots(t, node)[i]);
-}
 enum class Shape { instruction, call, label, mend };
-Shape shape_of(const Tables&, const macro_def_table& node) {
+Shape shape_of(const macro_def_table& node) {
   if (node.is_mend) return Shape::mend;
   if (node.is_macro_or_label == kCallNode) return Shape::call;
   if (node.is_macro_or_label == kLabelNode) return Shape::label;
@@ -83,15 +43,6 @@ long label_count(const Tables& t) {
 }
 const LABEL_ENTRY& label_at(const Tables& t, long i) {
   return t.label_entry[static_cast<std::size_t>(i)];
-}
-std::string_view label_name_of(const Tables&, const LABEL_ENTRY& label) {
-  return label.label_name;
-}
-long placed_line_of(const Tables&, const LABEL_ENTRY& label) {
-  return label.line_no;
-}
-const MNT* placed_by_of(const Tables&, const LABEL_ENTRY& label) {
-  return label.placed_by;
 }
 
 // ---- The layout. ----
@@ -345,17 +296,16 @@ std::string_view shown_name(std::string_view name) {
 // A node as stored: "LOAD #1", "ADDTO #3, #4", "#1:" (a label that is
 // formal parameter 1), "mend MOVE".
 void append_node_text(std::string& out, const Tables& t, const macro_def_table& node) {
-  std::size_t operands = operand_count(t, node);
-  if (shape_of(t, node) == Shape::label) {
-    std::string_view reference = operands != 0 ? operand_at(t, node, 0) : std::string_view();
-    out.append(!reference.empty() ? reference : mnemonic_of(t, node));
+  if (shape_of(node) == Shape::label) {
+    std::string_view reference = operand(t, node);
+    out.append(!reference.empty() ? reference : mneumonic(t, node));
     out.append(kLabelEnd);
     return;
   }
-  out.append(mnemonic_of(t, node));
+  out.append(mneumonic(t, node));
   bool first = true;
-  for (std::size_t i = 0; i < operands; ++i) {
-    std::string_view operand = operand_at(t, node, i);
+  for (TextId slot : operand_slots(t, node)) {
+    std::string_view operand = t.text(slot);
     if (operand.empty()) continue;
     out.append(first ? " " : ", ");
     out.append(operand);
@@ -365,9 +315,10 @@ void append_node_text(std::string& out, const Tables& t, const macro_def_table& 
 
 // "from=#1 to=#2": each formal parameter and the reference that stands for it.
 void append_formals(std::string& out, const Tables& t, const MNT& macro) {
-  for (std::size_t i = 0; i < formal_count(t, macro); ++i) {
+  std::span<const TextId> formals = parameters(t, macro);
+  for (std::size_t i = 0; i < formals.size(); ++i) {
     if (i != 0) out.push_back(' ');
-    out.append(formal_at(t, macro, i)).append("=#");
+    out.append(t.text(formals[i])).append("=#");
     append_number(out, static_cast<long>(i + 1));
   }
 }
@@ -548,13 +499,13 @@ NodeIndex Listing::take_node(Expect expect, std::string_view name) {
   NodeIndex taken = frame.next;
   if (taken == kNoNode) return kNoNode;
   const Tables& t = *tables();
-  const macro_def_table& node = node_of(t, taken);
-  Shape shape = shape_of(t, node);
+  const macro_def_table& node = node_at(t, taken);
+  Shape shape = shape_of(node);
   bool fits = false;
   switch (expect) {
     case Expect::instruction: {
       // Mostly the very text of the node.
-      std::string_view mnemonic = mnemonic_of(t, node);
+      std::string_view mnemonic = mneumonic(t, node);
       fits =
           shape == Shape::instruction &&
           ((mnemonic.data() == name.data() && mnemonic.size() == name.size()) || mnemonic == name);
@@ -565,10 +516,10 @@ NodeIndex Listing::take_node(Expect expect, std::string_view name) {
       break;
     case Expect::call:
       fits = (shape == Shape::call || shape == Shape::instruction) &&
-             equals_ignore_case(mnemonic_of(t, node), name);
+             equals_ignore_case(mneumonic(t, node), name);
       break;
   }
-  frame.next = fits ? next_of(t, taken) : kNoNode;
+  frame.next = fits ? next_node(t, taken) : kNoNode;
   return fits ? taken : kNoNode;
 }
 
@@ -588,12 +539,12 @@ const Listing::CachedStart& Listing::expansion_start(NodeIndex node, int depth) 
     if (slot->node == node && slot->depth == depth) return *slot;
   }
   tag_.assign(kIndentPerLevel * static_cast<std::size_t>(std::min(depth, kMostIndentedLevel)), ' ');
-  tag_.append(name_of(t, *frames_.back().macro));
+  tag_.append(macro_name(t, *frames_.back().macro));
   if (node != kNoNode) {
     tag_.push_back(' ');
     append_number(tag_, static_cast<long>(node));
     tag_.append(": ");
-    append_node_text(tag_, t, node_of(t, node));
+    append_node_text(tag_, t, node_at(t, node));
   }
   std::string& start = slot->text;
   start.assign(static_cast<std::size_t>(kLineWidth) + 1, ' ');
@@ -606,8 +557,8 @@ const Listing::CachedStart& Listing::expansion_start(NodeIndex node, int depth) 
   // An instruction node's rows differ only in the operand, which comes last
   // on the line: the line with an empty operand is its start.
   slot->instruction.clear();
-  if (node != kNoNode && shape_of(t, node_of(t, node)) == Shape::instruction) {
-    std::string_view mnemonic = mnemonic_of(t, node_of(t, node));
+  if (node != kNoNode && shape_of(node_at(t, node)) == Shape::instruction) {
+    std::string_view mnemonic = mneumonic(t, node_at(t, node));
     line_.resize(std::max(line_.size(), instruction_line_size(mnemonic, "")));
     char* end = write_instruction_line(line_.data(), mnemonic, "", kCopyBytes);
     std::string_view line(line_.data(), static_cast<std::size_t>(end - line_.data()) - 1);
@@ -694,7 +645,7 @@ void Listing::label_line(long, std::string_view placed, std::string_view passed)
     // The entry just made for the label; a label placed as passed after its
     // suffixes are used up takes none.
     long entry = label_count(t);
-    if (entry > 0 && label_name_of(t, label_at(t, entry)) == placed) {
+    if (entry > 0 && label_at(t, entry).label_name == placed) {
       auto word = static_cast<std::size_t>(entry) / 64;
       if (suffixed_.size() <= word) suffixed_.resize(word + 1);
       suffixed_[word] |= std::uint64_t{1} << (static_cast<std::size_t>(entry) % 64);
@@ -736,10 +687,10 @@ void Listing::definition_header(long, const MNT& macro) {
   row_beside_ = true;
   row_output_.clear();
   row_note_.assign("macro ");
-  append_number(row_note_, macro_number_of(t, macro));
+  append_number(row_note_, macro.index);
   row_note_.push_back(' ');
-  row_note_.append(shown_name(name_of(t, macro)));
-  if (formal_count(t, macro) != 0) {
+  row_note_.append(shown_name(macro_name(t, macro)));
+  if (parameters(t, macro).size() != 0) {
     row_note_.append(": ");
     append_formals(row_note_, t, macro);
   }
@@ -764,9 +715,9 @@ void Listing::expansion_begin(long, const MNT& macro, int depth) {
     frames_.clear();
   } else {
     // A call in a body: a row of the caller's expansion.
-    expansion_row(take_node(Expect::call, name_of(*tables(), macro)), {}, {});
+    expansion_row(take_node(Expect::call, macro_name(*tables(), macro)), {}, {});
   }
-  frames_.push_back({&macro, first_node_of(*tables(), macro)});
+  frames_.push_back({&macro, macro.pointer_to_mdt});
 }
 
 void Listing::expansion_end(long, const MNT&, int depth) {
@@ -775,7 +726,8 @@ void Listing::expansion_end(long, const MNT&, int depth) {
 }
 
 void Listing::end_of_source(const SourceEnd& end) {
-  std::string_view open = end.open != nullptr ? name_of(*tables(), *end.open) : std::string_view();
+  std::string_view open =
+      end.open != nullptr ? macro_name(*tables(), *end.open) : std::string_view();
   warnings_found_.end_of_source(end, open, [this](const Warning& w) { note_warning(w); });
   lines_read_ = end.line_no;
   flush_row();
@@ -836,16 +788,16 @@ void Listing::macro_name_table() {
   row_.clear();
   for (long i = 1; i <= macro_count(t); ++i) {
     const MNT& macro = macro_entry(t, i);
-    append_number_cell(row_, macro_number_of(t, macro), 6);
-    append_cell(row_, shown_name(name_of(t, macro)), kNameWidth);
-    append_number_cell(row_, parameter_count_of(t, macro), 6);
-    NodeIndex first = first_node_of(t, macro);
+    append_number_cell(row_, macro.index, 6);
+    append_cell(row_, shown_name(macro_name(t, macro)), kNameWidth);
+    append_number_cell(row_, macro.no_of_parameters, 6);
+    NodeIndex first = macro.pointer_to_mdt;
     if (first != kNoNode) {
       append_number_cell(row_, static_cast<long>(first), 10);
     } else {
       append_cell(row_, "         -", 10);
     }
-    append_number_cell(row_, header_line_of(t, macro), 6);
+    append_number_cell(row_, macro.line_no, 6);
     cell_.clear();
     append_formals(cell_, t, macro);
     append_printable(row_, cell_);
@@ -872,23 +824,24 @@ void Listing::definition_table() {
   const MNT* macro = nullptr;
   bool any = false;
   for (NodeIndex i = 1; i <= node_count(t); ++i) {
-    const macro_def_table& node = node_of(t, i);
+    const macro_def_table& node = node_at(t, i);
     any = true;
     while (next_macro <= macro_count(t)) {
-      NodeIndex first = first_node_of(t, macro_entry(t, next_macro));
+      NodeIndex first = macro_entry(t, next_macro).pointer_to_mdt;
       if (first != kNoNode && first != i) break;
       if (first == i) macro = &macro_entry(t, next_macro);
       ++next_macro;
     }
     append_number_cell(row_, static_cast<long>(i), 6);
-    append_number_cell(row_, recorded_line_of(t, node), 6);
-    append_cell(row_, macro != nullptr ? shown_name(name_of(t, *macro)) : "", kNameWidth);
-    append_cell(row_, shape_name(shape_of(t, node)), 11);
-    append_cell(row_, mnemonic_of(t, node), kNameWidth);
+    append_number_cell(row_, node.line_no, 6);
+    append_cell(row_, macro != nullptr ? shown_name(macro_name(t, *macro)) : "", kNameWidth);
+    append_cell(row_, shape_name(shape_of(node)), 11);
+    append_cell(row_, mneumonic(t, node), kNameWidth);
     cell_.clear();
-    for (std::size_t slot = 0; slot < operand_count(t, node); ++slot) {
+    std::span<const TextId> slots = operand_slots(t, node);
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
       if (slot != 0) cell_.append(", ");
-      cell_.append(operand_at(t, node, slot));
+      cell_.append(t.text(slots[slot]));
     }
     append_printable(row_, cell_);
     emit_table_row();
@@ -915,12 +868,12 @@ void Listing::label_table() {
   row_.clear();
   for (long i = 1; i <= label_count(t); ++i) {
     const LABEL_ENTRY& label = label_at(t, i);
-    std::string_view name = label_name_of(t, label);
-    const MNT* placed_by = placed_by_of(t, label);
+    std::string_view name = label.label_name;
+    const MNT* placed_by = label.placed_by;
     append_number_cell(row_, i, 6);
     append_cell(row_, shown_name(name), kNameWidth);
-    append_number_cell(row_, placed_line_of(t, label), 6);
-    append_cell(row_, placed_by != nullptr ? shown_name(name_of(t, *placed_by)) : "program",
+    append_number_cell(row_, label.line_no, 6);
+    append_cell(row_, placed_by != nullptr ? shown_name(macro_name(t, *placed_by)) : "program",
                 kNameWidth);
     if (is_suffixed(i) && !name.empty()) {
       // The suffix goes after the name as passed.
