@@ -60,8 +60,7 @@ class OutputText {
   }
 
   void append(std::string_view piece) {
-    // One test on the fast path: end_ stands at the end of the last block, or
-    // at the limit when that comes first.
+    // One test on the fast path: end_ stands at the end of the last block.
     if (piece.size() <= static_cast<std::size_t>(end_ - cursor_)) {
       copy_piece(cursor_, piece.data(), piece.size());
       cursor_ += piece.size();
@@ -118,12 +117,12 @@ class OutputText {
 
   void append_slow(std::string_view piece);
   void add_block(bool fill_soon);
+  void write_full_block();
 
   std::vector<std::unique_ptr<char[], BlockRelease>> blocks_;
   char* cursor_ = nullptr;              // next free byte of the last block
   char* end_ = nullptr;                 // the end of the last block
   std::uint64_t full_blocks_size_ = 0;  // bytes in all blocks but the last, or written
-  void write_full_block();
 
   ReplacementFile* stream_;
   bool stream_failed_ = false;
