@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "fatal.h"
@@ -64,6 +65,7 @@ class ParameterStack {
   bool stack_empty() const { return depth_ == 0; }
 
   int depth() const { return depth_; }  // the calls in progress
+  int entries() const { return entries_; }
   int argument_top() const { return argument_top_; }
   CallFrame& top() { return frames_[static_cast<std::size_t>(depth_ - 1)]; }
   const CallFrame& frame(int i) const { return frames_[static_cast<std::size_t>(i)]; }
@@ -73,6 +75,12 @@ class ParameterStack {
   std::string_view* argument(const CallFrame& frame, int d) {
     if (d < 1 || d > frame.argument_count) return nullptr;
     return &arguments_[static_cast<std::size_t>(frame.first_argument + d - 1)];
+  }
+
+  // The frame's arguments, in order (labels placed by its expansion included).
+  std::span<const std::string_view> arguments(const CallFrame& frame) const {
+    return {&arguments_[static_cast<std::size_t>(frame.first_argument)],
+            static_cast<std::size_t>(frame.argument_count)};
   }
 
  private:

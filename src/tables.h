@@ -93,6 +93,9 @@ struct MNT {
   // line, as found when mnt_index was plain_checked_at (see has_plain_body).
   bool plain_body = false;
   std::uint32_t plain_checked_at = kNeverChecked;
+  // Its place among the macros called on the rendered path, plus 1 (0: not
+  // called there yet; see body_templates.h).
+  std::uint32_t rendered = 0;
 };
 
 // What search_mnt last found for a text read as a mnemonic, kept with the
