@@ -35,11 +35,10 @@ class NameCache {
 
   static Key key(std::string_view name) {
     Key k;
-    if (name.size() > kMaxName) return k;
-    char bytes[kMaxName] = {};
-    std::memcpy(bytes, name.data(), name.size());
-    std::memcpy(&k.low, bytes, 8);
-    std::memcpy(&k.high, bytes + 8, 8);
+    std::size_t n = name.size();
+    if (n > kMaxName) return k;
+    k.low = load_le_bytes(name.data(), n < 8 ? n : 8);
+    k.high = n > 8 ? load_le_bytes(name.data() + 8, n - 8) : 0;
     k.low = fold_case_word(k.low);
     k.high = fold_case_word(k.high);
     k.size = static_cast<std::uint32_t>(name.size());

@@ -42,6 +42,29 @@ inline std::uint64_t fold_case_word(std::uint64_t w) {
   return w ^ (lower >> 2);
 }
 
+inline std::uint32_t load_le32(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::big) {
+    v = (v >> 24) | (v >> 8 & 0xff00u) | (v << 8 & 0xff0000u) | (v << 24);
+  }
+  return v;
+}
+
+// The n (0 .. 8) bytes at p as a little-endian number, the bytes above them
+// zero: one or two overlapping loads, or three single bytes, instead of a
+// loop. Nothing outside [p, p + n) is read.
+inline std::uint64_t load_le_bytes(const char* p, std::size_t n) {
+  if (n >= 4) {
+    std::uint64_t first = load_le32(p);
+    std::uint64_t last = load_le32(p + n - 4);
+    return first | last << (8 * (n - 4));
+  }
+  if (n == 0) return 0;
+  auto byte = [](char c) { return std::uint64_t{static_cast<unsigned char>(c)}; };
+  return byte(p[0]) | byte(p[n / 2]) << (8 * (n / 2)) | byte(p[n - 1]) << (8 * (n - 1));
+}
+
 // The 128-bit key of a FoldedHash.
 struct HashKey {
   std::uint64_t k0 = 0;
@@ -72,7 +95,7 @@ class FoldedHash {
       round(v0, v1, v2, v3);
       v0 ^= m;
     }
-    std::uint64_t last = fold_word(tail(p, left)) | static_cast<std::uint64_t>(s.size()) << 56;
+    std::uint64_t last = fold_word(load_le_bytes(p, left)) | static_cast<std::uint64_t>(s.size()) << 56;
     v3 ^= last;
     round(v0, v1, v2, v3);
     v0 ^= last;
@@ -85,30 +108,6 @@ class FoldedHash {
 
  private:
   static std::uint64_t fold_word(std::uint64_t w) { return fold_case_word(w); }
-
-  // The last left (0 .. 7) bytes at p as a little-endian number: two
-  // overlapping loads, or three single bytes, instead of a loop.
-  static std::uint64_t tail(const char* p, std::size_t left) {
-    if (left >= 4) {
-      std::uint64_t first = load_le32(p);
-      std::uint64_t last = load_le32(p + left - 4);
-      return first | last << (8 * (left - 4));
-    }
-    if (left == 0) return 0;
-    return std::uint64_t{byte(p[0])} | std::uint64_t{byte(p[left / 2])} << (8 * (left / 2)) |
-           std::uint64_t{byte(p[left - 1])} << (8 * (left - 1));
-  }
-
-  static unsigned char byte(char c) { return static_cast<unsigned char>(c); }
-
-  static std::uint32_t load_le32(const char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    if constexpr (std::endian::native == std::endian::big) {
-      v = (v >> 24) | (v >> 8 & 0xff00u) | (v << 8 & 0xff0000u) | (v << 24);
-    }
-    return v;
-  }
 
   static std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
 
