@@ -2,20 +2,21 @@
 // byte by byte, with no alignment and no padding,
 //
 //   the suffix counter      1 byte
-//   the name's length       a number
+//   the name's length       1 byte; for 255 bytes or more, 255 and then the
+//                           length in 8 bytes
 //   the name                its characters
-//   the line it was placed  a number (the long, as 64 bits two's complement)
-//   the placing macro       a number: its place in the macro name table, 0
-//                           for a label written in the program
+//   the line it was placed  4 bytes; from 2^32 - 1 on, 2^32 - 1 and then the
+//                           line in 8 bytes (the long, as 64 bits two's
+//                           complement)
+//   the placing macro       4 bytes: its place in the macro name table, 0 for
+//                           a label written in the program
 //
-// A number takes 7 bits a byte, low bits first, with the top bit set on every
-// byte but its last: a name under 128 characters has a 1-byte length, a line
-// under 2^28 takes at most 4 bytes, and a label costs its name and about 7
-// bytes. The length and the counter, which a lookup reads, come first, next
-// to the characters it compares.
+// Numbers are in the machine's byte order. A label so costs its name and 10
+// bytes. The counter and the length, which a lookup reads, come first, next
+// to the characters it compares; the rest is read only for diagnostics and
+// the listing.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,68 +24,67 @@
 
 namespace m30::label_record {
 
-// The bytes that n takes as a number.
-inline std::size_t number_size(std::uint64_t n) {
-  return (static_cast<std::size_t>(std::bit_width(n | 1)) + 6) / 7;
-}
+inline constexpr unsigned char kLongName = 255;
+inline constexpr std::uint32_t kFarLine = UINT32_MAX;
 
 // The bytes of the record of such a label.
-inline std::size_t size(std::string_view name, std::uint64_t line, std::uint32_t macro) {
-  return 1 + number_size(name.size()) + name.size() + number_size(line) + number_size(macro);
+inline std::size_t size(std::string_view name, std::uint64_t line) {
+  std::size_t length_bytes = name.size() < kLongName ? 1 : 1 + 8;
+  std::size_t line_bytes = line < kFarLine ? 4 : 4 + 8;
+  return 1 + length_bytes + name.size() + line_bytes + 4;
 }
 
-// Writes n at to; returns the byte after it.
-inline unsigned char* put_number(unsigned char* to, std::uint64_t n) {
-  for (; n >= 0x80; n >>= 7) *to++ = static_cast<unsigned char>(n | 0x80);
-  *to++ = static_cast<unsigned char>(n);
-  return to;
-}
-
-// Reads the number at *from and moves *from past it.
-inline std::uint64_t get_number(const unsigned char** from) {
-  const unsigned char* p = *from;
-  std::uint64_t n = 0;
-  for (int shift = 0;; shift += 7) {
-    unsigned char byte = *p++;
-    n |= std::uint64_t{byte & 0x7Fu} << shift;
-    if (byte < 0x80) break;
-  }
-  *from = p;
-  return n;
-}
-
-// Writes the record of a label with an unused suffix counter at to, which
-// has room for size(name, line, macro) bytes.
+// Writes the record at to, which has room for size(name, line) bytes.
 inline void write(char* to, char counter, std::string_view name, std::uint64_t line,
                   std::uint32_t macro) {
-  auto* p = reinterpret_cast<unsigned char*>(to);
-  *p++ = static_cast<unsigned char>(counter);
-  p = put_number(p, name.size());
-  if (!name.empty()) std::memcpy(p, name.data(), name.size());
-  p = put_number(p + name.size(), line);
-  put_number(p, macro);
+  *to++ = counter;
+  if (name.size() < kLongName) {
+    *to++ = static_cast<char>(name.size());
+  } else {
+    *to++ = static_cast<char>(kLongName);
+    std::uint64_t length = name.size();
+    std::memcpy(to, &length, 8);
+    to += 8;
+  }
+  if (!name.empty()) std::memcpy(to, name.data(), name.size());
+  to += name.size();
+  std::uint32_t short_line = line < kFarLine ? static_cast<std::uint32_t>(line) : kFarLine;
+  std::memcpy(to, &short_line, 4);
+  to += 4;
+  if (short_line == kFarLine) {
+    std::memcpy(to, &line, 8);
+    to += 8;
+  }
+  std::memcpy(to, &macro, 4);
 }
 
 // The name of the record at record; the view is into the record.
 inline std::string_view name(const char* record) {
-  const auto* p = reinterpret_cast<const unsigned char*>(record) + 1;
-  std::size_t length = *p;
-  if (length < 0x80) return {reinterpret_cast<const char*>(p + 1), length};
-  length = static_cast<std::size_t>(get_number(&p));
-  return {reinterpret_cast<const char*>(p), length};
+  auto length = static_cast<unsigned char>(record[1]);
+  if (length != kLongName) return {record + 2, length};
+  std::uint64_t long_length;
+  std::memcpy(&long_length, record + 2, 8);
+  return {record + 2 + 8, static_cast<std::size_t>(long_length)};
 }
 
-// The numbers after the name: the line, then the macro.
+// The fields after the name: the line, then the macro.
 struct Place {
   std::uint64_t line;
   std::uint32_t macro;
 };
 inline Place place(const char* record) {
   std::string_view text = name(record);
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data() + text.size());
-  std::uint64_t line = get_number(&p);
-  auto macro = static_cast<std::uint32_t>(get_number(&p));
-  return {line, macro};
+  const char* at = text.data() + text.size();
+  std::uint32_t short_line;
+  std::memcpy(&short_line, at, 4);
+  at += 4;
+  Place place{short_line, 0};
+  if (short_line == kFarLine) {
+    std::memcpy(&place.line, at, 8);
+    at += 8;
+  }
+  std::memcpy(&place.macro, at, 4);
+  return place;
 }
 
 }  // namespace m30::label_record

@@ -9,9 +9,8 @@
 namespace m30 {
 namespace {
 
-// Every field reads back as written, across the byte counts of each number:
-// lengths, lines and macros on either side of 2^7, 2^14 and 2^28, the top of
-// 64 and 32 bits, and the empty name.
+// Every field reads back as written, on either side of where the length and
+// the line take their longer form, and for the empty name.
 TEST(LabelRecord, FieldsReadBackAsWritten) {
   struct Case {
     std::size_t length;
@@ -21,10 +20,10 @@ TEST(LabelRecord, FieldsReadBackAsWritten) {
   const Case cases[] = {
       {0, 0, 0},
       {1, 1, 1},
-      {127, 127, 127},
-      {128, 128, 128},
-      {300, (std::uint64_t{1} << 14) - 1, 1u << 14},
-      {16384, std::uint64_t{1} << 28, UINT32_MAX},
+      {254, UINT32_MAX - 1, 254},
+      {255, UINT32_MAX, 255},
+      {256, std::uint64_t{UINT32_MAX} + 1, UINT32_MAX},
+      {70000, 1, 2},
       {5, UINT64_MAX, 0},  // a negative line, as the table keeps it
   };
   for (const Case& c : cases) {
@@ -32,7 +31,7 @@ TEST(LabelRecord, FieldsReadBackAsWritten) {
     if (!name.empty()) name.back() = 'Z';
     // Written into the middle of a buffer, so a size too small shows as a
     // changed guard byte.
-    std::size_t size = label_record::size(name, c.line, c.macro);
+    std::size_t size = label_record::size(name, c.line);
     std::vector<char> buffer(size + 2, '#');
     label_record::write(buffer.data() + 1, 'a', name, c.line, c.macro);
     const char* record = buffer.data() + 1;
@@ -47,14 +46,11 @@ TEST(LabelRecord, FieldsReadBackAsWritten) {
   }
 }
 
-TEST(LabelRecord, NumbersTakeSevenBitsAByte) {
-  EXPECT_EQ(label_record::number_size(0), 1u);
-  EXPECT_EQ(label_record::number_size(127), 1u);
-  EXPECT_EQ(label_record::number_size(128), 2u);
-  EXPECT_EQ(label_record::number_size((std::uint64_t{1} << 28) - 1), 4u);
-  EXPECT_EQ(label_record::number_size(UINT64_MAX), 10u);
-  // A short name placed by a program line: counter, length, name, line, macro.
-  EXPECT_EQ(label_record::size("LOOP", 10, 0), 1u + 1 + 4 + 1 + 1);
+TEST(LabelRecord, ShortFieldsTakeTenBytesBesideTheName) {
+  EXPECT_EQ(label_record::size("LOOP", 10), 4u + 10);
+  EXPECT_EQ(label_record::size("", UINT32_MAX - 1), 10u);
+  EXPECT_EQ(label_record::size("", UINT32_MAX), 10u + 8);
+  EXPECT_EQ(label_record::size(std::string(255, 'x'), 0), 255u + 10 + 8);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ std::uint32_t saturated_line(long line_no) {
 LABEL_ENTRY new_label(Tables& t, std::string_view name, long line_no, const MNT* placed_by) {
   auto line = static_cast<std::uint64_t>(static_cast<std::int64_t>(line_no));
   std::uint32_t macro = placed_by != nullptr ? placed_by->index : 0;
-  char* record = t.arena.allocate(label_record::size(name, line, macro));
+  char* record = t.arena.allocate(label_record::size(name, line));
   label_record::write(record, LABEL_ENTRY::kUnused, name, line, macro);
   return LABEL_ENTRY(record);
 }

@@ -119,8 +119,8 @@ class MacroLookup {
 };
 
 // One label placed in the output: a view of its record in the arena
-// (label_record.h), 8 bytes in the table where the fields of a struct would
-// take 40.
+// (label_record.h), so that a label takes 8 bytes here and its name and 10
+// bytes there, where the fields of a struct would take 40 and the name.
 class LABEL_ENTRY {
  public:
   static constexpr char kUnused = 0x60;  // the grave accent: its first increment gives 'a'
