@@ -31,9 +31,8 @@ class Arena {
     return {to, text.size()};
   }
 
-  std::size_t bytes_reserved() const { return reserved_; }
-
- private:
+  // Room for size bytes (at least 1), uninitialised and unaligned, which
+  // stay where they are as long as the arena.
   char* allocate(std::size_t size) {
     if (chunks_.empty() || size > chunk_size_ - used_) add_chunk(size);
     char* at = chunks_.back().get() + used_;
@@ -41,6 +40,9 @@ class Arena {
     return at;
   }
 
+  std::size_t bytes_reserved() const { return reserved_; }
+
+ private:
   // Chunks double up to kLargestChunk, so a small run stays small; a piece
   // larger than that gets a chunk of its own size.
   void add_chunk(std::size_t at_least) {

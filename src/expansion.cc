@@ -19,9 +19,11 @@ std::string_view argument_or_operand(ParameterStack& st, const CallFrame& frame,
   return argument != nullptr ? *argument : operand;
 }
 
-// What a label table entry costs, for the bound on what an expansion makes.
+// What a label placed by an expansion counts for in the bound on what an
+// expansion makes: its name and 40 bytes, what an entry took when the bound
+// was set, so the bound stays where it is.
 std::uint64_t label_entry_size(std::string_view name) {
-  return sizeof(LABEL_ENTRY) + name.size();
+  return 40 + name.size();
 }
 
 // Hands an instruction node's line over, with the argument its positional
@@ -154,19 +156,18 @@ void handle_label_node(MacroState& s) {
   if (found == nullptr) {
     count_output(s, label_entry_size(p.label));
     add_label(t, key, frame.call_line, frame.macro);
-  } else if (found->used == 'z') {
+  } else if (found->used() == 'z') {
     // No letter is left for another suffix: the name is placed as passed.
     // It is in the table already, and a lookup finds only its first entry,
     // so it takes no new one.
     report_error(
         s, {.kind = DiagnosticKind::label_suffixes_used_up, .line_no = p.line_no, .name = p.label});
   } else {
-    ++found->used;
-    p.label.push_back(found->used);
+    p.label.push_back(found->next_suffix());
     count_output(s, label_entry_size(p.label));
     const LABEL_ENTRY& placed = add_label(t, p.label, frame.call_line, frame.macro);
     // The rest of this frame's expansion, and the calls it makes, use the new name.
-    if (argument != nullptr) *argument = placed.label_name;
+    if (argument != nullptr) *argument = placed.label_name();
   }
   count_output(s, label_line_size(p.label));
   s.out.label_line(frame.call_line, p.label, passed);

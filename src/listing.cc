@@ -645,7 +645,7 @@ void Listing::label_line(long, std::string_view placed, std::string_view passed)
     // The entry just made for the label; a label placed as passed after its
     // suffixes are used up takes none.
     long entry = label_count(t);
-    if (entry > 0 && label_at(t, entry).label_name == placed) {
+    if (entry > 0 && label_at(t, entry).label_name() == placed) {
       auto word = static_cast<std::size_t>(entry) / 64;
       if (suffixed_.size() <= word) suffixed_.resize(word + 1);
       suffixed_[word] |= std::uint64_t{1} << (static_cast<std::size_t>(entry) % 64);
@@ -868,11 +868,11 @@ void Listing::label_table() {
   row_.clear();
   for (long i = 1; i <= label_count(t); ++i) {
     const LABEL_ENTRY& label = label_at(t, i);
-    std::string_view name = label.label_name;
-    const MNT* placed_by = label.placed_by;
+    std::string_view name = label.label_name();
+    const MNT* placed_by = placing_macro(t, label);
     append_number_cell(row_, i, 6);
     append_cell(row_, shown_name(name), kNameWidth);
-    append_number_cell(row_, label.line_no, 6);
+    append_number_cell(row_, label.line_no(), 6);
     append_cell(row_, placed_by != nullptr ? shown_name(macro_name(t, *placed_by)) : "program",
                 kNameWidth);
     if (is_suffixed(i) && !name.empty()) {

@@ -24,13 +24,13 @@ void handle_program_label(MacroState& s) {
   if (found == nullptr) {
     add_label(s.tables, key, p.line_no, nullptr);
   } else {
-    report_error(
-        s, {.kind = DiagnosticKind::label_placed_twice,
-            .line_no = p.line_no,
-            .name = label,
-            .earlier_line = found->line_no,
-            .earlier_macro = found->placed_by != nullptr ? macro_name(s.tables, *found->placed_by)
-                                                         : std::string_view()});
+    const MNT* earlier = placing_macro(s.tables, *found);
+    report_error(s, {.kind = DiagnosticKind::label_placed_twice,
+                     .line_no = p.line_no,
+                     .name = label,
+                     .earlier_line = found->line_no(),
+                     .earlier_macro =
+                         earlier != nullptr ? macro_name(s.tables, *earlier) : std::string_view()});
   }
   count_output(s, label_line_size(label));
   s.out.label_line(p.line_no, label, label);

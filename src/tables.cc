@@ -32,7 +32,7 @@ auto parameter_names(const Tables& t) {
 }
 auto label_names(const Tables& t) {
   return [&t](long i) -> std::string_view {
-    return t.label_entry[static_cast<std::size_t>(i)].label_name;
+    return t.label_entry[static_cast<std::size_t>(i)].label_name();
   };
 }
 
@@ -64,6 +64,15 @@ std::uint32_t saturated_line(long line_no) {
                                                           : static_cast<std::uint32_t>(line_no);
 }
 
+// A label entry viewing a new record in the arena.
+LABEL_ENTRY new_label(Tables& t, std::string_view name, long line_no, const MNT* placed_by) {
+  auto line = static_cast<std::uint64_t>(static_cast<std::int64_t>(line_no));
+  std::uint32_t macro = placed_by != nullptr ? placed_by->index : 0;
+  char* record = t.arena.allocate(label_record::size(name, line));
+  label_record::write(record, LABEL_ENTRY::kUnused, name, line, macro);
+  return LABEL_ENTRY(record);
+}
+
 // Room for n operand slots of the node: its own slot, or a new run.
 std::span<TextId> make_slots(Tables& t, macro_def_table& node, std::size_t n) {
   if (n > UINT8_MAX) throw std::length_error("more operand slots than a line can hold");
@@ -91,7 +100,7 @@ std::uint32_t current_macro(const Tables& t) {
 
 Tables::Tables() {
   mnt_entry.emplace_back();
-  label_entry.emplace_back();
+  label_entry.emplace_back() = new_label(*this, "", 0, nullptr);
   nodes.emplace_back();  // the head
   label_first.add("", 0, label_names(*this));
 }
@@ -211,11 +220,10 @@ LABEL_ENTRY& add_label(Tables& t, std::string_view name, long line_no, const MNT
 }
 
 LABEL_ENTRY& add_label(Tables& t, LabelKey name, long line_no, const MNT* placed_by) {
+  LABEL_ENTRY made = new_label(t, name.name, line_no, placed_by);
   LABEL_ENTRY& entry = t.label_entry.emplace_back();
-  entry.label_name = t.arena.copy(name.name);
-  entry.line_no = line_no;
-  entry.placed_by = placed_by;
-  t.label_first.add(LabelKey{entry.label_name, name.hash}, t.no_of_labels, label_names(t));
+  entry = made;
+  t.label_first.add(LabelKey{entry.label_name(), name.hash}, t.no_of_labels, label_names(t));
   ++t.no_of_labels;
   return entry;
 }

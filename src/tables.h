@@ -20,6 +20,7 @@
 
 #include "arena.h"
 #include "first_index.h"
+#include "label_record.h"
 #include "name_cache.h"
 #include "stable_array.h"
 #include "text_table.h"
@@ -120,17 +121,35 @@ class MacroLookup {
   std::uint32_t bits_ = kNotYet;                      // else the entry of a hit
 };
 
-// One label placed in the output.
-struct LABEL_ENTRY {
+// One label placed in the output: a view of its record in the arena
+// (label_record.h), so that a label takes 8 bytes here and its name and 10
+// bytes there, where the fields of a struct would take 40 and the name.
+class LABEL_ENTRY {
+ public:
   static constexpr char kUnused = 0x60;  // the grave accent: its first increment gives 'a'
-  std::string_view label_name;
-  char used = kUnused;  // suffix counter
+
+  LABEL_ENTRY() = default;
+  // The entry of the record at record, which stays put as long as the entry.
+  explicit LABEL_ENTRY(char* record) : record_(record) {}
+
+  std::string_view label_name() const { return label_record::name(record_); }
+  // The suffix counter: kUnused, or the last suffix given ('a' .. 'z').
+  char used() const { return *record_; }
+  // Moves the suffix counter on and returns the suffix it gives now.
+  char next_suffix() { return ++*record_; }
   // Where it was placed: a source line, or the line of the call whose
-  // expansion placed it, with that macro in placed_by (null for a label
-  // written in the program).
-  long line_no = 0;
-  const MNT* placed_by = nullptr;
+  // expansion placed it (see placing_macro).
+  long line_no() const {
+    return static_cast<long>(static_cast<std::int64_t>(label_record::place(record_).line));
+  }
+  // The macro name table entry of the macro whose expansion placed it, 0 for
+  // a label written in the program.
+  std::uint32_t placed_by_index() const { return label_record::place(record_).macro; }
+
+ private:
+  char* record_ = nullptr;
 };
+static_assert(sizeof(LABEL_ENTRY) == sizeof(char*));
 
 struct Tables {
   Tables();
@@ -154,7 +173,8 @@ struct Tables {
   StableArray<macro_def_table> nodes;
 
   // Label table; entry 0 is never filled and keeps an empty name. Entries
-  // never move, so a label name that a call frame views stays put.
+  // never move, and the records they view lie in the arena, so a label name
+  // that a call frame views stays put.
   StableArray<LABEL_ENTRY> label_entry;
   long no_of_labels = 1;  // next free entry
 
@@ -210,6 +230,13 @@ inline std::span<const TextId> parameters(const Tables& t, const MNT& macro) {
 
 inline MNT& macro_at(Tables& t, std::uint32_t index) {
   return t.mnt_entry[index];
+}
+
+// The macro whose expansion placed the label, or null for a label written in
+// the program.
+inline const MNT* placing_macro(const Tables& t, const LABEL_ENTRY& label) {
+  std::uint32_t index = label.placed_by_index();
+  return index != 0 ? &t.mnt_entry[index] : nullptr;
 }
 
 // A new, cleared definition-table node appended at the end of the table,
@@ -276,6 +303,9 @@ MNT& begin_macro(Tables& t, long line_no);  // a new, empty entry at mnt_index +
 void set_macro_name(Tables& t, MNT& macro, std::string_view name);
 // The macro's formal parameters, in the order written.
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names);
+// A new label with an unused suffix counter, placed at line_no by the
+// expansion of placed_by (an entry of t.mnt_entry), or written in the program
+// (null).
 LABEL_ENTRY& add_label(Tables& t, std::string_view name, long line_no, const MNT* placed_by);
 LABEL_ENTRY& add_label(Tables& t, LabelKey name, long line_no, const MNT* placed_by);
 // Fills the node's texts (interned: see text_table.h) and what its replay

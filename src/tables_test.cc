@@ -145,9 +145,9 @@ TEST(Tables, LabelTable) {
   add_label(t, "BACK", 3, nullptr);
   const LABEL_ENTRY* found = search_label_table(t, "back");
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->label_name, "BACK");
-  EXPECT_EQ(found->line_no, 3);
-  EXPECT_EQ(found->used, 0x60);
+  EXPECT_EQ(found->label_name(), "BACK");
+  EXPECT_EQ(found->line_no(), 3);
+  EXPECT_EQ(found->used(), 0x60);
 
   // The empty label is never found, also once one has been stored.
   add_label(t, "", 4, nullptr);
@@ -155,12 +155,41 @@ TEST(Tables, LabelTable) {
   EXPECT_EQ(t.no_of_labels, 3);
 }
 
+// What an entry gives back: the name (also one longer than a source line,
+// which suffixes given one after another make), the line (also past 32 bits
+// where long has them), the placing macro and the suffix counter.
+TEST(Tables, LabelEntriesKeepWhatTheyWereGiven) {
+  Tables t;
+  define(t, {"FIRST", "SECOND"});
+  const MNT* second = &macro_at(t, 2);
+  const std::string long_name = std::string(200, 'x') + "END";
+  const long far_line = std::numeric_limits<long>::max();
+  add_label(t, "HERE", 7, second);
+  add_label(t, long_name, far_line, nullptr);
+
+  LABEL_ENTRY* here = search_label_table(t, "here");
+  ASSERT_NE(here, nullptr);
+  EXPECT_EQ(here->line_no(), 7);
+  EXPECT_EQ(placing_macro(t, *here), second);
+  EXPECT_EQ(here->used(), LABEL_ENTRY::kUnused);
+  EXPECT_EQ(here->next_suffix(), 'a');
+  EXPECT_EQ(here->next_suffix(), 'b');
+  EXPECT_EQ(search_label_table(t, "HERE")->used(), 'b');
+  EXPECT_EQ(here->label_name(), "HERE");  // the counter is no part of the name
+
+  const LABEL_ENTRY* long_label = search_label_table(t, long_name);
+  ASSERT_NE(long_label, nullptr);
+  EXPECT_EQ(long_label->label_name(), long_name);
+  EXPECT_EQ(long_label->line_no(), far_line);
+  EXPECT_EQ(placing_macro(t, *long_label), nullptr);
+}
+
 TEST(Tables, ManyLabelsKeepTheirFirstEntries) {
   Tables t;
   for (int i = 0; i < 5000; ++i) add_label(t, "L" + std::to_string(i), i, nullptr);
   add_label(t, "l123", 9999, nullptr);
-  EXPECT_EQ(search_label_table(t, "L123")->line_no, 123);
-  EXPECT_EQ(search_label_table(t, "L4999")->line_no, 4999);
+  EXPECT_EQ(search_label_table(t, "L123")->line_no(), 123);
+  EXPECT_EQ(search_label_table(t, "L4999")->line_no(), 4999);
   EXPECT_EQ(search_label_table(t, "L5000"), nullptr);
 }
 
