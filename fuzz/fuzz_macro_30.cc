@@ -94,13 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t chunk = kChunks[first & 0x0F];
   bool error_at_end = (first & 0x80) != 0;
 
-  // A body of plain lines replayed in one go must give what the replay of
-  // one node after the other gives.
+  // The fast paths (calls filled in from templates, bodies of plain lines
+  // replayed in one go) must give what the replay of one node after the
+  // other gives.
   Outcome fast = run_pass(bytes, chunk, error_at_end, true);
   Outcome slow = run_pass(bytes, chunk, error_at_end, false);
   if (fast.out_of_memory || slow.out_of_memory) return 0;
   if (fast.text != slow.text || fast.diagnostics != slow.diagnostics || fast.stop != slow.stop) {
-    std::fprintf(stderr, "the plain-body fast path differs from the node-by-node replay\n");
+    std::fprintf(stderr, "the fast paths differ from the node-by-node replay\n");
     std::abort();
   }
   // A listing beside the output changes nothing the pass makes.
