@@ -28,6 +28,9 @@
 #                       dialogue; the source is then always P.asm
 #   COMPARE_JOBS        runs in parallel, default and at most 8
 #   COMPARE_TIMEOUT     seconds per run, default 20
+#   COMPARE_FILE_LIMIT  the largest file a run may write, in KiB (ulimit -f),
+#                       default 2097152 (2 GiB), so that parallel runaway
+#                       runs cannot fill the disk
 #   COMPARE_E2E_FILTER  gtest filter for collecting the end-to-end sources,
 #                       default -Terminal* (the terminal tests run no source)
 #   COMPARE_KEEP        where the differing inputs are kept (each with both
@@ -65,6 +68,10 @@ jobs=${COMPARE_JOBS:-8}
 [ "$jobs" -ge 1 ] 2>/dev/null || jobs=8
 [ "$jobs" -le 8 ] || jobs=8
 run_timeout=${COMPARE_TIMEOUT:-20}
+# In 1024-byte blocks: a runaway input writes at disk speed until its timeout,
+# and a listing of it on standard output can pass the runaway bound several
+# times over; beyond this, both runs end by SIGXFSZ.
+file_limit=${COMPARE_FILE_LIMIT:-2097152}
 e2e_filter=${COMPARE_E2E_FILTER:--Terminal*}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/m30-compare.XXXXXX") || exit 2
@@ -138,7 +145,7 @@ if ! compgen -G "$inputs/e2e/*.asm" >/dev/null; then
 fi
 
 # ---- one input, both binaries
-export old_bin new_bin run_timeout work inputs
+export old_bin new_bin run_timeout file_limit work inputs
 export COMPARE_ARGS=${COMPARE_ARGS:-}
 
 # The base name a typed input makes: its first line without line end and
@@ -160,13 +167,13 @@ run_side() {
   printf 'stale intermediate text\n' >"$side/dir/${base}_1.asm"
   if [ -n "$COMPARE_ARGS" ]; then
     # shellcheck disable=SC2086 # the arguments are meant to be split
-    (cd "$side/dir" && exec timeout -k 5 "$limit" "$bin" $COMPARE_ARGS </dev/null) \
+    (ulimit -f "$file_limit" && cd "$side/dir" && exec timeout -k 5 "$limit" "$bin" $COMPARE_ARGS </dev/null) \
       >"$side/out" 2>"$side/err"
   else
     # Through a pipe, as typed by a user; the status is the program's (or the
     # timeout's), whatever became of cat.
     # shellcheck disable=SC2002
-    (set +o pipefail && cd "$side/dir" && cat "$typed" | timeout -k 5 "$limit" "$bin") \
+    (set +o pipefail && ulimit -f "$file_limit" && cd "$side/dir" && cat "$typed" | timeout -k 5 "$limit" "$bin") \
       >"$side/out" 2>"$side/err"
   fi
   printf -v "status_$1" '%s' $?
@@ -250,6 +257,7 @@ compare_one() {
     run_side new "$new_bin" "$base" "$typed" "$limit"
     if timed_out old && timed_out new; then
       verdict=timeout
+      what="" # an earlier round where only one side timed out is no difference
       break
     fi
     if timed_out old || timed_out new; then
