@@ -5,6 +5,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define M30_CRLF_SHUFFLE 1
 #endif
@@ -29,13 +30,14 @@ namespace {
 
 // For each set of line feeds among 8 bytes (bit i: byte i is '\n'), the byte
 // shuffle that spreads the 8 bytes out with a gap before each line feed, the
-// carriage returns that fill the gaps, and the length of the result.
+// carriage returns that fill the gaps, and the length of the result. Made
+// when the program is built, so that a run costs nothing for it.
 struct ShuffleTable {
   alignas(16) std::array<std::array<std::uint8_t, 16>, 256> order{};
   alignas(16) std::array<std::array<std::uint8_t, 16>, 256> returns{};
   std::array<std::uint8_t, 256> length{};
 
-  ShuffleTable() {
+  constexpr ShuffleTable() {
     for (unsigned mask = 0; mask < 256; ++mask) {
       unsigned at = 0;
       for (unsigned i = 0; i < 8; ++i) {
@@ -52,17 +54,14 @@ struct ShuffleTable {
   }
 };
 
-const ShuffleTable& shuffle_table() {
-  static const ShuffleTable table;
-  return table;
-}
+constexpr ShuffleTable kShuffleTable;
 
 // 16 input bytes at a time: without a line feed they are copied in one store;
 // else each half is spread out by one shuffle and stored whole, and the output
 // moves on by the half's converted length. A store never reaches past twice
 // the input consumed, so the room of to_crlf is enough.
 __attribute__((target("ssse3"))) std::size_t to_crlf_shuffled(std::string_view text, char* out) {
-  const ShuffleTable& table = shuffle_table();
+  const ShuffleTable& table = kShuffleTable;
   const __m128i line_feed = _mm_set1_epi8('\n');
   const char* in = text.data();
   const char* end = in + text.size();
@@ -89,15 +88,24 @@ __attribute__((target("ssse3"))) std::size_t to_crlf_shuffled(std::string_view t
   return static_cast<std::size_t>(out - start);
 }
 
+// Asked of the processor itself (the SSSE3 bit of cpuid leaf 1), and only for
+// a text long enough to gain from it: a small run starts no feature
+// detection at all.
 bool has_shuffle() {
-  static const bool has = __builtin_cpu_supports("ssse3");
+  static const bool has = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+  }();
   return has;
 }
+
+constexpr std::size_t kShuffleFrom = 256;
 
 }  // namespace
 
 std::size_t to_crlf(std::string_view text, char* out) {
-  return has_shuffle() ? to_crlf_shuffled(text, out) : to_crlf_bytewise(text, out);
+  if (text.size() >= kShuffleFrom && has_shuffle()) return to_crlf_shuffled(text, out);
+  return to_crlf_bytewise(text, out);
 }
 
 #else

@@ -37,6 +37,8 @@ TEST(Crlf, ConvertsFixedCases) {
       "\r\n already\r\n",
       std::string(15, 'a') + "\n" + std::string(16, 'b') + "\n\n",
       std::string("\0\n\xff\n", 4),
+      std::string(255, 'x') + "\n",
+      std::string(300, '\n'),
   };
   for (const std::string& text : cases) EXPECT_EQ(converted(text), bytewise(text));
   EXPECT_EQ(bytewise("LOAD\t\tX\n"), "LOAD\t\tX\r\n");
@@ -51,7 +53,7 @@ TEST(Crlf, MatchesTheBytewiseCopyOnRandomTexts) {
     return static_cast<unsigned>(state >> 33);
   };
   for (int round = 0; round < 3000; ++round) {
-    std::size_t length = next() % 200;
+    std::size_t length = next() % 600;  // short texts are copied byte by byte, long ones not
     unsigned density = 1 + next() % 8;  // one byte in density is a line feed
     std::string text(length, ' ');
     for (char& c : text) c = next() % density == 0 ? '\n' : static_cast<char>('A' + next() % 26);
