@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "text.h"
@@ -41,7 +40,7 @@ class NameCache {
     k.high = n > 8 ? load_le_bytes(name.data() + 8, n - 8) : 0;
     k.low = fold_case_word(k.low);
     k.high = fold_case_word(k.high);
-    k.size = static_cast<std::uint32_t>(name.size());
+    k.size = static_cast<std::uint32_t>(n);
     std::uint64_t mix = (k.low * 0x9E3779B97F4A7C15ull) ^ (k.high * 0xC2B2AE3D27D4EB4Full) ^ k.size;
     k.slot = static_cast<std::uint32_t>((mix >> 32) % kSlots);
     k.kept = true;

@@ -20,12 +20,13 @@ struct TemplatePiece {
   std::uint8_t argument = 0;
 };
 
+// What a template's text has readable past its end.
+inline constexpr std::size_t kLiteralSlack = 16;
+
 // A template filled in for one call: its text, its pieces, the call's
 // arguments (the views of the call frame) and the size of the result. Views
 // stay valid for the call that hands it over only. The text may be read up
 // to kLiteralSlack bytes past its end.
-inline constexpr std::size_t kLiteralSlack = 16;
-
 struct RenderedBody {
   std::string_view text;
   std::span<const TemplatePiece> pieces;

@@ -220,6 +220,8 @@ LABEL_ENTRY& add_label(Tables& t, std::string_view name, long line_no, const MNT
 }
 
 LABEL_ENTRY& add_label(Tables& t, LabelKey name, long line_no, const MNT* placed_by) {
+  // The record first: should the arena have no room, the table is left as
+  // it was, with no entry that views nothing.
   LABEL_ENTRY made = new_label(t, name.name, line_no, placed_by);
   LABEL_ENTRY& entry = t.label_entry.emplace_back();
   entry = made;

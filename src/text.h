@@ -95,7 +95,8 @@ class FoldedHash {
       round(v0, v1, v2, v3);
       v0 ^= m;
     }
-    std::uint64_t last = fold_word(load_le_bytes(p, left)) | static_cast<std::uint64_t>(s.size()) << 56;
+    std::uint64_t last = fold_word(load_le_bytes(p, left)) | static_cast<std::uint64_t>(s.size())
+                                                                 << 56;
     v3 ^= last;
     round(v0, v1, v2, v3);
     v0 ^= last;
