@@ -6,9 +6,8 @@
 
 namespace m30 {
 
-// Walks a body the way the pass replays it node by node (the "mend" first,
-// then a call of a macro, then a label, else an instruction) and writes what
-// each node puts out into the store. It gives up on a label (a placement
+// Walks a body the way the pass replays it node by node (node_replay) and
+// writes what each node puts out into the store. It gives up on a label (a placement
 // depends on the label table), a body that runs off the table, and anything
 // past the bounds.
 class BodyTemplates::Builder {
@@ -52,16 +51,19 @@ class BodyTemplates::Builder {
     for (NodeIndex i = macro.pointer_to_mdt; i != kNoNode; i = next_node(t_, i)) {
       const macro_def_table& node = node_at(t_, i);
       if (++tp_.nodes > kMaxTemplateNodes || !within_bounds()) return false;
-      if (node.is_mend) {
-        *mend = i;
-        return true;
-      }
-      if (MNT* callee = search_mnt(t_, node)) {
-        if (!nested_call(node, *callee, sources, count, entries, depth)) return false;
-      } else if (node.is_macro_or_label == kLabelNode) {
-        return false;
-      } else {
-        instruction(node, sources, count);
+      MNT* callee = nullptr;
+      switch (node_replay(t_, node, &callee)) {
+        case NodeReplay::mend:
+          *mend = i;
+          return true;
+        case NodeReplay::call:
+          if (!nested_call(node, *callee, sources, count, entries, depth)) return false;
+          break;
+        case NodeReplay::label:
+          return false;
+        case NodeReplay::instruction:
+          instruction(node, sources, count);
+          break;
       }
     }
     return false;

@@ -62,21 +62,24 @@ Taken take_source_line(MacroState& s, SourceReader& reader) {
 // a definition in the middle of an expansion.
 void dispatch(MacroState& s) {
   PassState& p = s.pass;
-  const macro_def_table* node = p.temp_node;  // null for a source line
-
   if (p.open_definition != nullptr) return handle_definition_line(s);
-  bool mend = node == nullptr ? equals_ignore_case(p.token_1, "mend") : node->is_mend;
-  if (mend) return handle_expansion_end(s);
-  if (node == nullptr && equals_ignore_case(p.token_1, "macro")) {
-    return handle_definition_header(s);
+  if (const macro_def_table* node = p.temp_node) {  // a node being replayed
+    MNT* callee = nullptr;
+    switch (node_replay(s.tables, *node, &callee)) {
+      case NodeReplay::mend:
+        return handle_expansion_end(s);
+      case NodeReplay::call:
+        return handle_nested_call(s, *callee);
+      case NodeReplay::label:
+        return handle_label_node(s);
+      case NodeReplay::instruction:
+        return handle_instruction_node(s);
+    }
   }
-  MNT* callee = node == nullptr ? search_mnt(s.tables, p.token_1) : search_mnt(s.tables, *node);
-  if (callee != nullptr) {
-    return node == nullptr ? handle_source_call(s, *callee) : handle_nested_call(s, *callee);
-  }
-  if (node == nullptr) return handle_plain_line(s);
-  if (node->is_macro_or_label == kLabelNode) return handle_label_node(s);
-  handle_instruction_node(s);
+  if (equals_ignore_case(p.token_1, "mend")) return handle_expansion_end(s);
+  if (equals_ignore_case(p.token_1, "macro")) return handle_definition_header(s);
+  if (MNT* callee = search_mnt(s.tables, p.token_1)) return handle_source_call(s, *callee);
+  handle_plain_line(s);
 }
 
 // Where the pass stood, for the message of a fatal stop.

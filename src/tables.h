@@ -260,11 +260,24 @@ inline MNT* search_mnt(Tables& t, const macro_def_table& node) {
   return entry != 0 ? &macro_at(t, entry) : nullptr;
 }
 
-// True when the node, replayed now, is an instruction line: no "mend", no
-// call, no label, and its mnemonic names no macro.
+// What a body node does when it is replayed now, in the order the pass asks:
+// its "mend" ends the expansion, else a mnemonic that names a macro calls it
+// (*callee), else a label line places its label, else it is an instruction
+// line. The pass and the body templates both go by this.
+enum class NodeReplay { mend, call, label, instruction };
+inline NodeReplay node_replay(Tables& t, const macro_def_table& node, MNT** callee) {
+  if (node.is_mend) return NodeReplay::mend;
+  *callee = search_mnt(t, node);
+  if (*callee != nullptr) return NodeReplay::call;
+  return node.is_macro_or_label == kLabelNode ? NodeReplay::label : NodeReplay::instruction;
+}
+
+// True when the node, replayed now, is an instruction line recorded as one:
+// no "mend", no call, no label, and its mnemonic names no macro.
 inline bool replays_as_instruction(Tables& t, const macro_def_table& node) {
-  if (node.is_mend || node.is_macro_or_label != kInstructionNode) return false;
-  return search_mnt(t, node) == nullptr;
+  MNT* callee = nullptr;
+  return node.is_macro_or_label == kInstructionNode &&
+         node_replay(t, node, &callee) == NodeReplay::instruction;
 }
 
 // Finds whether the macro's body is plain now and records it in the entry.
