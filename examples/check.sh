@@ -43,6 +43,11 @@ show_diff() {
   diff -u --label "expected $2" --label "actual $2" <(cat -A "$1") <(cat -A "$3")
 }
 
+# Runs the example NAME in DIR as a user would; the status is the run's.
+run_example() {
+  (cd "$2" && printf '%s\n' "$1" | "${run[@]}" >console.out 2>console.err)
+}
+
 # Reports one problem with the current example.
 fail() {
   echo "FAIL $1: $2"
@@ -54,8 +59,17 @@ for source in "$here"/*.asm; do
   dir="$work/$name"
   mkdir "$dir"
   cp "$source" "$dir/$name.asm"
-  (cd "$dir" && printf '%s\n' "$name" | "${run[@]}" >console.out 2>console.err)
+  run_example "$name" "$dir"
   status=$?
+  # Wine now and then ends a process at its very start with status 1 and
+  # nothing written; the dialogue always begins with its banner, so such a
+  # run under a wrapper is made once more.
+  if [ -n "${M30_PROGRAM_WRAPPER:-}" ] && [ "$status" -eq 1 ] &&
+    [ ! -s "$dir/console.out" ] && [ ! -s "$dir/console.err" ]; then
+    echo "note $name: $M30_PROGRAM_WRAPPER ended the run at its start with status 1 and no output; run again"
+    run_example "$name" "$dir"
+    status=$?
+  fi
   ok=1
 
   if [ -f "$here/$name.aa.yy" ]; then

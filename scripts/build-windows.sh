@@ -126,13 +126,16 @@ echo "wine: end-to-end tests took $(seconds_since "$tests_started") s" >&2
 echo "== examples against macro_30.exe under Wine" >&2
 bash "$root/examples/check.sh" "$exe"
 
-# One run's cost under Wine, the server already up.
+# One run's cost under Wine, the server already up. Timing only: the runs
+# were checked above, and Wine now and then ends a process at its start
+# with status 1 (which the checks above run again), so a status here is
+# not a verdict.
 work=$(mktemp -d)
 cp "$root/examples/library.asm" "$work/"
 runs=10
 runs_started=$(now)
 for ((i = 0; i < runs; i++)); do
-  (cd "$work" && printf 'library\n' | "$wine" "$exe" >/dev/null)
+  (cd "$work" && printf 'library\n' | "$wine" "$exe" >/dev/null) || true
 done
 per_run=$(awk -v a="$runs_started" -v b="$(now)" -v n="$runs" 'BEGIN { printf "%.3f", (b - a) / n }')
 rm -rf "$work"

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -213,33 +214,14 @@ void exchange(int in_fd, const std::string& input, int out_fd, int err_fd, RunRe
   if (in_fd >= 0) close(in_fd);
 }
 
-}  // namespace
-
-RunResult run_program(const TempDir& dir, const std::string& input,
-                      const std::vector<std::string>& args) {
-  if (args.empty()) dump_sources(dir, input);  // a dialogue run, which the check replays
+// One run of the command in dir, its outputs and status as they came.
+RunResult run_once(const TempDir& dir, const std::string& input, std::vector<std::string> command) {
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::string program = program_path();
-  std::vector<std::string> command;
-  const char* wrapper = setting("M30_PROGRAM_WRAPPER");
-  if (setting("M30_VALGRIND") != nullptr) {
-    command = {"valgrind",
-               "-q",
-               "--error-exitcode=99",
-               "--leak-check=full",
-               "--errors-for-leak-kinds=all",
-               "--show-leak-kinds=all",
-               "--suppressions=" M30_VALGRIND_SUPPRESSIONS};
-  } else if (wrapper != nullptr) {
-    command = {wrapper};
-  }
-  command.push_back(program);
-  command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -266,6 +248,50 @@ RunResult run_program(const TempDir& dir, const std::string& input,
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+// Wine now and then ends a process at its very start with status 1, before
+// a line of the program has run: nothing written, nothing made (seen with a
+// program that only returns 0, about one run in 3,000). This program never
+// ends so, since a failed run says why on standard error and the dialogue
+// begins with its banner; under a wrapper such a run is made once more, and
+// the test's own standard error says so.
+bool wrapper_lost_the_start(const RunResult& run) {
+  return run.status == 1 && run.output.empty() && run.error.empty();
+}
+
+}  // namespace
+
+RunResult run_program(const TempDir& dir, const std::string& input,
+                      const std::vector<std::string>& args) {
+  if (args.empty()) dump_sources(dir, input);  // a dialogue run, which the check replays
+  std::string program = program_path();
+  std::vector<std::string> command;
+  const char* wrapper = setting("M30_PROGRAM_WRAPPER");
+  if (setting("M30_VALGRIND") != nullptr) {
+    wrapper = nullptr;
+    command = {"valgrind",
+               "-q",
+               "--error-exitcode=99",
+               "--leak-check=full",
+               "--errors-for-leak-kinds=all",
+               "--show-leak-kinds=all",
+               "--suppressions=" M30_VALGRIND_SUPPRESSIONS};
+  } else if (wrapper != nullptr) {
+    command = {wrapper};
+  }
+  command.push_back(program);
+  command.insert(command.end(), args.begin(), args.end());
+  RunResult result = run_once(dir, input, command);
+  if (wrapper != nullptr && wrapper_lost_the_start(result)) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr,
+                 "%s.%s: %s ended the run at its start with status 1 and no output; run again\n",
+                 test != nullptr ? test->test_suite_name() : "run_program",
+                 test != nullptr ? test->name() : "", wrapper);
+    result = run_once(dir, input, command);
+  }
   result.output_bytes = result.output;
   if (setting("M30_EXPECT_CRLF") != nullptr) {
     result.output = from_crlf(result.output, "standard output");

@@ -71,7 +71,9 @@ struct RunResult {
 // Runs program_path() in dir with the arguments and input on standard input.
 // Settings from the environment: M30_VALGRIND (any value) runs it under
 // valgrind; M30_PROGRAM_WRAPPER=CMD runs "CMD PROGRAM ARGS..." instead
-// (wine64 for a Windows build); M30_EXPECT_CRLF=1 expects "\r\n" on both
+// (wine64 for a Windows build), and once more when the wrapper ended it at
+// its start with status 1 and nothing written (see wrapper_lost_the_start);
+// M30_EXPECT_CRLF=1 expects "\r\n" on both
 // outputs wherever the tests expect "\n", and gives output and error back
 // with "\n" (see from_crlf); output_bytes stays as it came. When
 // M30_DUMP_SOURCES names a directory, the *.asm files of a dialogue run (no

@@ -6,6 +6,7 @@ add_executable(m30_program_tests
   tests/file_faults_test.cc
   tests/listing_test.cc
   tests/program_runner.cc
+  tests/program_runner_test.cc
   tests/runaway_test.cc
   tests/terminal_test.cc
 )
