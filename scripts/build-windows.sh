@@ -68,6 +68,16 @@ fi
 wineserver=$(dirname "$wine")/wineserver
 [[ -x $wineserver ]] || wineserver=$(command -v wineserver || echo true)
 
+# Wine as Debian ships it starts without its preloader, so the address
+# where Windows keeps its shared user data is only taken after the start;
+# with address-space randomization the loader's heap now and then lies
+# there, and the process ends at once with status 1 and nothing written
+# ("failed to map the shared user data", c0000018; about one start in
+# 2,500 here, none in 16,545 without randomization). Every Wine process of
+# the run goes without it, where the system allows that.
+fixed_layout=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then fixed_layout=(setarch "$(uname -m)" -R); fi
+
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/m30-wine.XXXXXX")
 export WINEPREFIX WINEDEBUG=-all
 # No Mono or Gecko: a console program needs neither, and there is no one to
@@ -85,12 +95,17 @@ boot_started=$(now)
 # (services, devices), which wineboot starts with its output on /dev/null.
 # Started by a test's run of the program instead, they would inherit and
 # hold its output pipes, and every run would wait for them to go.
-"$wineserver" -p </dev/null >/dev/null 2>&1
-"$wine" wineboot --init </dev/null >/dev/null 2>&1
+"${fixed_layout[@]}" "$wineserver" -p </dev/null >/dev/null 2>&1
+"${fixed_layout[@]}" "$wine" wineboot --init </dev/null >/dev/null 2>&1
 echo "wine: prefix booted in $(seconds_since "$boot_started") s" >&2
+if ((${#fixed_layout[@]})); then
+  echo "wine: runs without address-space randomization" >&2
+else
+  echo "wine: address-space randomization cannot be turned off here; a lost start is run again" >&2
+fi
 
 echo "== unit tests built for Windows, under Wine" >&2
-ctest --test-dir "$root/build-windows" --output-on-failure
+"${fixed_layout[@]}" ctest --test-dir "$root/build-windows" --output-on-failure
 
 export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 
@@ -120,22 +135,22 @@ filter="-$(IFS=:; echo "${skipped[*]}")"
 
 echo "== end-to-end tests against macro_30.exe under Wine (skipped: ${skipped[*]})" >&2
 tests_started=$(now)
-"$root/build-test/m30_program_tests" --gtest_filter="$filter" --gtest_brief=1
+"${fixed_layout[@]}" "$root/build-test/m30_program_tests" --gtest_filter="$filter" --gtest_brief=1
 echo "wine: end-to-end tests took $(seconds_since "$tests_started") s" >&2
 
 echo "== examples against macro_30.exe under Wine" >&2
-bash "$root/examples/check.sh" "$exe"
+"${fixed_layout[@]}" bash "$root/examples/check.sh" "$exe"
 
 # One run's cost under Wine, the server already up. Timing only: the runs
-# were checked above, and Wine now and then ends a process at its start
-# with status 1 (which the checks above run again), so a status here is
-# not a verdict.
+# were checked above, and where the layout cannot be fixed Wine now and
+# then ends a process at its start (which the checks above run again), so
+# a status here is not a verdict.
 work=$(mktemp -d)
 cp "$root/examples/library.asm" "$work/"
 runs=10
 runs_started=$(now)
 for ((i = 0; i < runs; i++)); do
-  (cd "$work" && printf 'library\n' | "$wine" "$exe" >/dev/null) || true
+  (cd "$work" && printf 'library\n' | "${fixed_layout[@]}" "$wine" "$exe" >/dev/null) || true
 done
 per_run=$(awk -v a="$runs_started" -v b="$(now)" -v n="$runs" 'BEGIN { printf "%.3f", (b - a) / n }')
 rm -rf "$work"

@@ -252,11 +252,12 @@ RunResult run_once(const TempDir& dir, const std::string& input, std::vector<std
 }
 
 // Wine now and then ends a process at its very start with status 1, before
-// a line of the program has run: nothing written, nothing made (seen with a
-// program that only returns 0, about one run in 3,000). This program never
-// ends so, since a failed run says why on standard error and the dialogue
-// begins with its banner; under a wrapper such a run is made once more, and
-// the test's own standard error says so.
+// a line of the program has run: nothing written, nothing made (it could
+// not map its shared user data where address-space randomization had put
+// the loader's heap; scripts/build-windows.sh turns randomization off where
+// it can). This program never ends so, since a failed run says why on
+// standard error and the dialogue begins with its banner; under a wrapper
+// such a run is made once more, and the test's own standard error says so.
 bool wrapper_lost_the_start(const RunResult& run) {
   return run.status == 1 && run.output.empty() && run.error.empty();
 }
