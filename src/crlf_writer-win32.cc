@@ -2,17 +2,13 @@
 
 #include <windows.h>
 
-#include <cstring>
-
 #include "crlf.h"
 
 namespace m30 {
 
 bool write_all(void* file, const char* data, std::size_t size, unsigned long* error) {
-  // DWORD counts: at most 1 GiB in one call.
-  constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
   while (size > 0) {
-    DWORD chunk = static_cast<DWORD>(size > kMaxChunk ? kMaxChunk : size);
+    DWORD chunk = static_cast<DWORD>(size > kMaxTransfer ? kMaxTransfer : size);
     DWORD written = 0;
     if (!WriteFile(file, data, chunk, &written, nullptr)) {
       *error = GetLastError();

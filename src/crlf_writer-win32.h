@@ -8,6 +8,10 @@
 
 namespace m30 {
 
+// The most bytes one ReadFile or WriteFile call moves here: a DWORD count
+// that also fits the 32-bit long of ByteSource::read.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
 // Writes all of data to file (a HANDLE). False on an error, with its Windows
 // code in *error (ERROR_DISK_FULL when a write makes no progress).
 bool write_all(void* file, const char* data, std::size_t size, unsigned long* error);

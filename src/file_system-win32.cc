@@ -16,10 +16,6 @@ namespace m30 {
 
 namespace {
 
-// The largest read or write in one call: a DWORD count that also fits the
-// 32-bit long of ByteSource::read.
-constexpr DWORD kMaxTransfer = DWORD{1} << 30;
-
 // The identity of an open file: its volume and its number there, the same
 // whichever name or link reached it.
 struct FileIdentity {
@@ -28,14 +24,17 @@ struct FileIdentity {
   DWORD index_low = 0;
   bool known = false;
 
+  static FileIdentity of(const BY_HANDLE_FILE_INFORMATION& information) {
+    return {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow,
+            true};
+  }
+  // Unknown for what is no disk file (a console, a pipe).
   static FileIdentity of(HANDLE file) {
-    FileIdentity identity;
     BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information)) {
-      identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
-                  information.nFileIndexLow, true};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information)) {
+      return {};
     }
-    return identity;
+    return of(information);
   }
   bool same_as(const FileIdentity& other) const {
     return known && other.known && volume == other.volume && index_high == other.index_high &&
@@ -46,8 +45,8 @@ struct FileIdentity {
 class FileByteSource : public ByteSource {
  public:
   // owns: the handle is closed with the source (not so standard input's).
-  explicit FileByteSource(HANDLE file, bool owns = true)
-      : file_(file), owns_(owns), identity_(FileIdentity::of(file)) {}
+  FileByteSource(HANDLE file, FileIdentity identity, bool owns)
+      : file_(file), owns_(owns), identity_(identity) {}
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
   ~FileByteSource() override {
@@ -55,7 +54,7 @@ class FileByteSource : public ByteSource {
   }
 
   long read(char* buffer, std::size_t size) override {
-    DWORD want = size > kMaxTransfer ? kMaxTransfer : static_cast<DWORD>(size);
+    DWORD want = static_cast<DWORD>(size > kMaxTransfer ? kMaxTransfer : size);
     DWORD got = 0;
     if (ReadFile(file_, buffer, want, &got, nullptr)) return static_cast<long>(got);
     // A pipe whose writer has closed its end reports that as an error.
@@ -302,11 +301,12 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name
     last_error_ = error;
     return nullptr;
   }
-  return std::make_unique<FileByteSource>(file);
+  return std::make_unique<FileByteSource>(file, FileIdentity::of(information), true);
 }
 
 std::unique_ptr<ByteSource> Win32FileSystem::open_standard_input() {
-  return std::make_unique<FileByteSource>(GetStdHandle(STD_INPUT_HANDLE), false);
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  return std::make_unique<FileByteSource>(input, FileIdentity::of(input), false);
 }
 
 std::string Win32FileSystem::error_text() const {
