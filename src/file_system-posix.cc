@@ -187,10 +187,11 @@ bool PosixReplacementFile::open_for(const std::string& name) {
     // the ending signals held back, so none comes between the two; likewise
     // for the rename or removal and the forgetting of the name. Mode 0666 as
     // for any new file, so the umask decides the permissions.
+    std::size_t slash = name.rfind('/');
+    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
     EndingSignalsBlocked blocked;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      std::size_t slash = name.rfind('/');
-      make_temporary_name(name, slash == std::string::npos ? 0 : slash + 1, &state, &temporary);
+      make_temporary_name(name, base, &state, &temporary);
       fd_ = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ < 0 && errno != EEXIST && errno != EINTR) return false;
     }
