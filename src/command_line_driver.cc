@@ -153,13 +153,14 @@ void refuse_source_as_output(const Options& options, const ByteSource& source, F
                     .path = options.output,
                     .reason = "is named for both the output and the listing"};
   }
-  for (const std::optional<std::string>& path :
-       {std::optional<std::string>(options.output), options.listing}) {
-    if (!path.has_value() || *path == "-" || !files.is_source(*path, source)) continue;
+  auto refuse_if_source = [&](const std::string& path) {
+    if (path == "-" || !files.is_source(path, source)) return;
     throw FatalStop{.kind = FatalKind::write_error,
-                    .path = *path,
+                    .path = path,
                     .reason = "is the source file; it is not replaced"};
-  }
+  };
+  refuse_if_source(options.output);
+  if (options.listing.has_value()) refuse_if_source(*options.listing);
 }
 
 int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits,
