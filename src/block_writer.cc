@@ -17,9 +17,9 @@ BlockWriter::~BlockWriter() {
   stop(true);
 }
 
-BlockWriter::Block BlockWriter::exchange(Block full, std::size_t size) {
+BlockWriter::Block BlockWriter::exchange(Block full) {
   std::unique_lock lock(mutex_);
-  queue_.push_back(Queued{std::move(full), size});
+  queue_.push_back(std::move(full));
   work_.notify_one();
   if (spare_blocks_.empty() && allocated_ < blocks_) {
     ++allocated_;
@@ -61,18 +61,18 @@ void BlockWriter::run() {
   for (;;) {
     work_.wait(lock, [this] { return !queue_.empty() || stopping_; });
     if (queue_.empty() || dropping_) return;
-    Queued next = std::move(queue_.front());
+    Block next = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
     if (!failed_) {
       try {
-        failed_ = !stream_.write(std::string_view(next.block.get(), next.size));
+        failed_ = !stream_.write(std::string_view(next.get(), block_size_));
       } catch (...) {
         failed_ = true;
       }
     }
     lock.lock();
-    spare_blocks_.push_back(std::move(next.block));
+    spare_blocks_.push_back(std::move(next));
     spare_.notify_one();
   }
 }

@@ -36,21 +36,16 @@ class BlockWriter {
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  // Queues the first size bytes of full for writing and returns an empty
-  // block to fill next, waiting while every block is taken. Throws
+  // Queues full (all block_size bytes of it) for writing and returns an
+  // empty block to fill next, waiting while every block is taken. Throws
   // std::bad_alloc when a new block cannot be had.
-  Block exchange(Block full, std::size_t size);
+  Block exchange(Block full);
 
   // Waits until every block handed over is written, and ends the thread.
   // False when a write failed. Once only.
   bool finish();
 
  private:
-  struct Queued {
-    Block block;
-    std::size_t size;
-  };
-
   void run();
   void stop(bool drop);
 
@@ -62,7 +57,7 @@ class BlockWriter {
   std::mutex mutex_;
   std::condition_variable work_;   // a block queued, or the end
   std::condition_variable spare_;  // a block came back
-  std::deque<Queued> queue_;       // blocks to write, in order
+  std::deque<Block> queue_;        // blocks to write, in order
   std::vector<Block> spare_blocks_;
   bool stopping_ = false;
   bool dropping_ = false;  // the end came without finish(): write no more

@@ -53,7 +53,7 @@ void OutputText::write_full_block() {
     }
   }
   if (writer_ != nullptr) {
-    blocks_.back() = writer_->exchange(std::move(blocks_.back()), kBlockSize);
+    blocks_.back() = writer_->exchange(std::move(blocks_.back()));
   } else if (!stream_failed_ && !stream_->write(block(0))) {
     stream_failed_ = true;
   }
