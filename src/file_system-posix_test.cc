@@ -15,23 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "replacement_test_text.h"
+
 namespace m30 {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The size of the writer's staging, in the order of magnitude of its buffers.
-constexpr std::size_t kBlock = std::size_t{1} << 21;
-
-// The text in blocks of uneven size, so that lines straddle block boundaries.
-// The views point into content, which must outlive them.
-std::vector<std::string_view> text_of(const std::string& content) {
-  std::vector<std::string_view> blocks;
-  for (std::size_t at = 0; at < content.size(); at += 77777) {
-    blocks.push_back(std::string_view(content).substr(at, 77777));
-  }
-  return blocks;
-}
 
 // The blocks written as a CRLF replacement of name, as aa.yy is.
 bool write_text_atomically(PosixFileSystem& files, const std::string& name,
@@ -42,15 +31,6 @@ bool write_text_atomically(PosixFileSystem& files, const std::string& name,
     if (!file->write(block)) return false;
   }
   return file->commit();
-}
-
-std::string with_crlf(const std::string& content) {
-  std::string converted;
-  for (char c : content) {
-    if (c == '\n') converted += '\r';
-    converted += c;
-  }
-  return converted;
 }
 
 class PosixFileSystemTest : public ::testing::Test {

@@ -14,34 +14,13 @@
 #include <vector>
 
 #include "error_text-win32.h"
+#include "replacement_test_text.h"
 #include "wide_text-win32.h"
 
 namespace m30 {
 namespace {
 
 namespace fs = std::filesystem;
-
-// About twice the writer's staging, so that texts cross its flushes.
-constexpr std::size_t kBlock = std::size_t{1} << 21;
-
-// The text in blocks of uneven size, so that lines straddle block boundaries.
-// The views point into content, which must outlive them.
-std::vector<std::string_view> text_of(const std::string& content) {
-  std::vector<std::string_view> blocks;
-  for (std::size_t at = 0; at < content.size(); at += 77777) {
-    blocks.push_back(std::string_view(content).substr(at, 77777));
-  }
-  return blocks;
-}
-
-std::string with_crlf(const std::string& content) {
-  std::string converted;
-  for (char c : content) {
-    if (c == '\n') converted += '\r';
-    converted += c;
-  }
-  return converted;
-}
 
 class Win32FileSystemTest : public ::testing::Test {
  protected:
