@@ -90,13 +90,13 @@ class FoldedHash {
     for (; left >= 8; p += 8, left -= 8) {
       std::uint64_t m;
       std::memcpy(&m, p, 8);
-      m = fold_word(m);
+      m = fold_case_word(m);
       v3 ^= m;
       round(v0, v1, v2, v3);
       v0 ^= m;
     }
-    std::uint64_t last = fold_word(load_le_bytes(p, left)) | static_cast<std::uint64_t>(s.size())
-                                                                 << 56;
+    std::uint64_t last =
+        fold_case_word(load_le_bytes(p, left)) | static_cast<std::uint64_t>(s.size()) << 56;
     v3 ^= last;
     round(v0, v1, v2, v3);
     v0 ^= last;
@@ -108,8 +108,6 @@ class FoldedHash {
   }
 
  private:
-  static std::uint64_t fold_word(std::uint64_t w) { return fold_case_word(w); }
-
   static std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
 
   static void round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
