@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "line_shapes.h"
+#include "stack_30.h"
 
 namespace m30 {
 
@@ -17,12 +18,12 @@ class BodyTemplates::Builder {
     tp_.pieces_begin = static_cast<std::uint32_t>(store.pieces_.size());
   }
 
-  // The template of the macro's body for a call of its own (depth 0), or
-  // false, with the store as it was.
+  // The template of the macro's body for a call of its own, or false, with
+  // the store as it was.
   bool build(const MNT& macro, BodyTemplate* out) {
     std::array<Source, 10> outer{};
     for (std::uint8_t d = 1; d <= 9; ++d) outer[d].outer = d;
-    bool ok = walk(macro, outer, kOuterCall, 0, 0, &tp_.mend);
+    bool ok = walk(macro, outer, kOuterCall, 0, &tp_.mend);
     if (ok) {
       end_piece(0);
       ok = within_bounds();
@@ -44,10 +45,10 @@ class BodyTemplates::Builder {
   static constexpr int kOuterCall = -1;
 
   // sources: what the body's positional references stand for; count: the
-  // arguments its call has (kOuterCall at depth 0, where a reference is the
-  // outer call's own); entries: what the nested calls around it take.
+  // arguments its call has (kOuterCall for the outer body, where a reference
+  // is the outer call's own); entries: what the nested calls around it take.
   bool walk(const MNT& macro, const std::array<Source, 10>& sources, int count, int entries,
-            int depth, NodeIndex* mend) {
+            NodeIndex* mend) {
     for (NodeIndex i = macro.pointer_to_mdt; i != kNoNode; i = next_node(t_, i)) {
       const macro_def_table& node = node_at(t_, i);
       if (++tp_.nodes > kMaxTemplateNodes || !within_bounds()) return false;
@@ -57,7 +58,7 @@ class BodyTemplates::Builder {
           *mend = i;
           return true;
         case NodeReplay::call:
-          if (!nested_call(node, *callee, sources, count, entries, depth)) return false;
+          if (!nested_call(node, *callee, sources, count, entries)) return false;
           break;
         case NodeReplay::label:
           return false;
@@ -70,10 +71,11 @@ class BodyTemplates::Builder {
   }
 
   // A call replayed from the body: a resume entry, one per argument, the
-  // count; its arguments are what the pass would push.
+  // count; its arguments are what the pass would push. Nested calls that
+  // take the whole stack leave no entry for the outer call: such a template
+  // could never be used.
   bool nested_call(const macro_def_table& call, const MNT& callee,
-                   const std::array<Source, 10>& sources, int count, int entries, int depth) {
-    if (depth + 1 > kMaxDepth) return false;
+                   const std::array<Source, 10>& sources, int count, int entries) {
     std::array<Source, 10> passed{};
     int n = 0;
     for (TextId slot : operand_slots(t_, call)) {
@@ -83,10 +85,10 @@ class BodyTemplates::Builder {
       if (n <= 9) passed[static_cast<std::size_t>(n)] = resolve(operand, sources, count);
     }
     int taken = entries + 1 + n + 1;
-    tp_.extra_entries = static_cast<std::uint8_t>(
-        std::min(255, std::max(static_cast<int>(tp_.extra_entries), taken)));
+    if (taken >= ParameterStack::kMaxEntries) return false;
+    tp_.extra_entries = static_cast<std::uint8_t>(std::max<int>(tp_.extra_entries, taken));
     NodeIndex ignored;
-    return walk(callee, passed, n, taken, depth + 1, &ignored);
+    return walk(callee, passed, n, taken, &ignored);
   }
 
   void instruction(const macro_def_table& node, const std::array<Source, 10>& sources, int count) {

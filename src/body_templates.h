@@ -47,7 +47,6 @@ class BodyTemplates {
   static constexpr std::size_t kMaxTemplateNodes = std::size_t{1} << 16;
   static constexpr std::size_t kMaxStoreBytes = std::size_t{1} << 22;
   static constexpr std::size_t kMaxStorePieces = std::size_t{1} << 18;
-  static constexpr int kMaxDepth = 24;  // nested calls flattened; the stack holds fewer
 
   // The template of the macro's body, or null: the body has none, or this
   // is the macro's first call since the last definition.
