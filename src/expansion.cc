@@ -37,6 +37,14 @@ void emit_instruction(MacroState& s, const CallFrame& frame, const macro_def_tab
   s.out.instruction_line(frame.call_line, mnemonic, operand);
 }
 
+// Ends the frame's expansion at its body's "mend" node, as taking that node
+// does.
+void end_at_mend(MacroState& s, CallFrame& frame, NodeIndex mend) {
+  s.pass.temp_node = &node_at(s.tables, mend);
+  frame.ip = next_node(s.tables, mend);
+  handle_expansion_end(s);
+}
+
 // Replays a body of instruction lines (has_plain_body) in one go, from its
 // first node to its "mend" node, which ends the expansion. The lines, their
 // order and the count of nodes taken are those of the pass taking one node
@@ -53,9 +61,7 @@ void replay_plain_body(MacroState& s) {
     emit_instruction(s, frame, *node);
   }
   count_node_taken(s);
-  s.pass.temp_node = node;
-  frame.ip = next_node(t, i);
-  handle_expansion_end(s);
+  end_at_mend(s, frame, i);
 }
 
 // Expands the frame just pushed from its macro's template, when there is one
@@ -81,9 +87,7 @@ bool expand_rendered(MacroState& s, MNT& callee) {
   s.pass.nodes_taken += tp->nodes;
   s.pass.output_bytes += body.size;
   s.out.rendered_body(frame.call_line, body);
-  s.pass.temp_node = &node_at(s.tables, tp->mend);
-  frame.ip = next_node(s.tables, tp->mend);
-  handle_expansion_end(s);
+  end_at_mend(s, frame, tp->mend);
   return true;
 }
 
