@@ -455,14 +455,26 @@
     });
   }
 
-  // The editor's line (from 1) that holds the offset.
-  function editorLineOf(offset) {
+  // A finder of the editor's line (from 1) that holds an offset, for the
+  // text as it stands: its line feeds are found once, then each line is a
+  // binary search, so a long list of messages costs no walk of the text each.
+  function editorLines() {
     const text = editor.value;
-    let line = 1;
-    for (let at = text.indexOf('\n'); at !== -1 && at < offset; at = text.indexOf('\n', at + 1)) {
-      line += 1;
-    }
-    return line;
+    const feeds = [];
+    for (let at = text.indexOf('\n'); at !== -1; at = text.indexOf('\n', at + 1)) feeds.push(at);
+    return (offset) => {
+      let low = 0;
+      let high = feeds.length;
+      while (low < high) {  // the count of line feeds before offset
+        const mid = (low + high) >> 1;
+        if (feeds[mid] < offset) {
+          low = mid + 1;
+        } else {
+          high = mid;
+        }
+      }
+      return low + 1;
+    };
   }
 
   // Where the pass's line stands in the editor: [from, to), its line end left
@@ -494,6 +506,7 @@
       messageList.appendChild(li);
       return;
     }
+    const editorLineOf = editorLines();
     result.messages.forEach((m, index) => {
       const li = document.createElement('li');
       li.className = m.kind;
@@ -587,6 +600,7 @@
     const lines = lineCount(editor.value) + 1;
     const marks = new Map();
     if (lastResult) {
+      const editorLineOf = editorLines();
       const rank = {note: 1, warning: 2, error: 3, fatal: 3};
       for (const m of lastResult.messages) {
         if (m.kind === 'note') continue;
@@ -628,7 +642,7 @@
     const text = editor.value;
     const style = getComputedStyle(editor);
     const lineHeight = parseFloat(style.lineHeight) || 20;
-    const y = (editorLineOf(from) - 1) * lineHeight;
+    const y = (editorLines()(from) - 1) * lineHeight;
     if (y < editor.scrollTop || y > editor.scrollTop + editor.clientHeight - 2 * lineHeight) {
       editor.scrollTop = Math.max(0, y - editor.clientHeight / 3);
     }
@@ -677,7 +691,7 @@
     const at = editor.selectionStart;
     const text = editor.value;
     const lineStart = text.lastIndexOf('\n', at - 1) + 1;
-    $('cursor').textContent = `Ln ${editorLineOf(at)}, Col ${at - lineStart + 1}`;
+    $('cursor').textContent = `Ln ${editorLines()(at)}, Col ${at - lineStart + 1}`;
   }
 
   // Tab types a tab; after Esc it moves the focus on, as it would anywhere.
