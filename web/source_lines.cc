@@ -55,7 +55,7 @@ std::vector<long> source_line_starts(std::string_view source) {
       if (at < source.size() && source[at] == '\0') skip_physical_line();
     }
   }
-  starts.push_back(utf16_length(source));
+  starts.push_back(units + utf16_length(source.substr(at)));
   return starts;
 }
 
