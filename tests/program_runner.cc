@@ -20,6 +20,16 @@ namespace m30_test {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The environment variable's value, or null when it is unset or empty.
+const char* setting(const char* name) {
+  const char* value = getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+}  // namespace
+
 std::string prompt_and_echo(const std::string& base) {
   return "\nSINGLE PASS MACRO-ASSEMBLER  :- \nENTER THE FILE NAME (w/o extention) FOR MACRO "
          "ASSEMBLY :-\n\nFILE NAME (.asm):-  Input file name is = " +
@@ -58,14 +68,13 @@ std::vector<std::pair<std::string, std::string>> shipped_sources() {
 }
 
 std::string program_path() {
-  const char* program = getenv("M30_PROGRAM");
-  return program != nullptr && *program != '\0' ? program : M30_PROGRAM;
+  const char* program = setting("M30_PROGRAM");
+  return program != nullptr ? program : M30_PROGRAM;
 }
 
 std::vector<std::string> program_words() {
   std::vector<std::string> words;
-  const char* wrapper = getenv("M30_PROGRAM_WRAPPER");
-  if (wrapper != nullptr && *wrapper != '\0') words.push_back(wrapper);
+  if (const char* wrapper = setting("M30_PROGRAM_WRAPPER")) words.push_back(wrapper);
   words.push_back(program_path());
   return words;
 }
@@ -116,12 +125,6 @@ std::string TempDir::listing() const {
 
 namespace {
 
-// The environment variable's value, or null when it is unset or empty.
-const char* setting(const char* name) {
-  const char* value = getenv(name);
-  return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
 // A Windows program's console text has "\r\n" for each "\n" the tests
 // expect. Each "\r\n" is turned back into "\n"; any other line feed would
 // pass unseen that way, so a bare one fails the test. Comparing the result
@@ -143,8 +146,8 @@ std::string from_crlf(const std::string& output, const char* stream) {
 
 }  // namespace
 
-std::string console_text(const std::string& bytes) {
-  return setting("M30_EXPECT_CRLF") != nullptr ? from_crlf(bytes, "standard output") : bytes;
+std::string console_text(const std::string& bytes, const char* stream) {
+  return setting("M30_EXPECT_CRLF") != nullptr ? from_crlf(bytes, stream) : bytes;
 }
 
 namespace {
@@ -153,8 +156,8 @@ namespace {
 // there under a fresh name, with the typed input beside it in NAME.input, so
 // the differential check can replay the run. The name starts with the test's.
 void dump_sources(const TempDir& dir, const std::string& input) {
-  const char* target = getenv("M30_DUMP_SOURCES");
-  if (target == nullptr || *target == '\0') return;
+  const char* target = setting("M30_DUMP_SOURCES");
+  if (target == nullptr) return;
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string stem =
       test == nullptr ? "run" : std::string(test->test_suite_name()) + "." + test->name();
@@ -267,9 +270,8 @@ bool wrapper_lost_the_start(const RunResult& run) {
 RunResult run_program(const TempDir& dir, const std::string& input,
                       const std::vector<std::string>& args) {
   if (args.empty()) dump_sources(dir, input);  // a dialogue run, which the check replays
-  std::string program = program_path();
-  std::vector<std::string> command;
   const char* wrapper = setting("M30_PROGRAM_WRAPPER");
+  std::vector<std::string> command;
   if (setting("M30_VALGRIND") != nullptr) {
     wrapper = nullptr;
     command = {"valgrind",
@@ -278,11 +280,11 @@ RunResult run_program(const TempDir& dir, const std::string& input,
                "--leak-check=full",
                "--errors-for-leak-kinds=all",
                "--show-leak-kinds=all",
-               "--suppressions=" M30_VALGRIND_SUPPRESSIONS};
-  } else if (wrapper != nullptr) {
-    command = {wrapper};
+               "--suppressions=" M30_VALGRIND_SUPPRESSIONS,
+               program_path()};
+  } else {
+    command = program_words();
   }
-  command.push_back(program);
   command.insert(command.end(), args.begin(), args.end());
   RunResult result = run_once(dir, input, command);
   if (wrapper != nullptr && wrapper_lost_the_start(result)) {
@@ -294,10 +296,8 @@ RunResult run_program(const TempDir& dir, const std::string& input,
     result = run_once(dir, input, command);
   }
   result.output_bytes = result.output;
-  if (setting("M30_EXPECT_CRLF") != nullptr) {
-    result.output = from_crlf(result.output, "standard output");
-    result.error = from_crlf(result.error, "standard error");
-  }
+  result.output = console_text(result.output);
+  result.error = console_text(result.error, "standard error");
   return result;
 }
 

@@ -33,9 +33,10 @@ std::string program_path();
 // itself.
 std::vector<std::string> program_words();
 
-// What a test that reads the program's standard output itself compares: the
-// bytes as they came, or with M30_EXPECT_CRLF their text (see run_program).
-std::string console_text(const std::string& bytes);
+// What a test that reads one of the program's outputs itself compares: the
+// bytes as they came, or with M30_EXPECT_CRLF their text (see run_program);
+// stream names the output in a failure.
+std::string console_text(const std::string& bytes, const char* stream = "standard output");
 
 // The program as words for a shell: "'PROGRAM'", or "'CMD' 'PROGRAM'" with
 // M30_PROGRAM_WRAPPER=CMD (see run_program).
