@@ -241,8 +241,11 @@ for n in $sizes; do
       rss=$REPLY
       time_macro "$dir" "$runs"
       wall=$REPLY
-      time_cat "$dir" "$runs"
-      ref=$REPLY
+      # Both runs make the same aa.yy: cat's time is taken once for both rows.
+      if [[ $threads == auto ]]; then
+        time_cat "$dir" "$runs"
+        ref=$REPLY
+      fi
       row "$n" "$variant" "$(stat -c %s "$dir/$name.asm")" "$(stat -c %s "$dir/aa.yy")" \
         "$wall" "$rss" "$ref"
     done
