@@ -113,6 +113,17 @@ void end_listing(Listing* listing, const FatalStop& stop) {
   }
 }
 
+// The run ended by the stop: its line among the messages and as the run's
+// fatal line, the listing ended after it.
+void stop_run(PlaygroundRun& run, CollectedStreams& streams, Listing* listing,
+              std::string_view name, const FatalStop& stop) {
+  run.status = 2;
+  run.fatal = fatal_line(name, stop);
+  end_listing(listing, stop);
+  streams.add(run.fatal, true);
+  if (!run.fatal.empty() && run.fatal.back() == '\n') run.fatal.pop_back();
+}
+
 }  // namespace
 
 PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& options) {
@@ -139,18 +150,9 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
       run.text = std::move(output->file_buffer);
     }
   } catch (const FatalStop& stop) {
-    run.status = 2;
-    run.fatal = fatal_line(options.name, stop);
-    end_listing(listing.get(), stop);
+    stop_run(run, streams, listing.get(), options.name, stop);
   } catch (const std::bad_alloc&) {
-    run.status = 2;
-    FatalStop stop{FatalKind::memory};
-    run.fatal = fatal_line(options.name, stop);
-    end_listing(listing.get(), stop);
-  }
-  if (run.status == 2) {
-    streams.add(run.fatal, true);
-    if (!run.fatal.empty() && run.fatal.back() == '\n') run.fatal.pop_back();
+    stop_run(run, streams, listing.get(), options.name, FatalStop{FatalKind::memory});
   }
   run.listing = listing_text.text();
   run.listing_cut = listing_text.cut();
