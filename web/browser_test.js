@@ -411,32 +411,28 @@ async function test(file, program, dir) {
     }
   };
   const page = await launch(1366, 900);
-  try {
-    for (const c of [...exampleCases(dir), ...extraCases()]) {
-      try {
-        await open(page, pageUrl(file, 'test=1&name=' + encodeURIComponent(c.name), c.source));
-        await waitForRuns(page, 1);
-        const shown = await evaluate(page, kReadPage);
-        const problems = compare(shown, native(program, c.name, c.source));
-        if (shown.engine !== 'worker') problems.push(`the pass ran in the ${shown.engine}, not a worker`);
-        report(c.name, problems);
-      } catch (e) {
-        report(c.name, [String(e.message || e)]);
-      }
+  // The page's run of the source, in the engine asked for ('worker', or
+  // 'page' where no worker is to be made), against the native program's.
+  const agrees = async (label, name, source, engine) => {
+    try {
+      const query = (engine === 'page' ? 'test=1&engine=page' : 'test=1') + '&name=' +
+          encodeURIComponent(name);
+      await open(page, pageUrl(file, query, source));
+      await waitForRuns(page, 1);
+      const shown = await evaluate(page, kReadPage);
+      const problems = compare(shown, native(program, name, source));
+      if (shown.engine !== engine) problems.push(`the pass ran in the ${shown.engine}, not the ${engine}`);
+      report(label, problems);
+    } catch (e) {
+      report(label, [String(e.message || e)]);
     }
+  };
+  try {
+    for (const c of [...exampleCases(dir), ...extraCases()]) await agrees(c.name, c.name, c.source, 'worker');
     // Where no worker can be made, the same engine runs in the page.
     for (const name of ['errors.asm', 'library.asm', 'recursion.asm']) {
       const source = fs.readFileSync(path.join(dir, name), 'utf8');
-      try {
-        await open(page, pageUrl(file, `test=1&engine=page&name=${name}`, source));
-        await waitForRuns(page, 1);
-        const shown = await evaluate(page, kReadPage);
-        const problems = compare(shown, native(program, name, source));
-        if (shown.engine !== 'page') problems.push(`the pass ran in the ${shown.engine}`);
-        report(name + ' without a worker', problems);
-      } catch (e) {
-        report(name + ' without a worker', [String(e.message || e)]);
-      }
+      await agrees(name + ' without a worker', name, source, 'page');
     }
     const check = (name, actual, expected) => {
       report(name, actual === expected ? [] : [`${JSON.stringify(actual)}, expected ` +
