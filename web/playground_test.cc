@@ -117,17 +117,20 @@ TEST(Playground, KeepsABoundedNumberOfMessages) {
   EXPECT_EQ(r.messages.back().kind, MessageKind::fatal);
 }
 
+// The text with each "\n" as "\r\n", as aa.yy holds it.
+std::string crlf_of(std::string_view text) {
+  std::string crlf(2 * text.size(), '\0');
+  crlf.resize(to_crlf(text, crlf.data()));
+  return crlf;
+}
+
 // Standard output and standard error of a command-line run, in memory.
 class CapturedStreams final : public StandardStreams {
  public:
   void print(std::string_view text) override { out.append(text); }
   void print_error(std::string_view text) override { err.append(text); }
   void write_crlf(std::span<const std::string_view> blocks) override {
-    for (std::string_view block : blocks) {
-      std::string crlf(2 * block.size(), '\0');
-      crlf.resize(to_crlf(block, crlf.data()));
-      out += crlf;
-    }
+    for (std::string_view block : blocks) out += crlf_of(block);
   }
   bool finish(std::string_view) override { return true; }
 
@@ -166,10 +169,7 @@ TEST(Playground, GivesWhatTheCommandLineModeGives) {
       std::string err;
       for (const Message& m : r.messages) err += m.text + "\n";
       EXPECT_EQ(err, io.err) << source;
-      std::string text = r.text.str();
-      std::string crlf(2 * text.size(), '\0');
-      crlf.resize(to_crlf(text, crlf.data()));
-      EXPECT_EQ(status == 0 ? crlf : "", io.out) << source;
+      EXPECT_EQ(status == 0 ? crlf_of(r.text.str()) : "", io.out) << source;
       EXPECT_EQ(r.listing, files.files["t.lst"]) << source;
       EXPECT_FALSE(r.listing_cut);
     }
