@@ -94,9 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t chunk = kChunks[first & 0x0F];
   bool error_at_end = (first & 0x80) != 0;
 
-  // The fast paths (calls filled in from templates, bodies of plain lines
-  // replayed in one go) must give what the replay of one node after the
-  // other gives.
+  // The fast path (bodies of plain lines replayed in one go) must give what
+  // the replay of one node after the other gives.
   Outcome fast = run_pass(bytes, chunk, error_at_end, true);
   Outcome slow = run_pass(bytes, chunk, error_at_end, false);
   if (fast.out_of_memory || slow.out_of_memory) return 0;

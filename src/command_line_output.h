@@ -27,9 +27,6 @@ class CommandLineOutput final : public PassOutput {
         warnings_(warnings) {}
 
   void instruction_line(long line_no, std::string_view mnemonic, std::string_view operand) override;
-  void rendered_body(long, const RenderedBody& body) override {
-    if (!diagnosed_) file_buffer.append_rendered(body);
-  }
   void label_line(long, std::string_view placed, std::string_view) override {
     if (!diagnosed_) file_buffer.append_label(placed);
   }

@@ -21,9 +21,6 @@ class DialogueOutput final : public PassOutput {
   void instruction_line(long, std::string_view mnemonic, std::string_view operand) override {
     if (!diagnosed_) file_buffer.append_instruction(mnemonic, operand);
   }
-  void rendered_body(long, const RenderedBody& body) override {
-    if (!diagnosed_) file_buffer.append_rendered(body);
-  }
   void label_line(long, std::string_view placed, std::string_view) override {
     if (!diagnosed_) file_buffer.append_label(placed);
   }

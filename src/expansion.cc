@@ -64,41 +64,12 @@ void replay_plain_body(MacroState& s) {
   end_at_mend(s, frame, i);
 }
 
-// Expands the frame just pushed from its macro's template, when there is one
-// that holds for the call, in one go: the text, the nodes taken and the
-// bytes made are those of the expansion node by node, calls nested in the
-// body included. Not when the expansion would pass a bound or fill the
-// stack: that stop comes node by node, at its very place. False when the
-// call is left to the node-by-node expansion.
-bool expand_rendered(MacroState& s, MNT& callee) {
-  const BodyTemplate* tp = s.templates.find(s.tables, callee);
-  if (tp == nullptr) return false;
-  CallFrame& frame = s.stack.top();
-  if (frame.argument_count < tp->max_reference ||
-      s.stack.entries() + tp->extra_entries > ParameterStack::kMaxEntries) {
-    return false;
-  }
-  RenderedBody body = s.templates.fill(*tp, s.stack.arguments(frame));
-  const Limits& limits = s.options.limits;
-  if (s.pass.nodes_taken + tp->nodes > limits.max_nodes_taken ||
-      s.pass.output_bytes + body.size > limits.max_output_bytes) {
-    return false;
-  }
-  s.pass.nodes_taken += tp->nodes;
-  s.pass.output_bytes += body.size;
-  s.out.rendered_body(frame.call_line, body);
-  end_at_mend(s, frame, tp->mend);
-  return true;
-}
-
-// Starts the expansion of the frame just pushed: from a template when one
-// holds (an output that is traced wants each line and expansion on its own),
-// else a plain body is replayed at once.
+// Starts the expansion of the frame just pushed: a plain body is replayed at
+// once.
 void enter_callee(MacroState& s, MNT& callee) {
   s.pass.calling = nullptr;
   if (s.out.traced()) s.out.expansion_begin(s.stack.top().call_line, callee, s.stack.depth());
   if (!s.options.replay_plain_bodies) return;
-  if (!s.out.traced() && expand_rendered(s, callee)) return;
   if (has_plain_body(s.tables, callee)) replay_plain_body(s);
 }
 

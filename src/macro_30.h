@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "body_templates.h"
 #include "byte_source.h"
 #include "error_30.h"
 #include "fatal.h"
@@ -28,10 +27,9 @@ struct Limits {
   std::uint64_t max_nodes_taken = std::uint64_t{1} << 28;
 };
 
-// How the pass runs. A call is expanded from its body's template
-// (body_templates.h) where one holds, and a body of plain instruction lines
-// is replayed in one go (the fast paths); tests turn both off to check them
-// against the replay of one node after the other.
+// How the pass runs. A body of plain instruction lines is replayed in one go
+// (the fast path); tests turn it off to check it against the replay of one
+// node after the other.
 struct PassOptions {
   Limits limits{};
   bool replay_plain_bodies = true;
@@ -73,7 +71,6 @@ struct MacroState {
 
   Tables tables;
   ParameterStack stack;
-  BodyTemplates templates;
   PassState pass;
 };
 

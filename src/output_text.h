@@ -23,7 +23,6 @@
 #include "block_writer.h"
 #include "file_system.h"
 #include "line_shapes.h"
-#include "rendered_body.h"
 #include "threading.h"
 
 namespace m30 {
@@ -58,17 +57,6 @@ class OutputText {
     }
     append_slow(label_line_text(name));
     append_slow("\n");
-  }
-
-  void append_rendered(const RenderedBody& body) {
-    // The literal pieces go in whole 16-byte moves, which may write past
-    // their end (and past the body's, into the room it has) and read past
-    // theirs (into the template's slack).
-    if (body.size + kLiteralSlack <= static_cast<std::size_t>(end_ - cursor_)) {
-      cursor_ = write_rendered_body(cursor_, body, kCopyLiteral, kCopy);
-      return;
-    }
-    append_slow(rendered_body_text(body));
   }
 
   void append(std::string_view piece) {
@@ -123,21 +111,9 @@ class OutputText {
     std::memcpy(to, &word, sizeof word);
   }
 
-  struct Word16 {
-    char bytes[16];
-  };
   static constexpr auto kCopy = [](char* to, const char* from, std::size_t n) {
     copy_piece(to, from, n);
   };
-  static constexpr auto kCopyLiteral = [](char* to, const char* from, std::size_t n) {
-    static_assert(kLiteralSlack == 16);
-    std::size_t i = 0;
-    do {
-      move_word<Word16>(to + i, from + i);
-      i += 16;
-    } while (i < n);
-  };
-
   void append_slow(std::string_view piece);
   void add_block(bool fill_soon);
   void write_full_block();

@@ -38,33 +38,6 @@ TEST(OutputText, LineShapesAcrossABlockEnd) {
   EXPECT_TRUE(text.str() == expected);
 }
 
-// A body filled in from its template, in place or across a block end, with
-// arguments of every length around the 16-byte moves.
-TEST(OutputText, RenderedBodiesAcrossABlockEnd) {
-  std::string literal = "LOAD\t\t\nADD\t\tONE\nSTORE\t\t\n";
-  std::string text_with_slack = literal + std::string(kLiteralSlack, '?');
-  const TemplatePiece pieces[] = {{6, 1}, {17, 2}, {1, 0}};
-  OutputText text;
-  std::string expected(kTextStart);
-  std::string filler(OutputText::kBlockSize - 40, 'f');
-  text.append(filler);
-  expected += filler;
-  for (std::size_t n = 0; n < 40; ++n) {
-    std::string a(n, 'a');
-    std::string b(n % 17, 'b');
-    std::string_view arguments[] = {a, b};
-    RenderedBody body{.text = std::string_view(text_with_slack).substr(0, literal.size()),
-                      .pieces = pieces,
-                      .arguments = arguments,
-                      .size = literal.size() + a.size() + b.size()};
-    text.append_rendered(body);
-    expected += "LOAD\t\t" + a + "\nADD\t\tONE\nSTORE\t\t" + b + "\n";
-    EXPECT_EQ(rendered_body_text(body), "LOAD\t\t" + a + "\nADD\t\tONE\nSTORE\t\t" + b + "\n");
-  }
-  EXPECT_EQ(text.block_count(), 2u);
-  EXPECT_TRUE(text.str() == expected);
-}
-
 // A stream that keeps what it is given and the thread of each write, and
 // fails from its fail_at-th write on (0: never).
 class RecordingStream : public ReplacementFile {

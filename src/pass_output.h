@@ -13,7 +13,6 @@
 
 #include "error_30.h"
 #include "line_shapes.h"
-#include "rendered_body.h"
 
 namespace m30 {
 
@@ -41,21 +40,6 @@ class PassOutput {
   // belongs to: its own, or for a line of an expansion the line of the call.
   virtual void instruction_line(long line_no, std::string_view mnemonic,
                                 std::string_view operand) = 0;
-
-  // The instruction lines of an expansion of a plain body, all at once, in
-  // place of one instruction_line per line; sent only to an output that is
-  // not traced. line_no is the line of the call. This default hands them on
-  // one by one: a mnemonic or an operand never holds a tab or a line feed.
-  virtual void rendered_body(long line_no, const RenderedBody& body) {
-    std::string text = rendered_body_text(body);
-    std::string_view rest = text;
-    while (!rest.empty()) {
-      std::string_view line = rest.substr(0, rest.find('\n'));
-      std::size_t tabs = line.find(kOperandSeparator);
-      instruction_line(line_no, line.substr(0, tabs), line.substr(tabs + kOperandSeparator.size()));
-      rest.remove_prefix(line.size() + 1);
-    }
-  }
 
   // A label line. passed is the name as written or passed; placed is the name
   // that goes out (passed with a suffix letter when the name was taken).

@@ -27,10 +27,6 @@ class PassOutputPair final : public PassOutput {
     first_.instruction_line(line_no, mnemonic, operand);
     second_.instruction_line(line_no, mnemonic, operand);
   }
-  void rendered_body(long line_no, const RenderedBody& body) override {
-    first_.rendered_body(line_no, body);
-    second_.rendered_body(line_no, body);
-  }
   void label_line(long line_no, std::string_view placed, std::string_view passed) override {
     first_.label_line(line_no, placed, passed);
     second_.label_line(line_no, placed, passed);

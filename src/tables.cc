@@ -36,20 +36,6 @@ auto label_names(const Tables& t) {
   };
 }
 
-// The macro-name filter bit of a name: its length and its first and last
-// letters, case folded.
-std::size_t filter_bit(std::string_view name) {
-  if (name.empty()) return 0;
-  std::size_t first = static_cast<unsigned char>(fold_case(name.front())) & 0x3Fu;
-  std::size_t last = static_cast<unsigned char>(fold_case(name.back())) & 0x3Fu;
-  return ((name.size() & 0xFu) << 12) | (first << 6) | last;
-}
-
-bool may_be_macro(const Tables& t, std::string_view name) {
-  std::size_t bit = filter_bit(name);
-  return (t.mnt_filter[bit / 64] >> (bit % 64)) & 1u;
-}
-
 // A count or an index that a record keeps in 32 bits; a larger one is more
 // than the tables can hold.
 std::uint32_t narrow_32(std::size_t n) {
@@ -128,13 +114,7 @@ void set_node_texts(Tables& t, macro_def_table& node, std::string_view mneumonic
 }
 
 MNT* search_mnt(Tables& t, std::string_view token_1) {
-  if (!may_be_macro(t, token_1)) return nullptr;
-  NameCache::Key key = NameCache::key(token_1);
-  long i;
-  if (!t.mnt_recent.find(key, &i)) {
-    i = t.mnt_first.find(token_1, macro_names(t));
-    t.mnt_recent.remember(key, i);
-  }
+  long i = t.mnt_first.find(token_1, macro_names(t));
   return i >= 1 ? &macro_at(t, static_cast<std::uint32_t>(i)) : nullptr;
 }
 
@@ -199,9 +179,6 @@ void set_macro_name(Tables& t, MNT& macro, std::string_view name) {
   macro.name = t.texts.add(name);
   std::string_view stored = macro_name(t, macro);
   t.mnt_first.add(stored, macro.index, macro_names(t));
-  t.mnt_recent.forget_all();
-  std::size_t bit = filter_bit(stored);
-  t.mnt_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
 }
 
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names) {

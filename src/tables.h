@@ -21,7 +21,6 @@
 #include "arena.h"
 #include "first_index.h"
 #include "label_record.h"
-#include "name_cache.h"
 #include "stable_array.h"
 #include "text_table.h"
 
@@ -94,9 +93,6 @@ struct MNT {
   // line, as found when mnt_index was plain_checked_at (see has_plain_body).
   bool plain_body = false;
   std::uint32_t plain_checked_at = kNeverChecked;
-  // Its place among the macros called on the rendered path, plus 1 (0: not
-  // called there yet; see body_templates.h).
-  std::uint32_t rendered = 0;
 };
 
 // What search_mnt last found for a text read as a mnemonic, kept with the
@@ -180,12 +176,6 @@ struct Tables {
 
   // Hash indexes: the first entry of each case-folded name.
   FirstIndex mnt_first;
-  NameCache mnt_recent;  // recent lookups in mnt_first from search_mnt
-  // A quick no for most names that are no macro: one bit per (length, first
-  // letter, last letter), set for every macro name. A clear bit means no
-  // macro has that name, without hashing it.
-  static constexpr std::size_t kFilterBits = std::size_t{1} << 16;
-  std::vector<std::uint64_t> mnt_filter = std::vector<std::uint64_t>(kFilterBits / 64);
   FirstIndex label_first;
   FirstIndex parameter_first;  // formal parameters of mnt_entry[mnt_index]
 };
@@ -263,7 +253,7 @@ inline MNT* search_mnt(Tables& t, const macro_def_table& node) {
 // What a body node does when it is replayed now, in the order the pass asks:
 // its "mend" ends the expansion, else a mnemonic that names a macro calls it
 // (*callee), else a label line places its label, else it is an instruction
-// line. The pass and the body templates both go by this.
+// line. The pass and the plain-body check both go by this.
 enum class NodeReplay { mend, call, label, instruction };
 inline NodeReplay node_replay(Tables& t, const macro_def_table& node, MNT** callee) {
   if (node.is_mend) return NodeReplay::mend;
