@@ -12,4 +12,5 @@ add_link_options(-fsanitize=address,undefined)
 
 add_executable(fuzz_macro_30 ${CMAKE_CURRENT_LIST_DIR}/fuzz_macro_30.cc)
 target_link_libraries(fuzz_macro_30 PRIVATE m30_frontend)
+target_include_directories(fuzz_macro_30 PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 target_link_options(fuzz_macro_30 PRIVATE -fsanitize=fuzzer)

@@ -19,7 +19,8 @@
 #include "fatal.h"
 #include "listing.h"
 #include "macro_30.h"
-#include "memory_io.h"
+#include "memory_output.h"
+#include "memory_source.h"
 #include "pass_output_pair.h"
 
 namespace {

@@ -5,6 +5,7 @@
 add_executable(fuzz_replay ${CMAKE_CURRENT_LIST_DIR}/fuzz_macro_30.cc
                            ${CMAKE_CURRENT_LIST_DIR}/replay_main.cc)
 target_link_libraries(fuzz_replay PRIVATE m30_frontend)
+target_include_directories(fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 add_test(NAME fuzz_corpus_replay
          COMMAND fuzz_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus
                  ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "command_line_driver.h"
-#include "driver.h"
+#include "dialogue_driver.h"
 #include "platform.h"
 
 int main(int argc, char** argv) {

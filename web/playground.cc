@@ -11,7 +11,7 @@
 #include "kept_text.h"
 #include "listing.h"
 #include "macro_30.h"
-#include "memory_io.h"
+#include "memory_source.h"
 #include "pass_output_pair.h"
 #include "standard_streams.h"
 

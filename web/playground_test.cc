@@ -8,7 +8,7 @@
 
 #include "command_line_driver.h"
 #include "crlf.h"
-#include "memory_io.h"
+#include "memory_platform.h"
 #include "standard_streams.h"
 
 namespace m30::web {

@@ -1,6 +1,6 @@
 #include "source_lines.h"
 
-#include "memory_io.h"
+#include "memory_source.h"
 #include "source_reader.h"
 
 namespace m30::web {

@@ -9,16 +9,15 @@ add_library(m30_web STATIC EXCLUDE_FROM_ALL
 )
 target_include_directories(m30_web PUBLIC web)
 target_link_libraries(m30_web PUBLIC m30_frontend)
+if(M30_TESTS AND NOT WIN32)
+  m30_unit_tests(m30_web_tests m30_web
+    web/kept_text_test.cc
+    web/playground_test.cc
+    web/source_lines_test.cc
+  )
+endif()
 
 if(EMSCRIPTEN)
-  # The core throws its fatal stops as C++ exceptions, which emscripten leaves
-  # uncaught unless every object is built with them; the flags of a
-  # directory are taken as they stand at its end, so this reaches every
-  # library above.
-  string(APPEND CMAKE_CXX_FLAGS " -fexceptions")
-  # What the C++ library of Debian's emscripten lacks, put in front of every file.
-  string(APPEND CMAKE_CXX_FLAGS " -include ${CMAKE_CURRENT_SOURCE_DIR}/web/compat.h")
-
   add_executable(m30_playground web/playground_bindings.cc)
   target_link_libraries(m30_playground PRIVATE m30_web)
   set_target_properties(m30_playground PROPERTIES OUTPUT_NAME macro_30_module SUFFIX ".js")

@@ -1,46 +1,18 @@
-// Letter-case rules shared by every name lookup: macro names, keywords, formal
-// parameters, labels and the words "macro", "mend" and ".code" all compare
-// equal when they differ only in the case of ASCII letters.
+// The keyed hash of names that the hash indexes use: SipHash-1-3 over the
+// bytes case folded as every name comparison folds them.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <exception>
+#include <random>
 #include <string_view>
 
+#include "case_fold.h"
+
 namespace m30 {
-
-// Upper-case ASCII fold; every other byte is left alone.
-inline char fold_case(char c) {
-  bool lower = static_cast<unsigned char>(c - 'a') < 26;
-  return static_cast<char>(c - (lower ? 32 : 0));
-}
-
-// Names are mostly written in the case they were defined in, so equal bytes
-// are let through before any folding.
-inline bool equals_ignore_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i] && fold_case(a[i]) != fold_case(b[i])) return false;
-  }
-  return true;
-}
-
-// fold_case on each of the eight bytes of w at once: a byte gets its 0x20 bit
-// cleared when it lies in 'a' .. 'z', and only then. Each byte's low seven
-// bits are compared by adding a bias whose carry lands in the byte's top bit
-// and never crosses into the next byte.
-inline std::uint64_t fold_case_word(std::uint64_t w) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kTops = 0x8080808080808080ull;
-  std::uint64_t low7 = w & ~kTops;
-  std::uint64_t at_least_a = low7 + (0x80 - 'a') * kOnes;
-  std::uint64_t above_z = low7 + (0x80 - 'z' - 1) * kOnes;
-  std::uint64_t lower = at_least_a & ~above_z & ~w & kTops;
-  return w ^ (lower >> 2);
-}
 
 inline std::uint32_t load_le32(const char* p) {
   std::uint32_t v;
@@ -129,5 +101,29 @@ class FoldedHash {
 
   HashKey key_;
 };
+
+// The hash key of every index of this run, drawn once per process: from
+// std::random_device where it works, mixed with the address the program was
+// loaded at, which address-space randomization varies from run to run. The
+// key only decides where names land in the array; what a lookup finds never
+// depends on it.
+inline HashKey process_hash_key() {
+  static const HashKey key = [] {
+    HashKey drawn{0x243f6a8885a308d3ull, 0x13198a2e03707344ull};
+    try {
+      std::random_device device;
+      for (int i = 0; i < 2; ++i) {
+        drawn.k0 = (drawn.k0 << 32 | drawn.k0 >> 32) ^ device();
+        drawn.k1 = (drawn.k1 << 32 | drawn.k1 >> 32) ^ device();
+      }
+    } catch (const std::exception&) {
+      // No random device: the load address alone still varies.
+    }
+    static const char anchor = 0;
+    drawn.k0 ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&anchor));
+    return drawn;
+  }();
+  return key;
+}
 
 }  // namespace m30

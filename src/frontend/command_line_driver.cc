@@ -8,7 +8,7 @@
 #include "command_line.h"
 #include "command_line_output.h"
 #include "diagnostic_text.h"
-#include "driver.h"
+#include "exit_status.h"
 #include "fatal.h"
 #include "listing.h"
 #include "pass_output_pair.h"

@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
+#include "case_fold.h"
 #include "handlers.h"
 #include "macro_30.h"
-#include "text.h"
 
 namespace m30 {
 

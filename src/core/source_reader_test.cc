@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fatal.h"
-#include "memory_io.h"
+#include "memory_source.h"
 
 namespace m30 {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "case_fold.h"
 #include "error_30.h"
-#include "text.h"
 
 namespace m30 {
 

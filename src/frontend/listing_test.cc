@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "macro_30.h"
-#include "memory_io.h"
+#include "memory_source.h"
 #include "tables.h"
 
 namespace m30 {

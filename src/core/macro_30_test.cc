@@ -10,35 +10,33 @@
 #include <string>
 #include <vector>
 
-#include "dialogue_output.h"
 #include "error_30.h"
 #include "fatal.h"
-#include "memory_io.h"
+#include "memory_output.h"
+#include "memory_source.h"
 
 namespace m30 {
 namespace {
 
-// The dialogue's console text, and the whole output text, which the dialogue
-// stops keeping at the first diagnostic.
-class DialogueAndText : public PassOutput {
+// The whole output text, and the dialogue's messages: each diagnostic in the
+// catalogue's words, and the note for a source without ".code".
+class TextAndMessages : public MemoryOutput {
  public:
-  explicit DialogueAndText(Console& console) : dialogue(console) {}
-  void instruction_line(long n, std::string_view m, std::string_view o) override {
-    text.instruction_line(n, m, o);
+  void diagnostic(const Diagnostic& d) override {
+    MemoryOutput::diagnostic(d);
+    printed += error_message(d.line_no, number_of(d.kind));
   }
-  void label_line(long n, std::string_view placed, std::string_view passed) override {
-    text.label_line(n, placed, passed);
+  void end_of_source(const SourceEnd& e) override {
+    MemoryOutput::end_of_source(e);
+    if (!e.code_seen) printed += "\n code seg not encountered";
   }
-  void diagnostic(const Diagnostic& d) override { dialogue.diagnostic(d); }
-  void end_of_source(const SourceEnd& e) override { dialogue.end_of_source(e); }
 
-  DialogueOutput dialogue;
-  MemoryOutput text;
+  std::string printed;
 };
 
 struct PassRun {
   explicit PassRun(const std::string& source, Limits limits = {})
-      : output(console), state(output, PassOptions{.limits = limits}) {
+      : state(output, PassOptions{.limits = limits}) {
     MemorySource input(source);
     try {
       macro_process(state, input);
@@ -47,10 +45,10 @@ struct PassRun {
       stopped = true;
     }
   }
-  std::string text() const { return output.text.text; }
+  std::string text() const { return output.text; }
+  const std::string& printed() const { return output.printed; }
 
-  MemoryConsole console;
-  DialogueAndText output;
+  TextAndMessages output;
   MacroState state;
   bool stopped = false;
   FatalStop stop{FatalKind::memory};
@@ -95,7 +93,7 @@ const char* kIncr = "macro INCR X\nLOAD X\nADD ONE\nSTORE X\nmend INCR\n";
 TEST(Definitions, RecordNodesWithPositionalReferences) {
   PassRun run(std::string(kIncr) + "macro TWICE A L\nL:\nINCR A\nJMP L\nMEND twice\n");
   const Tables& t = run.state.tables;
-  EXPECT_EQ(run.console.printed, "\n code seg not encountered");
+  EXPECT_EQ(run.printed(), "\n code seg not encountered");
   ASSERT_EQ(t.mnt_index, 2);
   EXPECT_EQ(macro_name(t, t.mnt_entry[1]), "INCR");
   EXPECT_EQ(t.mnt_entry[1].no_of_parameters, 1);
@@ -154,7 +152,7 @@ TEST(Expansion, FramesAreRemovedAndTheStackIsEmptyAfterThePass) {
             "LOAD\t\t#1\nADD\t\tONE\nSTORE\t\t#1\n"
             "LOAD\t\tA\nADD\t\tONE\nSTORE\t\tA\n"
             "STOP\t\t\n");
-  EXPECT_EQ(run.console.printed,
+  EXPECT_EQ(run.printed(),
             "\nError (012) :- Illegal no of parameters for call to macro."
             "\nError (013) :- Illegal no of parameters for call to macro.");
 }
@@ -209,7 +207,7 @@ TEST(Expansion, UsedUpLabelsTakeNoEntryAndCountAgainstTheBound) {
   PassRun run(source);
   EXPECT_FALSE(run.stopped);
   EXPECT_EQ(run.state.tables.no_of_labels, 1 + 27);  // X, Xa .. Xz
-  EXPECT_EQ(std::count(run.console.printed.begin(), run.console.printed.end(), '\n'), 73);
+  EXPECT_EQ(std::count(run.printed().begin(), run.printed().end(), '\n'), 73);
 
   PassRun bounded(source, {.max_output_bytes = 2000});
   EXPECT_TRUE(bounded.stopped);
@@ -219,7 +217,7 @@ TEST(Expansion, UsedUpLabelsTakeNoEntryAndCountAgainstTheBound) {
 
 TEST(Pass, LineNumbersDoNotWrap) {
   PassRun run(".code\n" + std::string(40000, '\n') + "A:\nA:\n");
-  EXPECT_EQ(run.console.printed, "\nError (40003) :- Reoccurance of label ");
+  EXPECT_EQ(run.printed(), "\nError (40003) :- Reoccurance of label ");
 }
 
 // Records every event the pass hands over, one line each.

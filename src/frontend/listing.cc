@@ -5,10 +5,10 @@
 #include <cstring>
 #include <span>
 
+#include "case_fold.h"
 #include "diagnostic_text.h"
 #include "line_shapes.h"
 #include "tables.h"
-#include "text.h"
 
 namespace m30 {
 

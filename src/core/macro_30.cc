@@ -1,9 +1,9 @@
 #include "macro_30.h"
 
+#include "case_fold.h"
 #include "handlers.h"
 #include "line_shapes.h"
 #include "source_reader.h"
-#include "text.h"
 
 namespace m30 {
 

@@ -11,7 +11,7 @@
 #include "command_line.h"
 #include "dialogue_output.h"
 #include "macro_30.h"
-#include "memory_io.h"
+#include "memory_platform.h"
 #include "stack_30.h"
 
 namespace m30 {

@@ -7,40 +7,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <new>
-#include <random>
 #include <string_view>
 #include <vector>
 
 #include "block_heap.h"
-#include "text.h"
+#include "case_fold.h"
+#include "folded_hash.h"
 
 namespace m30 {
-
-// The hash key of every index of this run, drawn once per process: from
-// std::random_device where it works, mixed with the address the program was
-// loaded at, which address-space randomization varies from run to run. The
-// key only decides where names land in the array; what a lookup finds never
-// depends on it.
-inline HashKey process_hash_key() {
-  static const HashKey key = [] {
-    HashKey drawn{0x243f6a8885a308d3ull, 0x13198a2e03707344ull};
-    try {
-      std::random_device device;
-      for (int i = 0; i < 2; ++i) {
-        drawn.k0 = (drawn.k0 << 32 | drawn.k0 >> 32) ^ device();
-        drawn.k1 = (drawn.k1 << 32 | drawn.k1 >> 32) ^ device();
-      }
-    } catch (const std::exception&) {
-      // No random device: the load address alone still varies.
-    }
-    static const char anchor = 0;
-    drawn.k0 ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&anchor));
-    return drawn;
-  }();
-  return key;
-}
 
 class FirstIndex {
  public:

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fatal.h"
-#include "memory_io.h"
+#include "memory_platform.h"
 
 namespace m30 {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "macro_30.h"
-#include "memory_io.h"
+#include "memory_source.h"
 #include "tables.h"
 
 namespace m30 {

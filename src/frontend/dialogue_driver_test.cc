@@ -1,7 +1,7 @@
 // The whole run on an in-memory console and file system: the verdicts, and
 // every fatal stop with its message, key wait and status.
 
-#include "driver.h"
+#include "dialogue_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "memory_io.h"
+#include "memory_platform.h"
 
 namespace m30 {
 namespace {

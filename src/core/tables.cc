@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "text.h"
+#include "case_fold.h"
 
 namespace m30 {
 

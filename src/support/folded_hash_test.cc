@@ -1,4 +1,4 @@
-#include "text.h"
+#include "folded_hash.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ constexpr HashKey kKey{0x0123456789abcdefull, 0xfedcba9876543210ull};
 // rule, and the hash folds exactly what the comparison folds: names hash
 // alike when they compare equal and apart when they do not ('[' and '{',
 // '@' and '`', '_' and DEL differ only in the bit a letter's case is in).
-TEST(Text, ComparesAndHashesLikeTheCLocale) {
+TEST(FoldedHash, ComparesAndHashesLikeTheCLocale) {
   const FoldedHash hash(kKey);
   const std::string base = "Loop_9zA@[`{~\x80\xe1Q#mend.code";
   for (std::size_t n = 0; n <= 24; ++n) {
@@ -50,7 +50,7 @@ TEST(Text, ComparesAndHashesLikeTheCLocale) {
 
 // The key decides the hash: a source that does not know it cannot tell which
 // names collide.
-TEST(Text, HashDependsOnTheKey) {
+TEST(FoldedHash, HashDependsOnTheKey) {
   const FoldedHash hash(kKey);
   const FoldedHash other(HashKey{kKey.k0 + 1, kKey.k1});
   EXPECT_NE(hash("LOOP"), other("LOOP"));

@@ -1,20 +1,16 @@
-// An in-memory console, source and pass output, so the core runs without a
-// terminal or files (the tests and the fuzz target).
+// An in-memory console and file system, so the front ends run without a
+// terminal or files in the tests.
 #pragma once
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "byte_source.h"
 #include "console.h"
 #include "file_system.h"
-#include "line_shapes.h"
-#include "pass_output.h"
+#include "memory_source.h"
 
 namespace m30 {
 
@@ -45,28 +41,6 @@ class MemoryConsole : public Console {
  private:
   std::string typed_;
   std::size_t at_ = 0;
-};
-
-// Source bytes from memory, handed out in reads of at most chunk bytes; a
-// read error can be set to strike once the text is used up.
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::string_view bytes, std::size_t chunk = 1 << 16,
-                        bool error_at_end = false)
-      : bytes_(bytes), chunk_(chunk), error_at_end_(error_at_end) {}
-
-  long read(char* buffer, std::size_t size) override {
-    if (bytes_.empty()) return error_at_end_ ? -1 : 0;
-    std::size_t n = std::min({size, chunk_, bytes_.size()});
-    std::memcpy(buffer, bytes_.data(), n);
-    bytes_.remove_prefix(n);
-    return static_cast<long>(n);
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t chunk_;
-  bool error_at_end_;
 };
 
 // Files in memory. A replacement is kept as the text it was given (before
@@ -113,32 +87,6 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   bool read_fails = false;
   bool write_fails = false;
-};
-
-// Keeps what the pass hands over: the output text as one string and the
-// numbers of the diagnostics in order.
-class MemoryOutput : public PassOutput {
- public:
-  explicit MemoryOutput(bool traced = false) : PassOutput(traced) {}
-
-  void instruction_line(long, std::string_view mnemonic, std::string_view operand) override {
-    text += instruction_line_text(mnemonic, operand);
-    text += '\n';
-  }
-  void label_line(long, std::string_view placed, std::string_view) override {
-    text += label_line_text(placed);
-    text += '\n';
-  }
-  void diagnostic(const Diagnostic& d) override { diagnostics.push_back(number_of(d.kind)); }
-  void end_of_source(const SourceEnd& end) override {
-    ended = true;
-    code_seen = end.code_seen;
-  }
-
-  std::string text = std::string(kTextStart);
-  std::vector<int> diagnostics;
-  bool ended = false;
-  bool code_seen = false;
 };
 
 }  // namespace m30

@@ -1,4 +1,4 @@
-#include "driver.h"
+#include "dialogue_driver.h"
 
 #include <memory>
 #include <new>
