@@ -37,72 +37,76 @@ std::string_view stored_operand(const Tables& t, std::string_view operand, std::
   return *scratch;
 }
 
-Diagnostic raised(MacroState& s, DiagnosticKind kind) {
-  Diagnostic d{.kind = kind, .line_no = s.pass.line_no};
+// A diagnostic of the definition being read, about the token of its line.
+Diagnostic raised(MacroState& s, const Line& line, DiagnosticKind kind, std::string_view token) {
+  Diagnostic d{.kind = kind, .at = token_at(s.tables, line, token)};
   if (s.pass.open_definition != nullptr) d.macro = macro_name(s.tables, *s.pass.open_definition);
   return d;
 }
 
+// Where the token starts in the line as read, below 79 (see origin.h).
+std::uint8_t column_in(const Line& line, std::string_view token) {
+  return static_cast<std::uint8_t>(token.data() - line.temp_line_buffer.data());
+}
+
 // 'NAME:' in a body: the label must be a formal parameter; nothing may follow it.
-void record_label(MacroState& s, macro_def_table& node) {
-  PassState& p = s.pass;
-  std::string_view label = p.token_1.substr(0, p.token_1.size() - 1);
-  node.is_macro_or_label = kLabelNode;
+void record_label(MacroState& s, Line& line, macro_def_table& node) {
+  std::string_view label = line.token_1.substr(0, line.token_1.size() - 1);
   std::string reference;
   int position = search_mnt_for_positional_index(s.tables, label);
   if (position != 0) {
     reference = positional_reference(position);
   } else {
-    Diagnostic d = raised(s, DiagnosticKind::label_not_parameter);
+    Diagnostic d = raised(s, line, DiagnosticKind::label_not_parameter, line.token_1);
     d.name = label;
     report_error(s, d);
   }
-  std::string_view after = next_token(s);
+  std::string_view after = next_token(line);
   if (!is_missing(after)) {
-    Diagnostic d = raised(s, DiagnosticKind::tokens_after_label);
+    Diagnostic d = raised(s, line, DiagnosticKind::tokens_after_label, after);
     d.name = label;
     d.extra = after;
     report_error(s, d);
   }
   std::array<std::string_view, 1> operand = {reference};
-  set_node_texts(s.tables, node, label, operand);
+  set_node_texts(s.tables, node, NodeKind::label, label, operand);
 }
 
 // 'mend NAME': closes the open definition, whatever name it gives.
-void record_mend(MacroState& s, macro_def_table& node) {
+void record_mend(MacroState& s, Line& line, macro_def_table& node) {
   PassState& p = s.pass;
   MNT& macro = *p.open_definition;
-  std::string_view name = next_token(s);
-  std::string_view after = next_token(s);
+  std::string_view name = next_token(line);
+  std::string_view after = next_token(line);
   TextId closing_name = kEmptyText;
   if (equals_ignore_case(name, macro_name(s.tables, macro))) {
     closing_name = macro.name;
   } else {
-    Diagnostic d = raised(s, DiagnosticKind::bad_mend_name);
-    d.name = is_missing(name) ? std::string_view() : name;
+    bool missing = is_missing(name);
+    Diagnostic d = raised(s, line, DiagnosticKind::bad_mend_name, missing ? line.token_1 : name);
+    d.name = missing ? std::string_view() : name;
     report_error(s, d);
   }
   if (!is_missing(after)) {
-    Diagnostic d = raised(s, DiagnosticKind::tokens_after_mend);
+    Diagnostic d = raised(s, line, DiagnosticKind::tokens_after_mend, after);
     d.extra = after;
     report_error(s, d);
   }
-  node.is_macro_or_label = kInstructionNode;
   std::array<TextId, 1> operand = {closing_name};
-  set_node_texts(s.tables, node, p.token_1, operand);
+  set_node_texts(s.tables, node, NodeKind::mend, line.token_1, operand);
   p.open_definition = nullptr;
 }
 
 // A call of a macro defined before this one. Every argument is kept, as a
 // positional reference or as literal text.
-void record_call(MacroState& s, macro_def_table& node, const MNT& callee) {
+void record_call(MacroState& s, Line& line, macro_def_table& node, const MNT& callee) {
   PassState& p = s.pass;
-  node.is_macro_or_label = kCallNode;
   // The references' texts are made first, so the views into them stay put.
   std::vector<std::string>& references = p.references;
   std::vector<std::string_view>& operands = p.tokens_seen;
   operands.clear();
-  for (std::string_view argument = next_token(s); !is_missing(argument); argument = next_token(s)) {
+  for (std::string_view argument = next_token(line); !is_missing(argument);
+       argument = next_token(line)) {
     operands.push_back(argument);
   }
   references.resize(operands.size());
@@ -111,9 +115,9 @@ void record_call(MacroState& s, macro_def_table& node, const MNT& callee) {
   }
   long given = static_cast<long>(operands.size());
   if (operands.empty()) operands.emplace_back();  // slot 0 always exists
-  set_node_texts(s.tables, node, p.token_1, operands);
+  set_node_texts(s.tables, node, NodeKind::call, line.token_1, operands);
   if (given != callee.no_of_parameters) {
-    Diagnostic d = raised(s, DiagnosticKind::body_call_argument_count);
+    Diagnostic d = raised(s, line, DiagnosticKind::body_call_argument_count, line.token_1);
     d.macro = macro_name(s.tables, callee);
     d.expected = callee.no_of_parameters;
     d.given = given;
@@ -122,55 +126,57 @@ void record_call(MacroState& s, macro_def_table& node, const MNT& callee) {
 }
 
 // Every other body line: a mnemonic and exactly one operand.
-void record_instruction(MacroState& s, macro_def_table& node) {
-  PassState& p = s.pass;
-  std::string_view operand = next_token(s);
-  std::string_view second = next_token(s);
+void record_instruction(MacroState& s, Line& line, macro_def_table& node) {
+  std::string_view operand = next_token(line);
+  std::string_view second = next_token(line);
   if (!is_missing(second)) {
-    Diagnostic d = raised(s, DiagnosticKind::second_operand);
-    d.name = p.token_1;
+    Diagnostic d = raised(s, line, DiagnosticKind::second_operand, second);
+    d.name = line.token_1;
     d.extra = second;
     report_error(s, d);
   }
   if (is_missing(operand)) {
-    Diagnostic d = raised(s, DiagnosticKind::missing_operand);
-    d.name = p.token_1;
+    Diagnostic d = raised(s, line, DiagnosticKind::missing_operand, line.token_1);
+    d.name = line.token_1;
     report_error(s, d);
   }
-  node.is_macro_or_label = kInstructionNode;
   std::string reference;
   std::array<std::string_view, 1> stored = {stored_operand(s.tables, operand, &reference)};
-  set_node_texts(s.tables, node, p.token_1, stored);
+  set_node_texts(s.tables, node, NodeKind::instruction, line.token_1, stored);
 }
 
 }  // namespace
 
-void handle_definition_header(MacroState& s) {
+void handle_definition_header(MacroState& s, Line& line) {
   PassState& p = s.pass;
   Tables& t = s.tables;
-  std::string_view name = next_token(s);
+  std::string_view name = next_token(line);
   if (p.code_seg) {
     report_error(s, {.kind = DiagnosticKind::definition_after_code,
-                     .line_no = p.line_no,
+                     .at = token_at(t, line, line.token_1),
                      .macro = name,
                      .earlier_line = p.code_line});
   }
-  MNT& macro = begin_macro(t, p.line_no);
+  MNT& macro = begin_macro(t, p.line);
   p.open_definition = &macro;
 
   if (is_missing(name)) {
-    report_error(s, {.kind = DiagnosticKind::missing_macro_name, .line_no = p.line_no});
+    report_error(
+        s, {.kind = DiagnosticKind::missing_macro_name, .at = token_at(t, line, line.token_1)});
+  } else {
+    macro.name_column = column_in(line, name);
   }
   // Both may be raised for one header; neither stops the definition.
   bool key_word_flag = check_for_keywords(name);
   const MNT* macro_already_defined = check_for_macro_def(t, name);
   if (key_word_flag) {
-    report_error(
-        s, {.kind = DiagnosticKind::keyword_as_macro_name, .line_no = p.line_no, .name = name});
+    report_error(s, {.kind = DiagnosticKind::keyword_as_macro_name,
+                     .at = token_at(t, line, name),
+                     .name = name});
   }
   if (macro_already_defined != nullptr) {
     report_error(s, {.kind = DiagnosticKind::macro_defined_twice,
-                     .line_no = p.line_no,
+                     .at = token_at(t, line, name),
                      .macro = name,
                      .earlier_line = static_cast<long>(macro_already_defined->line_no)});
   }
@@ -180,40 +186,44 @@ void handle_definition_header(MacroState& s) {
   // nine are reported once; all are recorded.
   std::vector<std::string_view>& parameters = p.tokens_seen;
   parameters.clear();
-  for (std::string_view parameter = next_token(s); !is_missing(parameter);
-       parameter = next_token(s)) {
+  for (std::string_view parameter = next_token(line); !is_missing(parameter);
+       parameter = next_token(line)) {
     parameters.push_back(parameter);
   }
   if (parameters.size() > kMaxParameters) {
     report_error(s, {.kind = DiagnosticKind::too_many_parameters,
-                     .line_no = p.line_no,
+                     .at = token_at(t, line, parameters[kMaxParameters]),
                      .macro = macro_name(t, macro),
                      .expected = kMaxParameters,
                      .given = static_cast<long>(parameters.size())});
   }
   set_parameters(t, macro, parameters);
-  if (s.out.traced()) s.out.definition_header(p.line_no, macro);
+  if (s.out.traced()) s.out.definition_header(token_at(t, line, name), macro);
 }
 
-void handle_definition_line(MacroState& s) {
+void handle_definition_line(MacroState& s, Line& line) {
   PassState& p = s.pass;
   MNT& macro = *p.open_definition;
-  NodeIndex number = get_node(s.tables, p.line_no);
+  NodeIndex number = get_node(s.tables, p.line);
   macro_def_table& node = node_at(s.tables, number);
+  node.token_column = column_in(line, line.token_1);
   if (macro.pointer_to_mdt == kNoNode) macro.pointer_to_mdt = number;
-  if (equals_ignore_case(p.token_1, "macro"))
-    report_error(s, raised(s, DiagnosticKind::nested_definition));
-
-  if (!p.token_1.empty() && p.token_1.back() == ':') {
-    record_label(s, node);
-  } else if (equals_ignore_case(p.token_1, "mend")) {
-    record_mend(s, node);
-  } else if (const MNT* callee = check_for_macro_def(s.tables, p.token_1); callee != nullptr) {
-    record_call(s, node, *callee);
-  } else {
-    record_instruction(s, node);
+  if (equals_ignore_case(line.token_1, "macro")) {
+    report_error(s, raised(s, line, DiagnosticKind::nested_definition, line.token_1));
   }
-  if (s.out.traced()) s.out.definition_line(p.line_no, macro, node, number);
+
+  if (!line.token_1.empty() && line.token_1.back() == ':') {
+    record_label(s, line, node);
+  } else if (equals_ignore_case(line.token_1, "mend")) {
+    record_mend(s, line, node);
+  } else if (const MNT* callee = check_for_macro_def(s.tables, line.token_1); callee != nullptr) {
+    record_call(s, line, node, *callee);
+  } else {
+    record_instruction(s, line, node);
+  }
+  if (s.out.traced()) {
+    s.out.definition_line(token_at(s.tables, line, line.token_1), macro, node, number);
+  }
 }
 
 }  // namespace m30

@@ -1,11 +1,14 @@
 // The diagnostics: the numbered kinds of error in the source, what the pass
 // tells about each one, and the dialogue's message for it. Depends on
-// nothing of the pass, so every front end can word them in its own way.
+// nothing of the pass but where it stood (origin.h), so every front end can
+// word them in its own way.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "origin.h"
 
 namespace m30 {
 
@@ -41,7 +44,10 @@ inline int number_of(DiagnosticKind kind) {
 // empty or 0.
 struct Diagnostic {
   DiagnosticKind kind;
-  long line_no = 0;  // the source line being read when it was raised
+  // Where it was raised: the source line being handled (its line_no is the
+  // dialogue's number), the token it is about, and for one raised while a
+  // call is expanded, the body line replayed and the calls in progress.
+  Origin at;
 
   // The macro concerned: the one being defined (1-5, 7-11, 14, 15) or the one
   // called (6, 12).
@@ -60,11 +66,6 @@ struct Diagnostic {
   // in earlier_macro).
   long earlier_line = 0;
   std::string_view earlier_macro{};
-
-  // For one raised while a call is expanded: the macro being expanded and the
-  // source line of the body line that raised it (inside its definition).
-  std::string_view expanding{};
-  long body_line = 0;
 };
 
 // The dialogue's message for diagnostic number err_num with line_no in it

@@ -26,103 +26,111 @@ std::uint64_t label_entry_size(std::string_view name) {
   return 40 + name.size();
 }
 
+// A full stack is the fatal stop stack_full, naming the macro being called.
+[[noreturn]] void stop_stack_full(const MacroState& s, const MNT& callee) {
+  throw FatalStop{.kind = FatalKind::stack_full,
+                  .macro = std::string(macro_name(s.tables, callee))};
+}
+
 // Hands an instruction node's line over, with the argument its positional
 // reference names in the operand's place.
-void emit_instruction(MacroState& s, const CallFrame& frame, const macro_def_table& node) {
+void emit_instruction(MacroState& s, const Origin& at, const CallFrame& frame,
+                      const macro_def_table& node) {
   const std::string_view* argument = nullptr;
   if (node.replay_reference != 0) argument = s.stack.argument(frame, node.replay_reference);
   std::string_view operand = argument != nullptr ? *argument : m30::operand(s.tables, node);
   std::string_view mnemonic = mneumonic(s.tables, node);
   count_output(s, instruction_line_size(mnemonic, operand));
-  s.out.instruction_line(frame.call_line, mnemonic, operand);
+  s.out.instruction_line(at, mnemonic, operand);
 }
 
-// Ends the frame's expansion at its body's "mend" node, as taking that node
-// does.
-void end_at_mend(MacroState& s, CallFrame& frame, NodeIndex mend) {
-  s.pass.temp_node = &node_at(s.tables, mend);
-  frame.ip = next_node(s.tables, mend);
-  handle_expansion_end(s);
-}
-
-// Replays a body of instruction lines (has_plain_body) in one go, from its
-// first node to its "mend" node, which ends the expansion. The lines, their
+// The plain-body fast path: a body of instruction lines (has_plain_body) is
+// replayed up to its "mend" node in one go, which the pass then takes as the
+// next line and which ends the expansion. The lines, their origins, their
 // order and the count of nodes taken are those of the pass taking one node
-// after the other; only the trips through the dispatch are saved.
+// after the other; only the trips through the dispatch are saved (measured
+// in the README's benchmark section; the fuzz target checks it against the
+// node-by-node replay).
 void replay_plain_body(MacroState& s) {
   Tables& t = s.tables;
   CallFrame& frame = s.stack.top();
+  Origin at{.line = s.pass.line, .depth = s.stack.depth(), .stack = &s.stack};
   // The body ends in its "mend" node (has_plain_body), so the nodes up to it
   // follow each other without a check for the end of the table.
   NodeIndex i = frame.ip;
-  const macro_def_table* node = &node_at(t, i);
-  for (; !node->is_mend; node = &node_at(t, ++i)) {
+  for (const macro_def_table* node = &node_at(t, i); node->kind != NodeKind::mend;
+       node = &node_at(t, ++i)) {
     count_node_taken(s);
-    emit_instruction(s, frame, *node);
+    at.node = i;
+    at.token = first_token_of(t, *node);
+    emit_instruction(s, at, frame, *node);
   }
-  count_node_taken(s);
-  end_at_mend(s, frame, i);
+  frame.ip = i;
 }
 
-// Starts the expansion of the frame just pushed: a plain body is replayed at
-// once.
-void enter_callee(MacroState& s, MNT& callee) {
-  s.pass.calling = nullptr;
-  if (s.out.traced()) s.out.expansion_begin(s.stack.top().call_line, callee, s.stack.depth());
-  if (!s.options.replay_plain_bodies) return;
-  if (has_plain_body(s.tables, callee)) replay_plain_body(s);
+// Starts the expansion of the frame just pushed by the call on the line.
+void enter_callee(MacroState& s, const Line& line, std::string_view call) {
+  if (s.out.traced()) s.out.expansion_begin(token_at(s.tables, line, call), s.stack.top());
+  if (s.options.replay_plain_bodies && has_plain_body(s.tables, *s.stack.top().macro)) {
+    replay_plain_body(s);
+  }
 }
 
 }  // namespace
 
-void handle_source_call(MacroState& s, MNT& callee) {
-  PassState& p = s.pass;
-  p.calling = &callee;
-  int first = s.stack.argument_top();
-  for (std::string_view argument = next_token(s); !is_missing(argument); argument = next_token(s)) {
-    s.stack.push_argument(argument);
+void handle_source_call(MacroState& s, Line& line, MNT& callee) {
+  std::vector<std::string_view>& arguments = s.pass.tokens_seen;
+  arguments.clear();
+  for (std::string_view argument = next_token(line); !is_missing(argument);
+       argument = next_token(line)) {
+    arguments.push_back(argument);
   }
-  long given = s.stack.argument_top() - first;
+  // The stop for a full stack comes at the entry that does not fit: an
+  // argument before the diagnostic of a wrong count, the count after it.
+  int given = static_cast<int>(arguments.size());
+  if (!s.stack.fits(given)) stop_stack_full(s, callee);
   if (given != callee.no_of_parameters) {
     report_error(s, {.kind = DiagnosticKind::call_argument_count,
-                     .line_no = p.line_no,
+                     .at = token_at(s.tables, line, line.token_1),
                      .macro = macro_name(s.tables, callee),
                      .expected = callee.no_of_parameters,
                      .given = given});
   }
   // The frame is completed even after that diagnostic, so it stays whole.
-  s.stack.push_frame(callee, p.line_no, first, false);
-  enter_callee(s, callee);
+  if (!s.stack.fits(ParameterStack::entries_of(given, false))) stop_stack_full(s, callee);
+  Origin at = token_at(s.tables, line, line.token_1);
+  s.stack.push_frame(callee, arguments, kNoNode, at.token);
+  enter_callee(s, line, line.token_1);
 }
 
-void handle_nested_call(MacroState& s, MNT& callee) {
-  const macro_def_table& call = *s.pass.temp_node;
-  s.pass.calling = &callee;
-  // The caller's frame stays below: it resumes at its next node.
-  const CallFrame& caller = s.stack.top();
-  long call_line = caller.call_line;
-  int first = s.stack.argument_top();
-  s.stack.push_resume_entry();
-  // A positional reference passes the caller's argument itself (a label name
+void handle_nested_call(MacroState& s, Line& line, MNT& callee) {
+  const macro_def_table& call = *line.temp_node;
+  // The caller's frame stays below: it resumes at its next node. A
+  // positional reference passes the caller's argument itself (a label name
   // the caller has replaced included); literal text passes its own text.
+  const CallFrame& caller = s.stack.top();
+  std::vector<std::string_view>& arguments = s.pass.tokens_seen;
+  arguments.clear();
   for (TextId slot : operand_slots(s.tables, call)) {
     std::string_view operand = s.tables.text(slot);
-    if (operand.empty()) continue;
-    s.stack.push_argument(argument_or_operand(s.stack, caller, operand));
+    if (!operand.empty()) arguments.push_back(argument_or_operand(s.stack, caller, operand));
   }
-  s.stack.push_frame(callee, call_line, first, true);
-  enter_callee(s, callee);
+  int entries = ParameterStack::entries_of(static_cast<int>(arguments.size()), true);
+  if (!s.stack.fits(entries)) stop_stack_full(s, callee);
+  s.stack.push_frame(callee, arguments, line.at.node, first_token_of(s.tables, call));
+  enter_callee(s, line, line.token_1);
 }
 
-void handle_instruction_node(MacroState& s) {
-  emit_instruction(s, s.stack.top(), *s.pass.temp_node);
+void handle_instruction_node(MacroState& s, Line& line) {
+  emit_instruction(s, token_at(s.tables, line, line.token_1), s.stack.top(), *line.temp_node);
 }
 
-void handle_label_node(MacroState& s) {
+void handle_label_node(MacroState& s, Line& line) {
   PassState& p = s.pass;
   Tables& t = s.tables;
   CallFrame& frame = s.stack.top();
-  std::string_view operand = m30::operand(t, *p.temp_node);
+  Origin at = token_at(t, line, line.token_1);
+  std::string_view operand = m30::operand(t, *line.temp_node);
   std::string_view* argument = s.stack.argument(frame, reference_digit(operand));
   std::string_view passed = argument != nullptr ? *argument : operand;
   p.label.assign(passed);
@@ -130,28 +138,26 @@ void handle_label_node(MacroState& s) {
   LABEL_ENTRY* found = search_label_table(t, key);
   if (found == nullptr) {
     count_output(s, label_entry_size(p.label));
-    add_label(t, key, frame.call_line, frame.macro);
-  } else if (found->used() == 'z') {
+    add_label(t, key, p.line.line_no, frame.macro);
+  } else if (found->used() == LABEL_ENTRY::kLastSuffix) {
     // No letter is left for another suffix: the name is placed as passed.
     // It is in the table already, and a lookup finds only its first entry,
     // so it takes no new one.
-    report_error(
-        s, {.kind = DiagnosticKind::label_suffixes_used_up, .line_no = p.line_no, .name = p.label});
+    report_error(s, {.kind = DiagnosticKind::label_suffixes_used_up, .at = at, .name = p.label});
   } else {
     p.label.push_back(found->next_suffix());
     count_output(s, label_entry_size(p.label));
-    const LABEL_ENTRY& placed = add_label(t, p.label, frame.call_line, frame.macro);
+    const LABEL_ENTRY& placed = add_label(t, p.label, p.line.line_no, frame.macro);
     // The rest of this frame's expansion, and the calls it makes, use the new name.
     if (argument != nullptr) *argument = placed.label_name();
   }
   count_output(s, label_line_size(p.label));
-  s.out.label_line(frame.call_line, p.label, passed);
+  s.out.label_line(at, p.label, passed);
 }
 
-void handle_expansion_end(MacroState& s) {
+void handle_expansion_end(MacroState& s, Line& line) {
   if (s.out.traced() && !s.stack.stack_empty()) {
-    const CallFrame& frame = s.stack.top();
-    s.out.expansion_end(frame.call_line, *frame.macro, s.stack.depth());
+    s.out.expansion_end(token_at(s.tables, line, line.token_1), s.stack.top());
   }
   s.stack.pop_frame();
 }

@@ -9,6 +9,7 @@
 #include "byte_source.h"
 #include "error_30.h"
 #include "fatal.h"
+#include "origin.h"
 #include "pass_output.h"
 #include "stack_30.h"
 #include "tables.h"
@@ -35,30 +36,46 @@ struct PassOptions {
   bool replay_plain_bodies = true;
 };
 
-// The state the line handlers share for the length of the pass.
-struct PassState {
-  long line_no = 0;  // source lines read so far
-
-  // The current line: the source line as read (temp_line_buffer, a view into
-  // the source reader that stays valid until the next read, and so for the
-  // whole expansion of a call written on it), the tokenizer over it and its
-  // first token. Later tokens are taken by the handler of the line.
+// The line the pass is handling, handed to its handler: a line read from the
+// source, or a node replayed from a macro body.
+struct Line {
+  Origin at;  // where it comes from; at.token is set per event (token_at)
+  // A line of the source: the line as read (a view into the source reader
+  // that stays valid until the next read, and so for the whole expansion of
+  // a call written on it) and the tokenizer over the rest of it. Later
+  // tokens are taken by the handler of the line (next_token).
   std::string_view temp_line_buffer;
   Tokenizer tokens;
-  std::string_view token_1;
-  const macro_def_table* temp_node = nullptr;  // the node being replayed, when the line is one
+  std::string_view token_1;                    // the first token (a replayed node's mnemonic)
+  const macro_def_table* temp_node = nullptr;  // the node replayed, when the line is one
+};
+
+// Where the line comes from, with the token the event is about: a token of
+// the source line (a view into temp_line_buffer), or for a replayed node its
+// first token.
+Origin token_at(const Tables& t, const Line& line, std::string_view token);
+
+// Takes the next token of the current source line.
+inline std::string_view next_token(Line& line) {
+  return line.tokens.next();
+}
+
+// The state the line handlers share for the length of the pass.
+struct PassState {
+  // The source line being handled (line.line_no: source lines read so far,
+  // the design's line_no); during an expansion, the line of the call.
+  SourceLine line{};
 
   MNT* open_definition = nullptr;  // the macro whose definition is being read
   bool code_seg = false;           // a ".code" line was read: no more definitions
   long code_line = 0;              // the first ".code" line
-  const MNT* calling = nullptr;    // the macro of the call being set up
 
   std::uint64_t output_bytes = 0;  // counted against Limits::max_output_bytes
   std::uint64_t nodes_taken = 0;
 
   // Scratch space the handlers reuse, so a line costs no allocation.
   std::string label;                          // a label placed by an expansion
-  std::vector<std::string_view> tokens_seen;  // parameters or operands of a line
+  std::vector<std::string_view> tokens_seen;  // parameters, operands or arguments of a line
   std::vector<std::string> references;        // positional references being made
 };
 
@@ -79,9 +96,9 @@ struct MacroState {
 void macro_process(MacroState& s, ByteSource& input_file);
 
 // The one way a diagnostic is raised: records that the source has an error
-// and hands the diagnostic over, with the expansion it was raised in. The
+// and hands the diagnostic over, raised where its caller says (d.at). The
 // pass goes on.
-void report_error(MacroState& s, Diagnostic d);
+void report_error(MacroState& s, const Diagnostic& d);
 
 // Counts one node taken from the definition table; past the bound that is a
 // runaway expansion.
@@ -102,11 +119,6 @@ inline void count_output(MacroState& s, std::uint64_t bytes) {
                     .bound = Bound::output_bytes,
                     .limit = s.options.limits.max_output_bytes};
   }
-}
-
-// Takes the next token of the current source line.
-inline std::string_view next_token(MacroState& s) {
-  return s.pass.tokens.next();
 }
 
 }  // namespace m30

@@ -24,7 +24,7 @@ class TextAndMessages : public MemoryOutput {
  public:
   void diagnostic(const Diagnostic& d) override {
     MemoryOutput::diagnostic(d);
-    printed += error_message(d.line_no, number_of(d.kind));
+    printed += error_message(d.at.line.line_no, number_of(d.kind));
   }
   void end_of_source(const SourceEnd& e) override {
     MemoryOutput::end_of_source(e);
@@ -54,7 +54,8 @@ struct PassRun {
   FatalStop stop{FatalKind::memory};
 };
 
-// A node as (mnemonic, kind, operand slots).
+// A node as (mnemonic, kind, operand slots); kinds by number: instruction 0,
+// call 1, label 2, mend 3.
 struct Node {
   std::string mneumonic;
   int kind;
@@ -81,9 +82,9 @@ std::vector<Node> body_of(const MacroState& s, std::size_t i) {
   std::vector<Node> nodes;
   for (NodeIndex n = t.mnt_entry[i].pointer_to_mdt; n != kNoNode; n = next_node(t, n)) {
     const macro_def_table& node = node_at(t, n);
-    nodes.push_back({std::string(mneumonic(t, node)), node.is_macro_or_label,
+    nodes.push_back({std::string(mneumonic(t, node)), static_cast<int>(node.kind),
                      texts_of(t, operand_slots(t, node))});
-    if (node.is_mend) break;
+    if (node.kind == NodeKind::mend) break;
   }
   return nodes;
 }
@@ -103,11 +104,11 @@ TEST(Definitions, RecordNodesWithPositionalReferences) {
   EXPECT_EQ(
       body_of(run.state, 1),
       (std::vector<Node>{
-          {"LOAD", 0, {"#1"}}, {"ADD", 0, {"ONE"}}, {"STORE", 0, {"#1"}}, {"mend", 0, {"INCR"}}}));
+          {"LOAD", 0, {"#1"}}, {"ADD", 0, {"ONE"}}, {"STORE", 0, {"#1"}}, {"mend", 3, {"INCR"}}}));
   EXPECT_EQ(
       body_of(run.state, 2),
       (std::vector<Node>{
-          {"L", 2, {"#2"}}, {"INCR", 1, {"#1"}}, {"JMP", 0, {"#2"}}, {"MEND", 0, {"TWICE"}}}));
+          {"L", 2, {"#2"}}, {"INCR", 1, {"#1"}}, {"JMP", 0, {"#2"}}, {"MEND", 3, {"TWICE"}}}));
   // The bodies follow each other in the table, after its head.
   EXPECT_EQ(t.mnt_entry[1].pointer_to_mdt, 1u);
   EXPECT_EQ(t.mnt_entry[2].pointer_to_mdt, 5u);
@@ -118,14 +119,14 @@ TEST(Definitions, RecordNodesWithPositionalReferences) {
 TEST(Definitions, RecordedCallsKeepEveryArgument) {
   PassRun run("macro SIX A B C D E F\nmend SIX\nmacro M P\nSIX P 1 2 3 4 #9 ; more\nmend M\n");
   EXPECT_EQ(body_of(run.state, 2),
-            (std::vector<Node>{{"SIX", 1, {"#1", "1", "2", "3", "4", "#9"}}, {"mend", 0, {"M"}}}));
+            (std::vector<Node>{{"SIX", 1, {"#1", "1", "2", "3", "4", "#9"}}, {"mend", 3, {"M"}}}));
 }
 
 TEST(Definitions, EmptyBodyAndDiagnosticsStillRecord) {
   PassRun run("macro E\nmend E\nmacro\nSTOP\nmend X\n");
-  EXPECT_EQ(body_of(run.state, 1), (std::vector<Node>{{"mend", 0, {"E"}}}));
+  EXPECT_EQ(body_of(run.state, 1), (std::vector<Node>{{"mend", 3, {"E"}}}));
   // No name (9), an instruction without operand (8), the wrong name closing it (4).
-  EXPECT_EQ(body_of(run.state, 2), (std::vector<Node>{{"STOP", 0, {""}}, {"mend", 0, {""}}}));
+  EXPECT_EQ(body_of(run.state, 2), (std::vector<Node>{{"STOP", 0, {""}}, {"mend", 3, {""}}}));
   EXPECT_EQ(run.state.error_flag, 1);
 }
 
@@ -220,15 +221,18 @@ TEST(Pass, LineNumbersDoNotWrap) {
   EXPECT_EQ(run.printed(), "\nError (40003) :- Reoccurance of label ");
 }
 
-// Records every event the pass hands over, one line each.
+// Records every event the pass hands over, one line each: what it is, the
+// source line, what it holds and, for a line replayed from a body, where it
+// comes from: the node and each call, innermost first, with the node that
+// made it or "source" for the outermost.
 class RecordingOutput : public PassOutput {
  public:
   RecordingOutput() : PassOutput(true) {}
-  void instruction_line(long n, std::string_view m, std::string_view o) override {
-    log("line", n, std::string(m) + " " + std::string(o));
+  void instruction_line(const Origin& at, std::string_view m, std::string_view o) override {
+    log("line", at, std::string(m) + " " + std::string(o));
   }
-  void label_line(long n, std::string_view placed, std::string_view passed) override {
-    log("label", n, std::string(placed) + " as " + std::string(passed));
+  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override {
+    log("label", at, std::string(placed) + " as " + std::string(passed));
   }
   void diagnostic(const Diagnostic& d) override {
     std::string what = std::to_string(number_of(d.kind));
@@ -243,43 +247,52 @@ class RecordingOutput : public PassOutput {
     }
     if (d.earlier_line != 0) what += " earlier=" + std::to_string(d.earlier_line);
     add("by", d.earlier_macro);
-    add("expanding", d.expanding);
-    if (d.body_line != 0) what += " body=" + std::to_string(d.body_line);
-    log("diagnostic", d.line_no, what);
+    log("diagnostic", d.at, what);
   }
   void end_of_source(const SourceEnd& e) override {
-    log("end", e.line_no,
+    log("end", {.line = {.line_no = e.line_no}},
         std::string(e.code_seen ? "code" : "no code") +
             (e.open != nullptr ? " open=" + name(*e.open) + "@" + std::to_string(e.open_line)
                                : ""));
   }
-  void source_line(long n, std::string_view text) override {
-    log("source", n, std::string(text.substr(0, text.find('\n'))));
+  void source_line(const Origin& at, std::string_view text) override {
+    log("source", at, std::string(text.substr(0, text.find('\n'))));
   }
-  void definition_header(long n, const MNT& m) override { log("header", n, name(m)); }
-  void definition_line(long n, const MNT& m, const macro_def_table& node, long number) override {
+  void definition_header(const Origin& at, const MNT& m) override { log("header", at, name(m)); }
+  void definition_line(const Origin& at, const MNT& m, const macro_def_table& node,
+                       NodeIndex number) override {
     const Tables& t = *tables();
     std::string slots;
     for (TextId slot : operand_slots(t, node)) slots += " " + std::string(t.text(slot));
-    log("node", n,
+    log("node", at,
         name(m) + "#" + std::to_string(number) + " " + std::string(mneumonic(t, node)) + slots +
-            (static_cast<std::int64_t>(node.line_no) != n
+            (static_cast<std::int64_t>(node.line_no) != at.line.line_no
                  ? " at line " + std::to_string(node.line_no)
                  : ""));
   }
-  void expansion_begin(long n, const MNT& m, int depth) override {
-    log("begin", n, name(m) + " depth " + std::to_string(depth));
+  void expansion_begin(const Origin& at, const CallFrame& frame) override {
+    log("begin", at, name(*frame.macro) + " depth " + std::to_string(at.depth + 1));
   }
-  void expansion_end(long n, const MNT& m, int depth) override {
-    log("finish", n, name(m) + " depth " + std::to_string(depth));
+  void expansion_end(const Origin& at, const CallFrame& frame) override {
+    log("finish", at, name(*frame.macro) + " depth " + std::to_string(at.depth));
   }
 
   std::vector<std::string> events;
 
  private:
   std::string name(const MNT& m) const { return std::string(macro_name(*tables(), m)); }
-  void log(const char* what, long n, const std::string& rest) {
-    events.push_back(std::string(what) + " " + std::to_string(n) + ": " + rest);
+  void log(const char* what, const Origin& at, const std::string& rest) {
+    std::string event = std::string(what) + " " + std::to_string(at.line.line_no) + ": " + rest;
+    if (at.replayed()) {
+      event += " <node " + std::to_string(at.node);
+      for (int level = at.depth - 1; level >= 0; --level) {
+        const CallFrame& call = call_at(at, level);
+        event += ", " + name(*call.macro) + " from ";
+        event += call.call_node != kNoNode ? "node " + std::to_string(call.call_node) : "source";
+      }
+      event += ">";
+    }
+    events.push_back(event);
   }
 };
 
@@ -292,16 +305,37 @@ std::vector<std::string> events_of(const std::string& source, bool fast_path = t
 }
 
 // Everything a listing needs comes through the seam, in the order of the
-// pass: a nested call, a label given a suffix and the ends of the frames.
+// pass: a nested call, a label given a suffix and the ends of the frames,
+// each replayed line with the node and the whole chain of calls it comes
+// from.
 TEST(PassOutput, TracedEventsOfANestedCall) {
   std::vector<std::string> expected = {
-      "source 1: macro B L",  "header 1: B",        "source 2: L:",     "node 2: B#1 L #1",
-      "source 3: JMP L",      "node 3: B#2 JMP #1", "source 4: mend B", "node 4: B#3 mend B",
-      "source 5: macro A L",  "header 5: A",        "source 6: B L",    "node 6: A#4 B #1",
-      "source 7: mend A",     "node 7: A#5 mend A", "source 8: .code",  "line 8: .code ",
-      "source 9: X:",         "label 9: X as X",    "source 10: A X",   "begin 10: A depth 1",
-      "begin 10: B depth 2",  "label 10: Xa as X",  "line 10: JMP Xa",  "finish 10: B depth 2",
-      "finish 10: A depth 1", "end 10: code",
+      "source 1: macro B L",
+      "header 1: B",
+      "source 2: L:",
+      "node 2: B#1 L #1",
+      "source 3: JMP L",
+      "node 3: B#2 JMP #1",
+      "source 4: mend B",
+      "node 4: B#3 mend B",
+      "source 5: macro A L",
+      "header 5: A",
+      "source 6: B L",
+      "node 6: A#4 B #1",
+      "source 7: mend A",
+      "node 7: A#5 mend A",
+      "source 8: .code",
+      "line 8: .code ",
+      "source 9: X:",
+      "label 9: X as X",
+      "source 10: A X",
+      "begin 10: A depth 1",
+      "begin 10: B depth 2 <node 4, A from source>",
+      "label 10: Xa as X <node 1, B from node 4, A from source>",
+      "line 10: JMP Xa <node 2, B from node 4, A from source>",
+      "finish 10: B depth 2 <node 3, B from node 4, A from source>",
+      "finish 10: A depth 1 <node 5, A from source>",
+      "end 10: code",
   };
   std::string source = "macro B L\nL:\nJMP L\nmend B\nmacro A L\nB L\nmend A\n.code\nX:\nA X\n";
   EXPECT_EQ(events_of(source), expected);
@@ -309,7 +343,7 @@ TEST(PassOutput, TracedEventsOfANestedCall) {
 }
 
 // Each diagnostic names what a message could name; one raised while a call is
-// expanded names the macro and the body line.
+// expanded comes from the node replayed and its calls.
 TEST(PassOutput, DiagnosticsCarryTheirContext) {
   struct Case {
     const char* source;
@@ -346,8 +380,51 @@ TEST(PassOutput, DiagnosticsCarryTheirContext) {
   EXPECT_EQ(std::count_if(events.begin(), events.end(),
                           [](const std::string& e) { return e.starts_with("diagnostic"); }),
             1);
-  EXPECT_NE(std::find(events.begin(), events.end(), "diagnostic 32: 16 name=X expanding=R body=2"),
-            events.end());
+  EXPECT_NE(
+      std::find(events.begin(), events.end(), "diagnostic 32: 16 name=X <node 1, R from source>"),
+      events.end());
+}
+
+// Where each event comes from in the file: the line of the file beside the
+// pass's count, after a long line the read cut, the token's columns, and for
+// a replayed line the node's own line, which may be the rest of a long line.
+TEST(PassOutput, OriginsGiveTheFileLineAndTheColumns) {
+  struct Seen : MemoryOutput {
+    void instruction_line(const Origin& at, std::string_view m, std::string_view o) override {
+      MemoryOutput::instruction_line(at, m, o);
+      lines.push_back(at);
+    }
+    void diagnostic(const Diagnostic& d) override { errors.push_back(d.at); }
+    std::vector<Origin> lines;
+    std::vector<Origin> errors;
+  } seen;
+  // File line 2 is read as lines 2 and 3 (its "STORE X" starts at column 79);
+  // line 6 of the file, a comment of 85 characters, as lines 7 and 8 (a
+  // comment each).
+  std::string body = "  LOAD X" + std::string(71, ' ') + "STORE X\n";
+  std::string comment = ";" + std::string(78, '-') + "; more\n";
+  std::string source =
+      "macro INC X\n" + body + "mend INC\n.code\n  INC A\n" + comment + "\t INC A B\n";
+  MacroState state(seen);
+  MemorySource input(source);
+  macro_process(state, input);
+  auto place = [](const Origin& at) {
+    return std::vector<long>{at.line.line_no, at.line.physical_line, at.token.begin, at.token.end};
+  };
+  ASSERT_EQ(seen.errors.size(), 1u);  // INC takes one argument
+  EXPECT_EQ(place(seen.errors[0]), (std::vector<long>{9, 7, 2, 5}));
+  EXPECT_FALSE(seen.errors[0].replayed());
+
+  // ".code", then LOAD and STORE for each call.
+  ASSERT_EQ(seen.lines.size(), 5u);
+  const Tables& t = state.tables;
+  const Origin& store = seen.lines[2];
+  ASSERT_TRUE(store.replayed());
+  EXPECT_EQ(place(store), (std::vector<long>{6, 5, 79, 84}));
+  SourceLine node_line = place_of(t, node_at(t, store.node));
+  EXPECT_EQ((std::vector<long>{node_line.line_no, node_line.physical_line, node_line.first_column}),
+            (std::vector<long>{3, 2, 79}));
+  EXPECT_EQ(place(seen.lines[3]), (std::vector<long>{9, 7, 2, 6}));  // LOAD, second call
 }
 
 TEST(PassOutput, ADefinitionLeftOpenAtTheEnd) {

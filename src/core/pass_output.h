@@ -1,7 +1,8 @@
 // What the pass produces, handed over as it is made: the lines of the output
-// text, the diagnostics and the notes at the end of the source. The pass
-// prints nothing and writes nothing itself; each front end turns these into
-// its own console text, files or listing.
+// text, the diagnostics and the notes at the end of the source, each with
+// where it comes from (origin.h). The pass prints nothing and writes nothing
+// itself; each front end turns these into its own console text, files or
+// listing.
 //
 // Views passed to a call stay valid only for that call, except where a
 // comment says otherwise.
@@ -13,12 +14,10 @@
 
 #include "error_30.h"
 #include "line_shapes.h"
+#include "origin.h"
+#include "stack_30.h"
 
 namespace m30 {
-
-struct MNT;
-struct macro_def_table;
-struct Tables;
 
 // What the pass found at the end of the source.
 struct SourceEnd {
@@ -30,22 +29,24 @@ struct SourceEnd {
 
 class PassOutput {
  public:
-  // traced: the front end also wants the events that only a listing or a
-  // warning needs (source lines, definitions recorded, expansions begun and
-  // ended); without it the pass does not send them, and they cost nothing.
+  // traced: the front end also wants the events that only a listing, a
+  // warning or a stepper needs (source lines, definitions recorded,
+  // expansions begun and ended); without it the pass does not send them, and
+  // they cost nothing.
   explicit PassOutput(bool traced = false) : traced_(traced) {}
   virtual ~PassOutput() = default;
 
-  // An instruction line of the output text. line_no is the source line it
-  // belongs to: its own, or for a line of an expansion the line of the call.
-  virtual void instruction_line(long line_no, std::string_view mnemonic,
+  // An instruction line of the output text. at: the line it comes from, a
+  // source line or a body line replayed (its token: the mnemonic).
+  virtual void instruction_line(const Origin& at, std::string_view mnemonic,
                                 std::string_view operand) = 0;
 
   // A label line. passed is the name as written or passed; placed is the name
-  // that goes out (passed with a suffix letter when the name was taken).
-  virtual void label_line(long line_no, std::string_view placed, std::string_view passed) = 0;
+  // that goes out (passed with a suffix letter when the name was taken). at:
+  // as for an instruction line (its token: the label).
+  virtual void label_line(const Origin& at, std::string_view placed, std::string_view passed) = 0;
 
-  // A diagnostic. The pass goes on after it.
+  // A diagnostic, raised where d.at says. The pass goes on after it.
   virtual void diagnostic(const Diagnostic& d) = 0;
 
   // The end of the source, once, after the last line was handled.
@@ -66,18 +67,22 @@ class PassOutput {
   // A line read from the source, as read (its line feed included, if any),
   // before it is handled. A line cut by the 79-character read ends without a
   // line feed, and the rest follows as the next line.
-  virtual void source_line(long /*line_no*/, std::string_view /*text*/) {}
-  // A definition header recorded: the macro name table entry it made.
-  virtual void definition_header(long /*line_no*/, const MNT& /*macro*/) {}
+  virtual void source_line(const Origin& /*at*/, std::string_view /*text*/) {}
+  // A definition header recorded: the macro name table entry it made (at's
+  // token: the macro's name).
+  virtual void definition_header(const Origin& /*at*/, const MNT& /*macro*/) {}
   // A body line recorded as a node of the definition table, with its number
-  // (its place in the table). The node and the macro stay valid for the
-  // whole run.
-  virtual void definition_line(long /*line_no*/, const MNT& /*macro*/,
-                               const macro_def_table& /*node*/, long /*number*/) {}
-  // A call begins (depth 1 for a call in the source) or ends. The macro stays
-  // valid for the whole run.
-  virtual void expansion_begin(long /*call_line*/, const MNT& /*macro*/, int /*depth*/) {}
-  virtual void expansion_end(long /*call_line*/, const MNT& /*macro*/, int /*depth*/) {}
+  // (its place in the table; at's token: the line's first token). The node
+  // and the macro stay valid for the whole run.
+  virtual void definition_line(const Origin& /*at*/, const MNT& /*macro*/,
+                               const macro_def_table& /*node*/, NodeIndex /*number*/) {}
+  // A call begins: at is the line of the call (a source line, or the body
+  // node of the caller, at the caller's depth), and frame its new frame, at
+  // depth at.depth + 1 of at.stack.
+  virtual void expansion_begin(const Origin& /*at*/, const CallFrame& /*frame*/) {}
+  // A call ends at its body's "mend" node (at: that node, at the frame's
+  // depth), just before its frame goes.
+  virtual void expansion_end(const Origin& /*at*/, const CallFrame& /*frame*/) {}
 
  private:
   bool traced_;

@@ -63,12 +63,27 @@ bool SourceReader::read_line(std::string_view* line) {
     if (run == kLineLimit || (run > 0 && next_[run - 1] == '\n')) {
       *line = std::string_view(next_, run);
       next_ += run;
+      place(*line);
       return true;
     }
   }
   bool read = read_line_slow(&scratch_);
   *line = scratch_;
+  if (read) place(*line);
   return read;
+}
+
+// A line that took the whole limit and no line end is followed by the rest
+// of its line of the file; any other ends its line (a NUL byte included,
+// after which the rest of the line is skipped).
+void SourceReader::place(std::string_view line) {
+  if (cut_) {
+    first_column_ += static_cast<long>(kLineLimit);
+  } else {
+    ++physical_line_;
+    first_column_ = 0;
+  }
+  cut_ = line.size() == kLineLimit && line.back() != '\n';
 }
 
 bool SourceReader::read_line_slow(std::string* line) {

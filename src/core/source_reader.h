@@ -31,6 +31,12 @@ class SourceReader {
   // True once a read has met the end of the source (the end-of-file flag).
   bool at_end() const { return at_end_; }
 
+  // Where the line last read lies in the file: its line (1, 2, ...) and
+  // where the read started in it (0, or a multiple of kLineLimit for the
+  // rest of a longer line).
+  long physical_line() const { return physical_line_; }
+  long first_column() const { return first_column_; }
+
  private:
   // Makes at least one unread byte available; false at the end of the source.
   bool fill();
@@ -38,6 +44,9 @@ class SourceReader {
   // The general read: a line across blocks, or one holding a carriage
   // return, NUL or Ctrl-Z, put together in *line.
   bool read_line_slow(std::string* line);
+
+  // Moves the place in the file on past a line just read.
+  void place(std::string_view line);
 
   ByteSource& source_;
   std::unique_ptr<char[]> block_;
@@ -47,6 +56,10 @@ class SourceReader {
   bool at_end_ = false;
   bool plain_block_ = false;  // the block holds no carriage return, NUL or Ctrl-Z
   std::string scratch_;       // the line put together by read_line_slow
+
+  long physical_line_ = 0;
+  long first_column_ = 0;
+  bool cut_ = false;  // the line last read took the whole limit and no line end
 };
 
 }  // namespace m30

@@ -1,11 +1,12 @@
 // The parameter stack: the frames of the macro calls in progress.
 //
 // Each frame is a record: the macro being expanded, the node to take next,
-// its arguments and the line of the call. The stack keeps the budget of 49
-// entries that its frames would take as single slots: one per argument, one
-// for the count, and for a call made from inside an expansion one more for
-// the caller's resume node. A call that would pass it is the fatal stop
-// stack_full at the very entry that does not fit.
+// its arguments and where it was called from. The stack keeps the budget of
+// kMaxEntries entries that its frames would take as single slots: one per
+// argument, one for the count, and for a call made from inside an expansion
+// one more for the caller's resume node. A call that would pass it is the
+// fatal stop stack_full; the caller tells whether it fits first (fits), so
+// the stop can name the macro being called.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "fatal.h"
+#include "origin.h"
 #include "tables.h"
 
 namespace m30 {
@@ -20,7 +22,11 @@ namespace m30 {
 struct CallFrame {
   MNT* macro = nullptr;    // the macro being expanded
   NodeIndex ip = kNoNode;  // the next node to take; kNoNode: the body has no more
-  long call_line = 0;      // the source line of the call (of the outermost one)
+  // Where it was called from: the body node of the frame below that called
+  // it, or kNoNode for a call in the source (the line being handled, whose
+  // first token is the call); and the columns of the call's first token.
+  NodeIndex call_node = kNoNode;
+  Columns call_token{};
   int first_argument = 0;  // where its arguments start in the argument array
   int argument_count = 0;
   int entries = 0;  // the stack entries it takes
@@ -30,26 +36,34 @@ class ParameterStack {
  public:
   static constexpr int kMaxEntries = 49;
 
-  // Entries are taken one at a time as a call is built, so the stop comes at
-  // the same entry whatever the frame holds: first the resume entry (nested
-  // calls), then one per argument, then the count with push_frame.
-  void push_resume_entry() { take_entry(); }
-  void push_argument(std::string_view text) {
-    take_entry();
-    arguments_[static_cast<std::size_t>(argument_top_++)] = text;
+  // The entries the frame of a call with that many arguments takes.
+  static constexpr int entries_of(int arguments, bool nested) {
+    return arguments + 1 + (nested ? 1 : 0);
   }
 
-  // Completes the frame of a call whose arguments were pushed since
-  // argument_top() was first_argument.
-  void push_frame(MNT& macro, long call_line, int first_argument, bool nested) {
-    take_entry();
+  // True when entries more fit in the budget.
+  bool fits(int entries) const { return entries <= kMaxEntries - entries_; }
+
+  // Pushes the frame of a call, with its arguments in order (copied), which
+  // must fit: a frame that does not is the fatal stop stack_full.
+  CallFrame& push_frame(MNT& macro, std::span<const std::string_view> arguments,
+                        NodeIndex call_node, Columns call_token) {
+    bool nested = call_node != kNoNode;
+    int entries = entries_of(static_cast<int>(arguments.size()), nested);
+    if (!fits(entries)) throw FatalStop{FatalKind::stack_full};
     CallFrame& frame = frames_[static_cast<std::size_t>(depth_++)];
-    frame.macro = &macro;
-    frame.ip = macro.pointer_to_mdt;
-    frame.call_line = call_line;
-    frame.first_argument = first_argument;
-    frame.argument_count = argument_top_ - first_argument;
-    frame.entries = frame.argument_count + 1 + (nested ? 1 : 0);
+    frame = {.macro = &macro,
+             .ip = macro.pointer_to_mdt,
+             .call_node = call_node,
+             .call_token = call_token,
+             .first_argument = argument_top_,
+             .argument_count = static_cast<int>(arguments.size()),
+             .entries = entries};
+    for (std::string_view argument : arguments) {
+      arguments_[static_cast<std::size_t>(argument_top_++)] = argument;
+    }
+    entries_ += entries;
+    return frame;
   }
 
   // Removes the current frame; with no call in progress, the fatal stop
@@ -66,8 +80,9 @@ class ParameterStack {
 
   int depth() const { return depth_; }  // the calls in progress
   int entries() const { return entries_; }
-  int argument_top() const { return argument_top_; }
   CallFrame& top() { return frames_[static_cast<std::size_t>(depth_ - 1)]; }
+  const CallFrame& top() const { return frames_[static_cast<std::size_t>(depth_ - 1)]; }
+  // Frame i: 0 the outermost call, depth() - 1 the innermost.
   const CallFrame& frame(int i) const { return frames_[static_cast<std::size_t>(i)]; }
 
   // Argument d (1, 2, ...) of the frame, or null when it has none such (d is
@@ -84,11 +99,6 @@ class ParameterStack {
   }
 
  private:
-  void take_entry() {
-    if (stack_full()) throw FatalStop{FatalKind::stack_full};
-    ++entries_;
-  }
-
   // A frame takes at least one entry, and an argument one, so neither array
   // can fill up before the entries do.
   std::array<CallFrame, kMaxEntries> frames_{};
@@ -97,5 +107,11 @@ class ParameterStack {
   int argument_top_ = 0;
   int entries_ = 0;
 };
+
+// The call at level (0: the outermost, at.depth - 1: the innermost, whose
+// body holds at.node) of the calls the origin's line belongs to.
+inline const CallFrame& call_at(const Origin& at, int level) {
+  return at.stack->frame(level);
+}
 
 }  // namespace m30

@@ -73,9 +73,10 @@ std::span<TextId> make_slots(Tables& t, macro_def_table& node, std::size_t n) {
 
 // What the replay reads from the node's texts: its mnemonic and the text of
 // its operand slot 0.
-void classify(macro_def_table& node, std::string_view mneumonic, std::string_view operand) {
+void classify(macro_def_table& node, NodeKind kind, std::string_view mneumonic,
+              std::string_view operand) {
   node.replay_reference = static_cast<std::uint8_t>(reference_digit(operand));
-  node.is_mend = equals_ignore_case(mneumonic, "mend");
+  node.kind = equals_ignore_case(mneumonic, "mend") ? NodeKind::mend : kind;
 }
 
 std::uint32_t current_macro(const Tables& t) {
@@ -91,26 +92,34 @@ Tables::Tables() {
   label_first.add("", 0, label_names(*this));
 }
 
-NodeIndex get_node(Tables& t, long line_no) {
+NodeIndex get_node(Tables& t, const SourceLine& line) {
   NodeIndex number = narrow_32(t.nodes.size());
-  t.nodes.emplace_back().line_no = saturated_line(line_no);
+  t.nodes.emplace_back().line_no = saturated_line(line.line_no);
+  t.lines.note(line);
   return number;
 }
 
-void set_node_texts(Tables& t, macro_def_table& node, std::string_view mneumonic,
+Columns first_token_of(const Tables& t, const macro_def_table& node) {
+  long begin = place_of(t, node).first_column + node.token_column;
+  // A label's token holds its ':' beside the name the node keeps.
+  long size = static_cast<long>(mneumonic(t, node).size()) + (node.kind == NodeKind::label ? 1 : 0);
+  return {begin, begin + size};
+}
+
+void set_node_texts(Tables& t, macro_def_table& node, NodeKind kind, std::string_view mneumonic,
                     std::span<const std::string_view> operands) {
   node.mneumonic = t.texts.intern(mneumonic);
   std::span<TextId> slots = make_slots(t, node, operands.size());
   for (std::size_t i = 0; i < operands.size(); ++i) slots[i] = t.texts.intern(operands[i]);
-  classify(node, mneumonic, operands.empty() ? std::string_view() : operands[0]);
+  classify(node, kind, mneumonic, operands.empty() ? std::string_view() : operands[0]);
 }
 
-void set_node_texts(Tables& t, macro_def_table& node, std::string_view mneumonic,
+void set_node_texts(Tables& t, macro_def_table& node, NodeKind kind, std::string_view mneumonic,
                     std::span<const TextId> operands) {
   node.mneumonic = t.texts.intern(mneumonic);
   std::span<TextId> slots = make_slots(t, node, operands.size());
   std::copy(operands.begin(), operands.end(), slots.begin());
-  classify(node, mneumonic, operand(t, node));
+  classify(node, kind, mneumonic, operand(t, node));
 }
 
 MNT* search_mnt(Tables& t, std::string_view token_1) {
@@ -125,8 +134,12 @@ void check_node_for_macro(Tables& t, const macro_def_table& node) {
 
 void check_plain_body(Tables& t, MNT& macro) {
   NodeIndex i = macro.pointer_to_mdt;
-  while (i != kNoNode && replays_as_instruction(t, node_at(t, i))) i = next_node(t, i);
-  macro.plain_body = i != kNoNode && node_at(t, i).is_mend;
+  // An instruction line recorded as one, whose mnemonic names no macro now.
+  auto plain = [&t](const macro_def_table& node) {
+    return node.kind == NodeKind::instruction && replay_of(t, node).kind == NodeKind::instruction;
+  };
+  while (i != kNoNode && plain(node_at(t, i))) i = next_node(t, i);
+  macro.plain_body = i != kNoNode && node_at(t, i).kind == NodeKind::mend;
   macro.plain_checked_at = current_macro(t);
 }
 
@@ -158,7 +171,7 @@ LABEL_ENTRY* search_label_table(Tables& t, LabelKey label) {
   return i >= 1 ? &t.label_entry[static_cast<std::size_t>(i)] : nullptr;
 }
 
-MNT& begin_macro(Tables& t, long line_no) {
+MNT& begin_macro(Tables& t, const SourceLine& line) {
   // An entry number is also a time for the lookups kept with texts and
   // macros.
   // In 64 bits: as a long the bound wraps to a negative number where long
@@ -169,7 +182,8 @@ MNT& begin_macro(Tables& t, long line_no) {
   t.mnt_index = index;
   t.parameter_first.clear();
   macro.index = index;
-  macro.line_no = saturated_line(line_no);
+  macro.line_no = saturated_line(line.line_no);
+  t.lines.note(line);
   return macro;
 }
 

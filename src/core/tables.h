@@ -21,22 +21,18 @@
 #include "arena.h"
 #include "first_index.h"
 #include "label_record.h"
+#include "line_map.h"
+#include "origin.h"
 #include "stable_array.h"
 #include "text_table.h"
 
 namespace m30 {
 
-// A node's place in the definition table. Node 0 is the table's head, never
-// a body line, so kNoNode also stands for "no node".
-using NodeIndex = std::uint32_t;
-inline constexpr NodeIndex kNoNode = 0;
-
-// Kinds of body-line node (is_macro_or_label).
-enum NodeKind : std::uint8_t {
-  kInstructionNode = 0,  // an instruction, or the closing "mend"
-  kCallNode = 1,         // a call of an earlier macro
-  kLabelNode = 2,        // a label line
-};
+// What a body line is, as its definition recorded it: the design's
+// is_macro_or_label (instruction, call, label), with the lines whose
+// mnemonic is "mend" told apart, since replaying one ends the expansion
+// whatever line it was recorded from (a label "mend:" included).
+enum class NodeKind : std::uint8_t { instruction, call, label, mend };
 
 // One macro body line, classified, with formal parameters replaced by
 // positional references ("#1", "#2", ...). The nodes of a body follow each
@@ -51,16 +47,19 @@ struct macro_def_table {
     TextId operand = kEmptyText;  // slot_count 0 or 1
     std::uint32_t first_slot;     // slot_count 2 or more
   };
-  // The source line it was recorded from; a line past 2^32 - 1 is kept as
-  // 2^32 - 1.
+  // The source line it was recorded from, as the pass counts lines (see
+  // place_of for where that lies in the file); a line past 2^32 - 1 is kept
+  // as 2^32 - 1.
   std::uint32_t line_no = 0;
 
-  NodeKind is_macro_or_label = kInstructionNode;
+  NodeKind kind = NodeKind::instruction;
   std::uint8_t slot_count = 0;  // a line of 79 characters holds at most 40 tokens
   // The digit of operand slot 0 when it reads as a positional reference
   // ("#1" .. "#9"), whose argument then takes the operand's place; else 0.
   std::uint8_t replay_reference = 0;
-  bool is_mend = false;  // the mnemonic is "mend": the node ends an expansion
+  // Where its first token starts in the line as read (within one
+  // 79-character read, so below 79).
+  std::uint8_t token_column = 0;
 };
 // A body line costs this much besides the texts it does not share.
 static_assert(sizeof(macro_def_table) == 16);
@@ -88,6 +87,8 @@ struct MNT {
   // of no_of_parameters slots of Tables::slots from first_parameter on.
   std::uint32_t first_parameter = 0;
   std::uint8_t no_of_parameters = 0;  // at most 40 tokens fit a header line
+  // Where its name starts in the header line as read (0 without a name).
+  std::uint8_t name_column = 0;
 
   // Whether every body node before the "mend" node replays as an instruction
   // line, as found when mnt_index was plain_checked_at (see has_plain_body).
@@ -123,13 +124,18 @@ class MacroLookup {
 class LABEL_ENTRY {
  public:
   static constexpr char kUnused = 0x60;  // the grave accent: its first increment gives 'a'
+  // The suffixes a name placed again takes, in order: 'a' to 'z'.
+  static constexpr char kFirstSuffix = 'a';
+  static constexpr char kLastSuffix = 'z';
+  static_assert(kUnused + 1 == kFirstSuffix);
 
   LABEL_ENTRY() = default;
   // The entry of the record at record, which stays put as long as the entry.
   explicit LABEL_ENTRY(char* record) : record_(record) {}
 
   std::string_view label_name() const { return label_record::name(record_); }
-  // The suffix counter: kUnused, or the last suffix given ('a' .. 'z').
+  // The suffix counter: kUnused, or the last suffix given (kFirstSuffix ..
+  // kLastSuffix).
   char used() const { return *record_; }
   // Moves the suffix counter on and returns the suffix it gives now.
   char next_suffix() { return ++*record_; }
@@ -167,6 +173,8 @@ struct Tables {
   // The definition table: a dummy head node (kNoNode), then every body line
   // of every macro in order. Nodes never move.
   StableArray<macro_def_table> nodes;
+  // Where the lines of the definitions lie in the file (see place_of).
+  LineMap lines;
 
   // Label table; entry 0 is never filled and keeps an empty name. Entries
   // never move, and the records they view lie in the arena, so a label name
@@ -230,9 +238,20 @@ inline const MNT* placing_macro(const Tables& t, const LABEL_ENTRY& label) {
 }
 
 // A new, cleared definition-table node appended at the end of the table,
-// recorded from source line line_no; returns its number. More than 2^32 - 1
+// recorded from the source line; returns its number. More than 2^32 - 1
 // nodes are std::bad_alloc.
-NodeIndex get_node(Tables& t, long line_no);
+NodeIndex get_node(Tables& t, const SourceLine& line);
+
+// Where the line a node or a header was recorded from lies in the file.
+inline SourceLine place_of(const Tables& t, const macro_def_table& node) {
+  return t.lines.place_of(static_cast<long>(node.line_no));
+}
+inline SourceLine place_of(const Tables& t, const MNT& macro) {
+  return t.lines.place_of(static_cast<long>(macro.line_no));
+}
+
+// The columns of the node's first token in its line of the file.
+Columns first_token_of(const Tables& t, const macro_def_table& node);
 
 // The first macro named token_1, or null when no macro has that name.
 MNT* search_mnt(Tables& t, std::string_view token_1);
@@ -251,23 +270,18 @@ inline MNT* search_mnt(Tables& t, const macro_def_table& node) {
 }
 
 // What a body node does when it is replayed now, in the order the pass asks:
-// its "mend" ends the expansion, else a mnemonic that names a macro calls it
-// (*callee), else a label line places its label, else it is an instruction
-// line. The pass and the plain-body check both go by this.
-enum class NodeReplay { mend, call, label, instruction };
-inline NodeReplay node_replay(Tables& t, const macro_def_table& node, MNT** callee) {
-  if (node.is_mend) return NodeReplay::mend;
-  *callee = search_mnt(t, node);
-  if (*callee != nullptr) return NodeReplay::call;
-  return node.is_macro_or_label == kLabelNode ? NodeReplay::label : NodeReplay::instruction;
-}
-
-// True when the node, replayed now, is an instruction line recorded as one:
-// no "mend", no call, no label, and its mnemonic names no macro.
-inline bool replays_as_instruction(Tables& t, const macro_def_table& node) {
-  MNT* callee = nullptr;
-  return node.is_macro_or_label == kInstructionNode &&
-         node_replay(t, node, &callee) == NodeReplay::instruction;
+// a "mend" ends the expansion, else a mnemonic that names a macro calls it
+// (callee), else a label line places its label, else it is an instruction
+// line. The pass's dispatch and the plain-body check both go by this; the
+// listing shows the kind the definition recorded (macro_def_table::kind).
+struct Replay {
+  NodeKind kind;
+  MNT* callee = nullptr;  // for a call
+};
+inline Replay replay_of(Tables& t, const macro_def_table& node) {
+  if (node.kind == NodeKind::mend) return {NodeKind::mend};
+  if (MNT* callee = search_mnt(t, node)) return {NodeKind::call, callee};
+  return {node.kind == NodeKind::label ? NodeKind::label : NodeKind::instruction};
 }
 
 // Finds whether the macro's body is plain now and records it in the entry.
@@ -302,7 +316,8 @@ LabelKey label_key(const Tables& t, std::string_view label);
 LABEL_ENTRY* search_label_table(Tables& t, LabelKey label);
 
 // Table updates that keep the hash indexes in step.
-MNT& begin_macro(Tables& t, long line_no);  // a new, empty entry at mnt_index + 1
+// A new, empty entry at mnt_index + 1, for the header read from the line.
+MNT& begin_macro(Tables& t, const SourceLine& line);
 void set_macro_name(Tables& t, MNT& macro, std::string_view name);
 // The macro's formal parameters, in the order written.
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names);
@@ -312,13 +327,14 @@ void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> nam
 LABEL_ENTRY& add_label(Tables& t, std::string_view name, long line_no, const MNT* placed_by);
 LABEL_ENTRY& add_label(Tables& t, LabelKey name, long line_no, const MNT* placed_by);
 // Fills the node's texts (interned: see text_table.h) and what its replay
-// needs. The node takes as many operand slots as operands are given (at most
-// 255; a line holds at most 40 tokens).
-void set_node_texts(Tables& t, macro_def_table& node, std::string_view mneumonic,
+// needs: its kind (NodeKind::mend whatever kind is given, when the mnemonic
+// is "mend") and its positional reference. The node takes as many operand
+// slots as operands are given (at most 255; a line holds at most 40 tokens).
+void set_node_texts(Tables& t, macro_def_table& node, NodeKind kind, std::string_view mneumonic,
                     std::span<const std::string_view> operands);
 // The same with operands that are texts already (the closing name of a
 // "mend" node is the macro's own name).
-void set_node_texts(Tables& t, macro_def_table& node, std::string_view mneumonic,
+void set_node_texts(Tables& t, macro_def_table& node, NodeKind kind, std::string_view mneumonic,
                     std::span<const TextId> operands);
 
 }  // namespace m30

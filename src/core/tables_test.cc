@@ -11,9 +11,14 @@
 namespace m30 {
 namespace {
 
+// A line read whole from a file of short lines: the count is the file's.
+SourceLine at(long n) {
+  return {.line_no = n, .physical_line = n};
+}
+
 // Defines macros by name, as the definition header does.
 void define(Tables& t, std::initializer_list<const char*> names) {
-  for (const char* name : names) set_macro_name(t, begin_macro(t, 1), name);
+  for (const char* name : names) set_macro_name(t, begin_macro(t, at(1)), name);
 }
 
 long index_of(const MNT* macro) {
@@ -40,12 +45,12 @@ TEST(Tables, MacroLookupsFindTheFirstEntryOfAName) {
 // node that shares the text; a miss is looked up again once a macro is added.
 TEST(Tables, NodeLookupSeesMacrosDefinedLater) {
   Tables t;
-  macro_def_table& node = node_at(t, get_node(t, 1));
-  set_node_texts(t, node, "LATER", std::span<const std::string_view>());
+  macro_def_table& node = node_at(t, get_node(t, at(1)));
+  set_node_texts(t, node, NodeKind::instruction, "LATER", std::span<const std::string_view>());
   define(t, {"FIRST"});
   EXPECT_EQ(search_mnt(t, node), nullptr);
-  macro_def_table& again = node_at(t, get_node(t, 2));
-  set_node_texts(t, again, "LATER", std::span<const std::string_view>());
+  macro_def_table& again = node_at(t, get_node(t, at(2)));
+  set_node_texts(t, again, NodeKind::instruction, "LATER", std::span<const std::string_view>());
   EXPECT_EQ(search_mnt(t, again), nullptr);
   define(t, {"later"});
   EXPECT_EQ(index_of(search_mnt(t, node)), 2);
@@ -64,18 +69,17 @@ std::vector<std::string_view> texts_of(const Tables& t, std::span<const TextId> 
 // slots, in order, and what its replay needs.
 TEST(Tables, NodesKeepTheirSlotsInTableOrder) {
   Tables t;
-  NodeIndex call = get_node(t, 3);
-  node_at(t, call).is_macro_or_label = kCallNode;
+  NodeIndex call = get_node(t, at(3));
   std::string_view arguments[] = {"#2", "V", "", "#1"};
-  set_node_texts(t, node_at(t, call), "SUM", arguments);
-  NodeIndex load = get_node(t, 4);
+  set_node_texts(t, node_at(t, call), NodeKind::call, "SUM", arguments);
+  NodeIndex load = get_node(t, at(4));
   std::string_view operand_1[] = {"#1"};
-  set_node_texts(t, node_at(t, load), "LOAD", operand_1);
-  NodeIndex mend = get_node(t, 5);
-  MNT& macro = begin_macro(t, 2);
+  set_node_texts(t, node_at(t, load), NodeKind::instruction, "LOAD", operand_1);
+  NodeIndex mend = get_node(t, at(5));
+  MNT& macro = begin_macro(t, at(2));
   set_macro_name(t, macro, "SUMS");
   TextId closing[] = {macro.name};
-  set_node_texts(t, node_at(t, mend), "Mend", closing);
+  set_node_texts(t, node_at(t, mend), NodeKind::instruction, "Mend", closing);
 
   EXPECT_EQ(next_node(t, kNoNode), call);  // the head comes first
   EXPECT_EQ(next_node(t, call), load);
@@ -91,23 +95,42 @@ TEST(Tables, NodesKeepTheirSlotsInTableOrder) {
   const macro_def_table& l = node_at(t, load);
   EXPECT_EQ(texts_of(t, operand_slots(t, l)), (std::vector<std::string_view>{"#1"}));
   EXPECT_EQ(l.operand, operand_slots(t, c)[3]);  // one text for both
-  EXPECT_FALSE(l.is_mend);
+  EXPECT_EQ(l.kind, NodeKind::instruction);
+  EXPECT_EQ(c.kind, NodeKind::call);
   const macro_def_table& m = node_at(t, mend);
-  EXPECT_TRUE(m.is_mend);
+  EXPECT_EQ(m.kind, NodeKind::mend);  // whatever kind the line was given
   EXPECT_EQ(operand(t, m), "SUMS");
 
   // Line numbers past 32 bits are kept as the last one (where a long holds
   // them: not on Windows, where it has 32 bits).
   if constexpr (std::numeric_limits<long>::max() > UINT32_MAX) {
     const long past = static_cast<long>(std::int64_t{0x1'0000'0005});
-    EXPECT_EQ(node_at(t, get_node(t, past)).line_no, UINT32_MAX);
-    EXPECT_EQ(begin_macro(t, past).line_no, UINT32_MAX);
+    EXPECT_EQ(node_at(t, get_node(t, at(past))).line_no, UINT32_MAX);
+    EXPECT_EQ(begin_macro(t, at(past)).line_no, UINT32_MAX);
   }
+}
+
+// The recorded lines of a source whose long lines the 79-character read cut:
+// each lies where the file has it, a later piece of a line at its column.
+TEST(Tables, PlaceOfRecordedLines) {
+  Tables t;
+  NodeIndex before = get_node(t, at(2));
+  // Line 4 of the file is read as lines 4 to 6 (3 pieces), line 5 as 7.
+  NodeIndex piece = get_node(t, {.line_no = 5, .physical_line = 4, .first_column = 79});
+  NodeIndex after = get_node(t, {.line_no = 7, .physical_line = 5});
+  MNT& later = begin_macro(t, {.line_no = 9, .physical_line = 7});
+  auto place = [](SourceLine l) {
+    return std::vector<long>{l.line_no, l.physical_line, l.first_column};
+  };
+  EXPECT_EQ(place(place_of(t, node_at(t, before))), (std::vector<long>{2, 2, 0}));
+  EXPECT_EQ(place(place_of(t, node_at(t, piece))), (std::vector<long>{5, 4, 79}));
+  EXPECT_EQ(place(place_of(t, node_at(t, after))), (std::vector<long>{7, 5, 0}));
+  EXPECT_EQ(place(place_of(t, later)), (std::vector<long>{9, 7, 0}));
 }
 
 TEST(Tables, MacroEntriesKeepNameAndParameters) {
   Tables t;
-  MNT& macro = begin_macro(t, 7);
+  MNT& macro = begin_macro(t, at(7));
   set_macro_name(t, macro, "Swap");
   std::string_view names[] = {"A", "B"};
   set_parameters(t, macro, names);
@@ -128,10 +151,10 @@ TEST(Tables, KeywordsInAnyCase) {
 
 TEST(Tables, PositionalIndexOfTheMacroBeingDefined) {
   Tables t;
-  MNT& old_macro = begin_macro(t, 1);
+  MNT& old_macro = begin_macro(t, at(1));
   std::string_view x[] = {"X"};
   set_parameters(t, old_macro, x);
-  MNT& new_macro = begin_macro(t, 2);
+  MNT& new_macro = begin_macro(t, at(2));
   std::string_view names[] = {"A", "L", "a"};  // a repeated name resolves to the first
   set_parameters(t, new_macro, names);
   EXPECT_EQ(search_mnt_for_positional_index(t, "l"), 2);

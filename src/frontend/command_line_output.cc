@@ -5,22 +5,22 @@
 
 namespace m30 {
 
-void CommandLineOutput::instruction_line(long line_no, std::string_view mnemonic,
+void CommandLineOutput::instruction_line(const Origin& at, std::string_view mnemonic,
                                          std::string_view operand) {
-  if (!diagnosed_) file_buffer.append_instruction(mnemonic, operand);
+  file_buffer.append_instruction(mnemonic, operand);
   if (warnings_) {
-    warnings_found_.instruction_line(line_no, mnemonic, operand,
-                                     [this](const Warning& w) { warn(w); });
+    warnings_found_.instruction_line(at, mnemonic, operand, [this](const Warning& w) { warn(w); });
   }
 }
 
+// The text will not be written now.
 void CommandLineOutput::diagnostic(const Diagnostic& d) {
-  diagnosed_ = true;
-  io_.print_error(diagnostic_line(file_, d));
+  file_buffer.discard();
+  io_.print_error(diagnostic_line(file_, d, *tables()));
 }
 
-void CommandLineOutput::source_line(long line_no, std::string_view text) {
-  warnings_found_.source_line(line_no, text, [this](const Warning& w) { warn(w); });
+void CommandLineOutput::source_line(const Origin& at, std::string_view text) {
+  warnings_found_.source_line(at, text, [this](const Warning& w) { warn(w); });
 }
 
 void CommandLineOutput::end_of_source(const SourceEnd& end) {

@@ -16,7 +16,7 @@ namespace m30 {
 class CommandLineOutput final : public PassOutput {
  public:
   // file: the source as diagnostics name it. Warnings need the traced events
-  // (source lines for a cut line, expansions to tell source lines apart).
+  // (source lines, for a cut line).
   // stream: where the text goes as it is made (null: it is kept whole).
   CommandLineOutput(StandardStreams& io, std::string_view file, bool warnings,
                     ReplacementFile* stream, Threading threading = Threading::pipelined)
@@ -26,21 +26,17 @@ class CommandLineOutput final : public PassOutput {
         file_(file),
         warnings_(warnings) {}
 
-  void instruction_line(long line_no, std::string_view mnemonic, std::string_view operand) override;
-  void label_line(long, std::string_view placed, std::string_view) override {
-    if (!diagnosed_) file_buffer.append_label(placed);
+  void instruction_line(const Origin& at, std::string_view mnemonic,
+                        std::string_view operand) override;
+  void label_line(const Origin&, std::string_view placed, std::string_view) override {
+    file_buffer.append_label(placed);
   }
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd& end) override;
 
-  void source_line(long line_no, std::string_view text) override;
-  void expansion_begin(long, const MNT&, int depth) override {
-    warnings_found_.expansion_begin(depth);
-  }
-  void expansion_end(long, const MNT&, int depth) override { warnings_found_.expansion_end(depth); }
+  void source_line(const Origin& at, std::string_view text) override;
 
-  // The output text; no longer kept once a diagnostic was raised, as it will
-  // not be written then.
+  // The output text, discarded at the first diagnostic.
   OutputText file_buffer;
 
  private:
@@ -49,7 +45,6 @@ class CommandLineOutput final : public PassOutput {
   StandardStreams& io_;
   std::string file_;
   bool warnings_;
-  bool diagnosed_ = false;
   WarningFinder warnings_found_;
 };
 

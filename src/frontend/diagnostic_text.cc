@@ -8,11 +8,6 @@ namespace m30 {
 
 namespace {
 
-// The parameter stack's capacity, as the stack_full sentence states it.
-constexpr int kStackEntries = 49;
-// A label takes the suffixes 'a' to 'z'.
-constexpr char kLastSuffix = 'z';
-
 // Appends "FILE:LINE: " or, for a line of 0 or less, "FILE: ".
 void locate(std::string& out, std::string_view file, long line) {
   out.append(file);
@@ -109,8 +104,8 @@ std::string diagnostic_text(const Diagnostic& d) {
     }
     case DiagnosticKind::label_suffixes_used_up: {
       std::string first(d.name), last(d.name);
-      first.push_back('a');
-      last.push_back(kLastSuffix);
+      first.push_back(LABEL_ENTRY::kFirstSuffix);
+      last.push_back(LABEL_ENTRY::kLastSuffix);
       return "label " + q(d.name) + " cannot be placed again: " + q(d.name) + " and " + q(first) +
              " to " + q(last) + " are all taken";
     }
@@ -164,14 +159,17 @@ std::string program_line(std::string_view what) {
 
 }  // namespace
 
-std::string diagnostic_line(std::string_view file, const Diagnostic& d) {
+std::string diagnostic_line(std::string_view file, const Diagnostic& d, const Tables& tables) {
   std::string line;
-  locate(line, file, d.line_no);
+  locate(line, file, d.at.line.line_no);
   line.append("error: ").append(diagnostic_text(d));
   line.append(" [").append(std::to_string(number_of(d.kind))).append("]\n");
-  if (!d.expanding.empty()) {
-    locate(line, file, d.body_line);
-    line.append("note: in expansion of macro ").append(q(d.expanding)).push_back('\n');
+  if (d.at.replayed()) {
+    const MNT& expanding = *call_at(d.at, d.at.depth - 1).macro;
+    locate(line, file, static_cast<long>(node_at(tables, d.at.node).line_no));
+    line.append("note: in expansion of macro ")
+        .append(q(macro_name(tables, expanding)))
+        .push_back('\n');
   }
   return line;
 }
@@ -204,11 +202,12 @@ std::string fatal_line(std::string_view file, const FatalStop& stop) {
       locate(line, file, stop.line_no);
       line.append("error: calls nested too deep: ");
       if (stop.macro.empty()) {
-        line.append("the ").append(std::to_string(kStackEntries));
+        line.append("the ").append(std::to_string(ParameterStack::kMaxEntries));
         line.append(" entries of the parameter stack are full");
       } else {
         line.append("calling ").append(q(stop.macro)).append(" would pass the ");
-        line.append(std::to_string(kStackEntries)).append(" entries of the parameter stack");
+        line.append(std::to_string(ParameterStack::kMaxEntries))
+            .append(" entries of the parameter stack");
       }
       break;
     case FatalKind::stack_empty:

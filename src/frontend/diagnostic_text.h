@@ -8,15 +8,19 @@
 
 #include "error_30.h"
 #include "fatal.h"
+#include "stack_30.h"
+#include "tables.h"
 #include "warning.h"
 
 namespace m30 {
 
 // "FILE:LINE: error: TEXT [N]\n", TEXT a sentence naming what is involved.
-// For one raised while a call is expanded (d.expanding set), a second line
-// "FILE:BODY_LINE: note: in expansion of macro 'NAME'\n" follows. A line
-// number of 0 or less is left out ("FILE: error: ...").
-std::string diagnostic_line(std::string_view file, const Diagnostic& d);
+// For one raised while a call is expanded (a line replayed from a body), a
+// second line "FILE:BODY_LINE: note: in expansion of macro 'NAME'\n"
+// follows, for the innermost macro and the body line. A line number of 0 or
+// less is left out ("FILE: error: ..."). The tables are those of the pass
+// that raised it.
+std::string diagnostic_line(std::string_view file, const Diagnostic& d, const Tables& tables);
 
 // "FILE:LINE: warning: TEXT\n"; for no_code_line "FILE: warning: TEXT\n".
 std::string warning_line(std::string_view file, const Warning& w);

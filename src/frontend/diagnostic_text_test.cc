@@ -27,8 +27,32 @@ struct DiagnosticCase {
 Diagnostic make(K kind, long line_no) {
   Diagnostic d{};
   d.kind = kind;
-  d.line_no = line_no;
+  d.at.line = {.line_no = line_no, .physical_line = line_no};
   return d;
+}
+
+// The tables and stack of a pass in the middle of expansions, for
+// diagnostics raised there.
+struct Expansions {
+  Tables tables;
+  ParameterStack stack;
+};
+Expansions& expansions() {
+  static Expansions e;
+  return e;
+}
+
+// Raised while a call of macro `name` replays its body line recorded at
+// body_line.
+void expanding(Diagnostic& d, const char* name, long body_line) {
+  Expansions& e = expansions();
+  MNT& macro = begin_macro(e.tables, {.line_no = 1, .physical_line = 1});
+  set_macro_name(e.tables, macro, name);
+  NodeIndex node = get_node(e.tables, {.line_no = body_line, .physical_line = body_line});
+  e.stack.push_frame(macro, {}, kNoNode, {});
+  d.at.node = node;
+  d.at.depth = e.stack.depth();
+  d.at.stack = &e.stack;
 }
 
 // Every kind, with the fields the pass fills for it, and the forms a missing
@@ -143,8 +167,7 @@ std::vector<DiagnosticCase> diagnostic_cases() {
 
   d = make(K::label_suffixes_used_up, 32);
   d.name = "loop";
-  d.expanding = "WAIT";
-  d.body_line = 2;
+  expanding(d, "WAIT", 2);
   add(d,
       "p.asm:32: error: label 'loop' cannot be placed again: 'loop' and 'loopa' to 'loopz' are "
       "all taken [16]\n"
@@ -155,7 +178,7 @@ std::vector<DiagnosticCase> diagnostic_cases() {
   d.macro = "M";
   d.expected = 2;
   d.given = 0;
-  d.expanding = "OUTER";
+  expanding(d, "OUTER", 0);
   add(d,
       "p.asm: error: M takes 2 arguments, 0 given [12]\n"
       "p.asm: note: in expansion of macro 'OUTER'\n");
@@ -165,7 +188,7 @@ std::vector<DiagnosticCase> diagnostic_cases() {
 TEST(DiagnosticText, EveryKindAsAnEditorLine) {
   std::set<int> kinds;
   for (const DiagnosticCase& c : diagnostic_cases()) {
-    EXPECT_EQ(diagnostic_line("p.asm", c.d), c.line);
+    EXPECT_EQ(diagnostic_line("p.asm", c.d, expansions().tables), c.line);
     kinds.insert(number_of(c.d.kind));
   }
   EXPECT_EQ(kinds.size(), static_cast<std::size_t>(kLastDiagnostic - kFirstDiagnostic + 1));

@@ -2,9 +2,10 @@
 
 namespace m30 {
 
+// The text will not be written now.
 void DialogueOutput::diagnostic(const Diagnostic& d) {
-  diagnosed_ = true;
-  console_.print(error_message(d.line_no, number_of(d.kind)));
+  file_buffer.discard();
+  console_.print(error_message(d.at.line.line_no, number_of(d.kind)));
 }
 
 // A missing ".code" is only a note: it is no diagnostic and does not keep

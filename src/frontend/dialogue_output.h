@@ -16,22 +16,21 @@ class DialogueOutput final : public PassOutput {
                           Threading threading = Threading::pipelined)
       : file_buffer(aa, threading), console_(console) {}
 
-  // Once a diagnostic was raised the text will not be written, so it is no
-  // longer kept.
-  void instruction_line(long, std::string_view mnemonic, std::string_view operand) override {
-    if (!diagnosed_) file_buffer.append_instruction(mnemonic, operand);
+  void instruction_line(const Origin&, std::string_view mnemonic,
+                        std::string_view operand) override {
+    file_buffer.append_instruction(mnemonic, operand);
   }
-  void label_line(long, std::string_view placed, std::string_view) override {
-    if (!diagnosed_) file_buffer.append_label(placed);
+  void label_line(const Origin&, std::string_view placed, std::string_view) override {
+    file_buffer.append_label(placed);
   }
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd& end) override;
 
-  OutputText file_buffer;  // the output text
+  // The output text, discarded at the first diagnostic.
+  OutputText file_buffer;
 
  private:
   Console& console_;
-  bool diagnosed_ = false;
 };
 
 }  // namespace m30

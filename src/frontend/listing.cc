@@ -29,13 +29,6 @@ const MNT& macro_entry(const Tables& t, long i) {
 NodeIndex node_count(const Tables& t) {
   return static_cast<NodeIndex>(t.nodes.size() - 1);
 }
-enum class Shape { instruction, call, label, mend };
-Shape shape_of(const macro_def_table& node) {
-  if (node.is_mend) return Shape::mend;
-  if (node.is_macro_or_label == kCallNode) return Shape::call;
-  if (node.is_macro_or_label == kLabelNode) return Shape::label;
-  return Shape::instruction;
-}
 
 // Label entries are numbered 1 to label_count.
 long label_count(const Tables& t) {
@@ -296,7 +289,7 @@ std::string_view shown_name(std::string_view name) {
 // A node as stored: "LOAD #1", "ADDTO #3, #4", "#1:" (a label that is
 // formal parameter 1), "mend MOVE".
 void append_node_text(std::string& out, const Tables& t, const macro_def_table& node) {
-  if (shape_of(node) == Shape::label) {
+  if (node.kind == NodeKind::label) {
     std::string_view reference = operand(t, node);
     out.append(!reference.empty() ? reference : mneumonic(t, node));
     out.append(kLabelEnd);
@@ -323,15 +316,15 @@ void append_formals(std::string& out, const Tables& t, const MNT& macro) {
   }
 }
 
-std::string_view shape_name(Shape shape) {
-  switch (shape) {
-    case Shape::instruction:
+std::string_view kind_name(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::instruction:
       return "instruction";
-    case Shape::call:
+    case NodeKind::call:
       return "call";
-    case Shape::label:
+    case NodeKind::label:
       return "label";
-    case Shape::mend:
+    case NodeKind::mend:
       return "mend";
   }
   return "";
@@ -380,7 +373,6 @@ Listing::Listing(ListingSink& sink, std::string_view file, bool warnings)
        {&row_source_, &row_output_, &row_note_, &line_, &note_, &tag_, &cell_, &row_}) {
     text->reserve(256);
   }
-  frames_.reserve(64);
   // The title and the column heads.
   row_.assign("macro_30 listing of ");
   append_printable(row_, file_);
@@ -490,62 +482,26 @@ void Listing::flush_row() {
   emit_notes();
 }
 
-// The next node of the innermost expansion, when it can have given the line
-// the pass hands over; else null, and the rest of that expansion names only
-// its macro. That check keeps the listing in step with the pass.
-NodeIndex Listing::take_node(Expect expect, std::string_view name) {
-  if (frames_.empty()) return kNoNode;
-  Frame& frame = frames_.back();
-  NodeIndex taken = frame.next;
-  if (taken == kNoNode) return kNoNode;
-  const Tables& t = *tables();
-  const macro_def_table& node = node_at(t, taken);
-  Shape shape = shape_of(node);
-  bool fits = false;
-  switch (expect) {
-    case Expect::instruction: {
-      // Mostly the very text of the node.
-      std::string_view mnemonic = mneumonic(t, node);
-      fits =
-          shape == Shape::instruction &&
-          ((mnemonic.data() == name.data() && mnemonic.size() == name.size()) || mnemonic == name);
-      break;
-    }
-    case Expect::label:
-      fits = shape == Shape::label;
-      break;
-    case Expect::call:
-      fits = (shape == Shape::call || shape == Shape::instruction) &&
-             equals_ignore_case(mneumonic(t, node), name);
-      break;
-  }
-  frame.next = fits ? next_node(t, taken) : kNoNode;
-  return fits ? taken : kNoNode;
-}
-
 // The start of an expansion row up to the output column: the blank line
 // number, the depth in the mark, and the body line the node holds, indented
 // for the depth. The last ones made are kept, as the same few nodes come back
 // on most rows.
-const Listing::CachedStart& Listing::expansion_start(NodeIndex node, int depth) {
+const Listing::CachedStart& Listing::expansion_start(const Origin& at) {
   const Tables& t = *tables();
-  CachedStart* slot = &uncached_start_;
-  if (node != kNoNode) {
-    // A node comes back at one depth or a few: a call in the source or in
-    // the bodies of other macros.
-    auto key =
-        static_cast<std::size_t>(node) + kCachedStartsPerDepth * static_cast<std::size_t>(depth);
-    slot = &cached_starts_[key % kCachedStarts];
-    if (slot->node == node && slot->depth == depth) return *slot;
-  }
+  NodeIndex node = at.node;
+  int depth = at.depth;
+  // A node comes back at one depth or a few: a call in the source or in the
+  // bodies of other macros.
+  auto key =
+      static_cast<std::size_t>(node) + kCachedStartsPerDepth * static_cast<std::size_t>(depth);
+  CachedStart* slot = &cached_starts_[key % kCachedStarts];
+  if (slot->node == node && slot->depth == depth) return *slot;
   tag_.assign(kIndentPerLevel * static_cast<std::size_t>(std::min(depth, kMostIndentedLevel)), ' ');
-  tag_.append(macro_name(t, *frames_.back().macro));
-  if (node != kNoNode) {
-    tag_.push_back(' ');
-    append_number(tag_, static_cast<long>(node));
-    tag_.append(": ");
-    append_node_text(tag_, t, node_at(t, node));
-  }
+  tag_.append(macro_name(t, *call_at(at, depth - 1).macro));
+  tag_.push_back(' ');
+  append_number(tag_, static_cast<long>(node));
+  tag_.append(": ");
+  append_node_text(tag_, t, node_at(t, node));
   std::string& start = slot->text;
   start.assign(static_cast<std::size_t>(kLineWidth) + 1, ' ');
   if (depth < 10) start.push_back(' ');  // the depth right-aligned in the mark
@@ -557,7 +513,7 @@ const Listing::CachedStart& Listing::expansion_start(NodeIndex node, int depth) 
   // An instruction node's rows differ only in the operand, which comes last
   // on the line: the line with an empty operand is its start.
   slot->instruction.clear();
-  if (node != kNoNode && shape_of(node_at(t, node)) == Shape::instruction) {
+  if (node_at(t, node).kind == NodeKind::instruction) {
     std::string_view mnemonic = mneumonic(t, node_at(t, node));
     line_.resize(std::max(line_.size(), instruction_line_size(mnemonic, "")));
     char* end = write_instruction_line(line_.data(), mnemonic, "", kCopyBytes);
@@ -573,10 +529,10 @@ const Listing::CachedStart& Listing::expansion_start(NodeIndex node, int depth) 
   return *slot;
 }
 
-// A row of an instruction node of the innermost expansion, whose line is the
-// node's mnemonic with the operand.
-void Listing::expansion_instruction_row(NodeIndex node, std::string_view operand) {
-  const CachedStart& cached = expansion_start(node, static_cast<int>(frames_.size()));
+// A row of an instruction node replayed, whose line is the node's mnemonic
+// with the operand.
+void Listing::expansion_instruction_row(const Origin& at, std::string_view operand) {
+  const CachedStart& cached = expansion_start(at);
   char* start = room(cached.instruction.size() + printable_room(operand) + 8);
   char* out;
   if (operand.empty()) {
@@ -589,10 +545,10 @@ void Listing::expansion_instruction_row(NodeIndex node, std::string_view operand
   emit_notes();
 }
 
-// A row of the innermost expansion: the body line the node holds beside the
-// output line, then the notes raised for it.
-void Listing::expansion_row(NodeIndex node, std::string_view line, std::string_view note) {
-  const CachedStart& start_text = expansion_start(node, static_cast<int>(frames_.size()));
+// A row of a node replayed: the body line the node holds beside the output
+// line, then the notes raised for it.
+void Listing::expansion_row(const Origin& at, std::string_view line, std::string_view note) {
+  const CachedStart& start_text = expansion_start(at);
   char* start = room(start_text.text.size() + printable_room(line) + printable_room(note) + 8);
   char* out;
   if (line.empty() && note.empty()) {
@@ -617,16 +573,16 @@ void Listing::source_output(std::string_view line, std::string_view note) {
   row_note_.assign(note);
 }
 
-void Listing::instruction_line(long line_no, std::string_view mnemonic, std::string_view operand) {
+void Listing::instruction_line(const Origin& at, std::string_view mnemonic,
+                               std::string_view operand) {
   ++output_lines_;
   if (warnings_) {
-    warnings_found_.instruction_line(line_no, mnemonic, operand,
+    warnings_found_.instruction_line(at, mnemonic, operand,
                                      [this](const Warning& w) { note_warning(w); });
   }
-  NodeIndex node = frames_.empty() ? kNoNode : take_node(Expect::instruction, mnemonic);
   // A blank line becomes two tabs, which would show as nothing.
   bool blank = mnemonic.empty() && operand.empty();
-  if (node != kNoNode && !blank) return expansion_instruction_row(node, operand);
+  if (at.replayed() && !blank) return expansion_instruction_row(at, operand);
   std::size_t size = instruction_line_size(mnemonic, operand);
   if (line_.size() < size) line_.resize(size);
   char* end = write_instruction_line(line_.data(), mnemonic, operand, kCopyBytes);
@@ -634,11 +590,11 @@ void Listing::instruction_line(long line_no, std::string_view mnemonic, std::str
   std::string_view line(line_.data(), static_cast<std::size_t>(end - line_.data()) - 1);
   if (blank) line = std::string_view();
   std::string_view note = blank ? std::string_view("two tabs") : std::string_view();
-  if (frames_.empty()) return source_output(line, note);
-  expansion_row(node, line, note);
+  if (!at.replayed()) return source_output(line, note);
+  expansion_row(at, line, note);
 }
 
-void Listing::label_line(long, std::string_view placed, std::string_view passed) {
+void Listing::label_line(const Origin& at, std::string_view placed, std::string_view passed) {
   const Tables& t = *tables();
   bool suffixed = placed != passed;
   if (suffixed) {
@@ -660,28 +616,28 @@ void Listing::label_line(long, std::string_view placed, std::string_view passed)
     note_.append("placed as ").append(placed).append(" (passed ").append(passed).push_back(')');
   }
   ++output_lines_;
-  if (frames_.empty()) return source_output(line, note_);
-  expansion_row(take_node(Expect::label, placed), line, note_);
+  if (!at.replayed()) return source_output(line, note_);
+  expansion_row(at, line, note_);
 }
 
 void Listing::diagnostic(const Diagnostic& d) {
   ++diagnostics_;
-  add_note(diagnostic_line(file_, d));
+  add_note(diagnostic_line(file_, d, *tables()));
 }
 
-void Listing::source_line(long line_no, std::string_view text) {
+void Listing::source_line(const Origin& at, std::string_view text) {
   // The warning for a cut line comes with the next line, and goes under the
   // cut one.
-  warnings_found_.source_line(line_no, text, [this](const Warning& w) { note_warning(w); });
+  warnings_found_.source_line(at, text, [this](const Warning& w) { note_warning(w); });
   flush_row();
-  open_row(line_no);
-  lines_read_ = line_no;
+  open_row(at.line.line_no);
+  lines_read_ = at.line.line_no;
   if (WarningFinder::is_cut(text)) row_mark_[1] = '+';
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   row_source_.assign(text);
 }
 
-void Listing::definition_header(long, const MNT& macro) {
+void Listing::definition_header(const Origin&, const MNT& macro) {
   const Tables& t = *tables();
   row_mark_[0] = 'd';
   row_beside_ = true;
@@ -696,7 +652,8 @@ void Listing::definition_header(long, const MNT& macro) {
   }
 }
 
-void Listing::definition_line(long, const MNT&, const macro_def_table& node, long number) {
+void Listing::definition_line(const Origin&, const MNT&, const macro_def_table& node,
+                              NodeIndex number) {
   const Tables& t = *tables();
   row_mark_[0] = 'd';
   row_beside_ = true;
@@ -707,22 +664,14 @@ void Listing::definition_line(long, const MNT&, const macro_def_table& node, lon
   append_node_text(row_note_, t, node);
 }
 
-void Listing::expansion_begin(long, const MNT& macro, int depth) {
-  warnings_found_.expansion_begin(depth);
-  if (depth <= 1 || frames_.empty()) {
+void Listing::expansion_begin(const Origin& at, const CallFrame&) {
+  if (!at.replayed()) {
     // A call in the source: its row goes out above its expansion.
     flush_row();
-    frames_.clear();
   } else {
     // A call in a body: a row of the caller's expansion.
-    expansion_row(take_node(Expect::call, macro_name(*tables(), macro)), {}, {});
+    expansion_row(at, {}, {});
   }
-  frames_.push_back({&macro, macro.pointer_to_mdt});
-}
-
-void Listing::expansion_end(long, const MNT&, int depth) {
-  warnings_found_.expansion_end(depth);
-  if (!frames_.empty()) frames_.pop_back();
 }
 
 void Listing::end_of_source(const SourceEnd& end) {
@@ -835,7 +784,7 @@ void Listing::definition_table() {
     append_number_cell(row_, static_cast<long>(i), 6);
     append_number_cell(row_, node.line_no, 6);
     append_cell(row_, macro != nullptr ? shown_name(macro_name(t, *macro)) : "", kNameWidth);
-    append_cell(row_, shape_name(shape_of(node)), 11);
+    append_cell(row_, kind_name(node.kind), 11);
     append_cell(row_, mneumonic(t, node), kNameWidth);
     cell_.clear();
     std::span<const TextId> slots = operand_slots(t, node);

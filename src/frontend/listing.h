@@ -65,17 +65,17 @@ class Listing final : public PassOutput {
   // it.
   Listing(ListingSink& sink, std::string_view file, bool warnings);
 
-  void instruction_line(long line_no, std::string_view mnemonic, std::string_view operand) override;
-  void label_line(long line_no, std::string_view placed, std::string_view passed) override;
+  void instruction_line(const Origin& at, std::string_view mnemonic,
+                        std::string_view operand) override;
+  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override;
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd& end) override;
 
-  void source_line(long line_no, std::string_view text) override;
-  void definition_header(long line_no, const MNT& macro) override;
-  void definition_line(long line_no, const MNT& macro, const macro_def_table& node,
-                       long number) override;
-  void expansion_begin(long call_line, const MNT& macro, int depth) override;
-  void expansion_end(long call_line, const MNT& macro, int depth) override;
+  void source_line(const Origin& at, std::string_view text) override;
+  void definition_header(const Origin& at, const MNT& macro) override;
+  void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
+                       NodeIndex number) override;
+  void expansion_begin(const Origin& at, const CallFrame& frame) override;
 
   // A fatal stop ended the pass: the row being made, then the stop's line in
   // the words of standard error.
@@ -91,16 +91,6 @@ class Listing final : public PassOutput {
   bool ok() const { return ok_; }
 
  private:
-  // A call being expanded: its macro and the next of its body nodes, which
-  // the listing follows along with the pass to name the node each line of
-  // the expansion came from (null once it lost track).
-  struct Frame {
-    const MNT* macro = nullptr;
-    NodeIndex next = kNoNode;
-  };
-  // The kind of line the pass hands over in an expansion.
-  enum class Expect { instruction, label, call };
-
   // The start of an expansion row made last for a node at a depth.
   struct CachedStart {
     NodeIndex node = kNoNode;
@@ -130,10 +120,9 @@ class Listing final : public PassOutput {
   void open_row(long line_no);
   void flush_row();
   char* put_line_number(char* out, long line_no);
-  NodeIndex take_node(Expect expect, std::string_view name);
-  const CachedStart& expansion_start(NodeIndex node, int depth);
-  void expansion_row(NodeIndex node, std::string_view line, std::string_view note);
-  void expansion_instruction_row(NodeIndex node, std::string_view operand);
+  const CachedStart& expansion_start(const Origin& at);
+  void expansion_row(const Origin& at, std::string_view line, std::string_view note);
+  void expansion_instruction_row(const Origin& at, std::string_view operand);
   void source_output(std::string_view line, std::string_view note);
   void summary();
   void macro_name_table();
@@ -164,9 +153,7 @@ class Listing final : public PassOutput {
   std::string row_note_;
   std::string notes_;  // shown already, one line each
 
-  std::vector<Frame> frames_;  // the calls being expanded, innermost last
   std::vector<CachedStart> cached_starts_;
-  CachedStart uncached_start_;  // one for a node the listing lost track of
   WarningFinder warnings_found_;
 
   // Scratch texts, reused so that a row costs no allocation.

@@ -20,7 +20,19 @@ void OutputText::add_block(bool fill_soon) {
   blocks_.push_back(std::move(block));
 }
 
+// Once the text is discarded no block has room, so every append comes here
+// and goes no further: the appends' fast path takes no test for it.
+void OutputText::discard() {
+  writer_.reset();
+  blocks_.resize(1);
+  cursor_ = blocks_.back().get();
+  end_ = cursor_;
+  full_blocks_size_ = 0;
+  discarded_ = true;
+}
+
 void OutputText::append_slow(std::string_view piece) {
+  if (discarded_) return;
   while (!piece.empty()) {
     std::size_t used = static_cast<std::size_t>(cursor_ - blocks_.back().get());
     if (used == kBlockSize) {

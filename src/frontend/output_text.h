@@ -45,7 +45,9 @@ class OutputText {
       cursor_ = write_instruction_line(cursor_, mnemonic, operand, kCopy);
       return;
     }
-    append_slow(instruction_line_text(mnemonic, operand));
+    append_slow(mnemonic);
+    append_slow(kOperandSeparator);
+    append_slow(operand);
     append_slow("\n");
   }
 
@@ -55,7 +57,8 @@ class OutputText {
       cursor_ = write_label_line(cursor_, name, kCopy);
       return;
     }
-    append_slow(label_line_text(name));
+    append_slow(name);
+    append_slow(kLabelEnd);
     append_slow("\n");
   }
 
@@ -68,6 +71,13 @@ class OutputText {
     }
     append_slow(piece);
   }
+
+  // The text will not be written (the pass raised a diagnostic): what it
+  // holds is dropped, a writer thread is ended without writing more, and
+  // every later append is taken and ignored. Front ends call it at the first
+  // diagnostic, so a source with errors holds no text however long it runs.
+  void discard();
+  bool discarded() const { return discarded_; }
 
   std::uint64_t size() const {
     return full_blocks_size_ + static_cast<std::uint64_t>(cursor_ - blocks_.back().get());
@@ -125,6 +135,7 @@ class OutputText {
 
   ReplacementFile* stream_;
   bool stream_failed_ = false;
+  bool discarded_ = false;
   Threading threading_;
   std::unique_ptr<BlockWriter> writer_;  // last, so it ends first
 };

@@ -22,14 +22,14 @@ class PassOutputPair final : public PassOutput {
     second_.attach(tables);
   }
 
-  void instruction_line(long line_no, std::string_view mnemonic,
+  void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override {
-    first_.instruction_line(line_no, mnemonic, operand);
-    second_.instruction_line(line_no, mnemonic, operand);
+    first_.instruction_line(at, mnemonic, operand);
+    second_.instruction_line(at, mnemonic, operand);
   }
-  void label_line(long line_no, std::string_view placed, std::string_view passed) override {
-    first_.label_line(line_no, placed, passed);
-    second_.label_line(line_no, placed, passed);
+  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override {
+    first_.label_line(at, placed, passed);
+    second_.label_line(at, placed, passed);
   }
   void diagnostic(const Diagnostic& d) override {
     first_.diagnostic(d);
@@ -40,26 +40,26 @@ class PassOutputPair final : public PassOutput {
     second_.end_of_source(end);
   }
 
-  void source_line(long line_no, std::string_view text) override {
-    if (first_.traced()) first_.source_line(line_no, text);
-    if (second_.traced()) second_.source_line(line_no, text);
+  void source_line(const Origin& at, std::string_view text) override {
+    if (first_.traced()) first_.source_line(at, text);
+    if (second_.traced()) second_.source_line(at, text);
   }
-  void definition_header(long line_no, const MNT& macro) override {
-    if (first_.traced()) first_.definition_header(line_no, macro);
-    if (second_.traced()) second_.definition_header(line_no, macro);
+  void definition_header(const Origin& at, const MNT& macro) override {
+    if (first_.traced()) first_.definition_header(at, macro);
+    if (second_.traced()) second_.definition_header(at, macro);
   }
-  void definition_line(long line_no, const MNT& macro, const macro_def_table& node,
-                       long number) override {
-    if (first_.traced()) first_.definition_line(line_no, macro, node, number);
-    if (second_.traced()) second_.definition_line(line_no, macro, node, number);
+  void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
+                       NodeIndex number) override {
+    if (first_.traced()) first_.definition_line(at, macro, node, number);
+    if (second_.traced()) second_.definition_line(at, macro, node, number);
   }
-  void expansion_begin(long call_line, const MNT& macro, int depth) override {
-    if (first_.traced()) first_.expansion_begin(call_line, macro, depth);
-    if (second_.traced()) second_.expansion_begin(call_line, macro, depth);
+  void expansion_begin(const Origin& at, const CallFrame& frame) override {
+    if (first_.traced()) first_.expansion_begin(at, frame);
+    if (second_.traced()) second_.expansion_begin(at, frame);
   }
-  void expansion_end(long call_line, const MNT& macro, int depth) override {
-    if (first_.traced()) first_.expansion_end(call_line, macro, depth);
-    if (second_.traced()) second_.expansion_end(call_line, macro, depth);
+  void expansion_end(const Origin& at, const CallFrame& frame) override {
+    if (first_.traced()) first_.expansion_end(at, frame);
+    if (second_.traced()) second_.expansion_end(at, frame);
   }
 
  private:

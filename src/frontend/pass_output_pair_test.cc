@@ -18,33 +18,36 @@ class EventLog : public PassOutput {
  public:
   explicit EventLog(bool traced) : PassOutput(traced) {}
 
-  void instruction_line(long n, std::string_view m, std::string_view o) override {
-    add("instruction", n, std::string(m) + " " + std::string(o));
+  void instruction_line(const Origin& at, std::string_view m, std::string_view o) override {
+    add("instruction", at, std::string(m) + " " + std::string(o));
   }
-  void label_line(long n, std::string_view placed, std::string_view passed) override {
-    add("label", n, std::string(placed) + " " + std::string(passed));
+  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override {
+    add("label", at, std::string(placed) + " " + std::string(passed));
   }
   void diagnostic(const Diagnostic& d) override {
-    add("diagnostic", d.line_no, std::to_string(number_of(d.kind)));
+    add("diagnostic", d.at, std::to_string(number_of(d.kind)));
   }
-  void end_of_source(const SourceEnd& e) override { add("end", e.line_no, ""); }
-  void source_line(long n, std::string_view text) override { add("source", n, std::string(text)); }
-  void definition_header(long n, const MNT&) override { add("header", n, ""); }
-  void definition_line(long n, const MNT&, const macro_def_table&, long number) override {
-    add("body", n, std::to_string(number));
+  void end_of_source(const SourceEnd& e) override { add("end", {.line = {e.line_no}}, ""); }
+  void source_line(const Origin& at, std::string_view text) override {
+    add("source", at, std::string(text));
   }
-  void expansion_begin(long n, const MNT&, int depth) override {
-    add("begin", n, std::to_string(depth));
+  void definition_header(const Origin& at, const MNT&) override { add("header", at, ""); }
+  void definition_line(const Origin& at, const MNT&, const macro_def_table&,
+                       NodeIndex number) override {
+    add("body", at, std::to_string(number));
   }
-  void expansion_end(long n, const MNT&, int depth) override {
-    add("end of", n, std::to_string(depth));
+  void expansion_begin(const Origin& at, const CallFrame&) override {
+    add("begin", at, std::to_string(at.depth + 1));
+  }
+  void expansion_end(const Origin& at, const CallFrame&) override {
+    add("end of", at, std::to_string(at.depth));
   }
 
   std::string log;
 
  private:
-  void add(const char* what, long n, const std::string& detail) {
-    log += std::string(what) + " " + std::to_string(n) + " " + detail + "\n";
+  void add(const char* what, const Origin& at, const std::string& detail) {
+    log += std::string(what) + " " + std::to_string(at.line.line_no) + " " + detail + "\n";
   }
 };
 

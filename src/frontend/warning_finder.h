@@ -1,7 +1,7 @@
 // Finding the warnings in what the pass hands over, for every front end that
 // words them: each event that can show one goes through the finder, which
 // hands each warning it finds to the caller's warn(const Warning&), in the
-// order the pass met them. The finder needs the traced events.
+// order the pass met them. The finder needs the traced source lines.
 #pragma once
 
 #include <string_view>
@@ -18,11 +18,11 @@ class WarningFinder {
   // In a source line the comment after a lone mnemonic is taken for its
   // operand ("STOP ; halt"); a body line with it is a diagnostic already.
   template <class Warn>
-  void instruction_line(long line_no, std::string_view mnemonic, std::string_view operand,
+  void instruction_line(const Origin& at, std::string_view mnemonic, std::string_view operand,
                         Warn&& warn) {
-    if (depth_ == 0 && is_comment(operand)) {
+    if (!at.replayed() && is_comment(operand)) {
       warn(Warning{.kind = WarningKind::comment_as_operand,
-                   .line_no = line_no,
+                   .line_no = at.line.line_no,
                    .mnemonic = mnemonic,
                    .operand = operand});
     }
@@ -31,13 +31,10 @@ class WarningFinder {
   // A line the read cut is reported once its rest has been read as a line of
   // its own: a last line of exactly 79 characters is cut by nothing.
   template <class Warn>
-  void source_line(long line_no, std::string_view text, Warn&& warn) {
+  void source_line(const Origin& at, std::string_view text, Warn&& warn) {
     if (cut_line_ != 0) warn(Warning{.kind = WarningKind::line_split, .line_no = cut_line_});
-    cut_line_ = is_cut(text) ? line_no : 0;
+    cut_line_ = is_cut(text) ? at.line.line_no : 0;
   }
-
-  void expansion_begin(int depth) { depth_ = depth; }
-  void expansion_end(int depth) { depth_ = depth - 1; }
 
   // open_macro: the name of the definition still open at the end (end.open),
   // empty when it has none or no definition is open.
@@ -59,7 +56,6 @@ class WarningFinder {
   }
 
  private:
-  int depth_ = 0;      // calls being expanded
   long cut_line_ = 0;  // a line the read cut, until the next one shows
 };
 

@@ -17,11 +17,12 @@ class MemoryOutput : public PassOutput {
  public:
   explicit MemoryOutput(bool traced = false) : PassOutput(traced) {}
 
-  void instruction_line(long, std::string_view mnemonic, std::string_view operand) override {
+  void instruction_line(const Origin&, std::string_view mnemonic,
+                        std::string_view operand) override {
     text += instruction_line_text(mnemonic, operand);
     text += '\n';
   }
-  void label_line(long, std::string_view placed, std::string_view) override {
+  void label_line(const Origin&, std::string_view placed, std::string_view) override {
     text += label_line_text(placed);
     text += '\n';
   }
