@@ -66,7 +66,7 @@ Outcome run_pass(std::string_view bytes, std::size_t chunk, bool error_at_end, b
   m30::PassOutputPair both(output, listing);
   m30::PassOptions options{.limits = {.max_output_bytes = std::uint64_t{1} << 20,
                                       .max_nodes_taken = std::uint64_t{1} << 16},
-                           .replay_plain_bodies = fast_path};
+                           .plain_bodies_at_once = fast_path};
   m30::MacroState state(with_listing ? static_cast<m30::PassOutput&>(both) : output, options);
   m30::MemorySource source(bytes, chunk == 0 ? bytes.size() + 1 : chunk, error_at_end);
   Outcome outcome;

@@ -71,7 +71,7 @@ void replay_plain_body(MacroState& s) {
 // Starts the expansion of the frame just pushed by the call on the line.
 void enter_callee(MacroState& s, const Line& line, std::string_view call) {
   if (s.out.traced()) s.out.expansion_begin(token_at(s.tables, line, call), s.stack.top());
-  if (s.options.replay_plain_bodies && has_plain_body(s.tables, *s.stack.top().macro)) {
+  if (s.options.plain_bodies_at_once && has_plain_body(s.tables, *s.stack.top().macro)) {
     replay_plain_body(s);
   }
 }

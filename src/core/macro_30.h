@@ -33,7 +33,7 @@ struct Limits {
 // node after the other.
 struct PassOptions {
   Limits limits{};
-  bool replay_plain_bodies = true;
+  bool plain_bodies_at_once = true;
 };
 
 // The line the pass is handling, handed to its handler: a line read from the

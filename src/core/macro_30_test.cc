@@ -296,9 +296,9 @@ class RecordingOutput : public PassOutput {
   }
 };
 
-std::vector<std::string> events_of(const std::string& source, bool fast_path = true) {
+std::vector<std::string> events_of(const std::string& source, bool plain_bodies_at_once = true) {
   RecordingOutput out;
-  MacroState state(out, PassOptions{.replay_plain_bodies = fast_path});
+  MacroState state(out, PassOptions{.plain_bodies_at_once = plain_bodies_at_once});
   MemorySource input(source);
   macro_process(state, input);
   return out.events;

@@ -7,15 +7,14 @@ namespace m30 {
 
 void CommandLineOutput::instruction_line(const Origin& at, std::string_view mnemonic,
                                          std::string_view operand) {
-  file_buffer.append_instruction(mnemonic, operand);
+  TextOutput::instruction_line(at, mnemonic, operand);
   if (warnings_) {
     warnings_found_.instruction_line(at, mnemonic, operand, [this](const Warning& w) { warn(w); });
   }
 }
 
-// The text will not be written now.
 void CommandLineOutput::diagnostic(const Diagnostic& d) {
-  file_buffer.discard();
+  TextOutput::diagnostic(d);
   io_.print_error(diagnostic_line(file_, d, *tables()));
 }
 

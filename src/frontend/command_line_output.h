@@ -5,39 +5,28 @@
 
 #include <string>
 
-#include "output_text.h"
-#include "pass_output.h"
 #include "standard_streams.h"
+#include "text_output.h"
 #include "warning.h"
 #include "warning_finder.h"
 
 namespace m30 {
 
-class CommandLineOutput final : public PassOutput {
+class CommandLineOutput final : public TextOutput {
  public:
   // file: the source as diagnostics name it. Warnings need the traced events
   // (source lines, for a cut line).
   // stream: where the text goes as it is made (null: it is kept whole).
   CommandLineOutput(StandardStreams& io, std::string_view file, bool warnings,
                     ReplacementFile* stream, Threading threading = Threading::pipelined)
-      : PassOutput(warnings),
-        file_buffer(stream, threading),
-        io_(io),
-        file_(file),
-        warnings_(warnings) {}
+      : TextOutput(warnings, stream, threading), io_(io), file_(file), warnings_(warnings) {}
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override;
-  void label_line(const Origin&, std::string_view placed, std::string_view) override {
-    file_buffer.append_label(placed);
-  }
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd& end) override;
 
   void source_line(const Origin& at, std::string_view text) override;
-
-  // The output text, discarded at the first diagnostic.
-  OutputText file_buffer;
 
  private:
   void warn(const Warning& w);

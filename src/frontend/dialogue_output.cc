@@ -2,9 +2,8 @@
 
 namespace m30 {
 
-// The text will not be written now.
 void DialogueOutput::diagnostic(const Diagnostic& d) {
-  file_buffer.discard();
+  TextOutput::diagnostic(d);
   console_.print(error_message(d.at.line.line_no, number_of(d.kind)));
 }
 
