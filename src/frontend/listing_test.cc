@@ -189,6 +189,22 @@ TEST(Listing, ExpansionsWithTheirDepthAndNodes) {
             }));
 }
 
+// A body label whose name is a macro's calls that macro when it is replayed:
+// its row, and the rows after it, still name the nodes they came from.
+TEST(Listing, ALabelThatCallsAMacroKeepsTheRowsOnTheirNodes) {
+  std::string text =
+      list(
+          "macro JUMP L\nJMP L\nmend JUMP\nmacro LOOP X\nJUMP:\nLOAD X\nmend LOOP\n.code\nLOOP V\n")
+          .text;
+  EXPECT_EQ(lines_between(text, "     9", ""),
+            (Lines{
+                "     9    LOOP V",
+                "        1   LOOP 3: JUMP:",
+                "        2     JUMP 1: JMP #1                        JMP             #1",
+                "        1   LOOP 4: LOAD #1                         LOAD            V",
+            }));
+}
+
 // The output column, read from top to bottom, is the output text (its tabs
 // expanded), also where plain bodies are replayed in one go.
 TEST(Listing, OutputColumnReadsAsTheOutputText) {
