@@ -62,8 +62,8 @@ inline std::string_view next_token(Line& line) {
 
 // The state the line handlers share for the length of the pass.
 struct PassState {
-  // The source line being handled (line.line_no: source lines read so far,
-  // the design's line_no); during an expansion, the line of the call.
+  // The source line being handled (line.line_no: the source lines read so
+  // far); during an expansion, the line of the call.
   SourceLine line{};
 
   MNT* open_definition = nullptr;  // the macro whose definition is being read

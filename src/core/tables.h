@@ -28,10 +28,10 @@
 
 namespace m30 {
 
-// What a body line is, as its definition recorded it: the design's
-// is_macro_or_label (instruction, call, label), with the lines whose
-// mnemonic is "mend" told apart, since replaying one ends the expansion
-// whatever line it was recorded from (a label "mend:" included).
+// What a body line is, as its definition recorded it: an instruction, a call
+// of an earlier macro or a label (is_macro_or_label 0, 1, 2 of old), with the
+// lines whose mnemonic is "mend" told apart, since replaying one ends the
+// expansion whatever line it was recorded from (a label "mend:" included).
 enum class NodeKind : std::uint8_t { instruction, call, label, mend };
 
 // One macro body line, classified, with formal parameters replaced by
