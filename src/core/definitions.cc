@@ -39,7 +39,7 @@ std::string_view stored_operand(const Tables& t, std::string_view operand, std::
 
 // A diagnostic of the definition being read, about the token of its line.
 Diagnostic raised(MacroState& s, const Line& line, DiagnosticKind kind, std::string_view token) {
-  Diagnostic d{.kind = kind, .at = token_at(s.tables, line, token)};
+  Diagnostic d{.kind = kind, .at = token_at(line, token)};
   if (s.pass.open_definition != nullptr) d.macro = macro_name(s.tables, *s.pass.open_definition);
   return d;
 }
@@ -153,7 +153,7 @@ void handle_definition_header(MacroState& s, Line& line) {
   std::string_view name = next_token(line);
   if (p.code_seg) {
     report_error(s, {.kind = DiagnosticKind::definition_after_code,
-                     .at = token_at(t, line, line.token_1),
+                     .at = token_at(line, line.token_1),
                      .macro = name,
                      .earlier_line = p.code_line});
   }
@@ -161,8 +161,8 @@ void handle_definition_header(MacroState& s, Line& line) {
   p.open_definition = &macro;
 
   if (is_missing(name)) {
-    report_error(
-        s, {.kind = DiagnosticKind::missing_macro_name, .at = token_at(t, line, line.token_1)});
+    report_error(s,
+                 {.kind = DiagnosticKind::missing_macro_name, .at = token_at(line, line.token_1)});
   } else {
     macro.name_column = column_in(line, name);
   }
@@ -170,13 +170,13 @@ void handle_definition_header(MacroState& s, Line& line) {
   bool key_word_flag = check_for_keywords(name);
   const MNT* macro_already_defined = check_for_macro_def(t, name);
   if (key_word_flag) {
-    report_error(s, {.kind = DiagnosticKind::keyword_as_macro_name,
-                     .at = token_at(t, line, name),
-                     .name = name});
+    report_error(
+        s,
+        {.kind = DiagnosticKind::keyword_as_macro_name, .at = token_at(line, name), .name = name});
   }
   if (macro_already_defined != nullptr) {
     report_error(s, {.kind = DiagnosticKind::macro_defined_twice,
-                     .at = token_at(t, line, name),
+                     .at = token_at(line, name),
                      .macro = name,
                      .earlier_line = static_cast<long>(macro_already_defined->line_no)});
   }
@@ -192,13 +192,13 @@ void handle_definition_header(MacroState& s, Line& line) {
   }
   if (parameters.size() > kMaxParameters) {
     report_error(s, {.kind = DiagnosticKind::too_many_parameters,
-                     .at = token_at(t, line, parameters[kMaxParameters]),
+                     .at = token_at(line, parameters[kMaxParameters]),
                      .macro = macro_name(t, macro),
                      .expected = kMaxParameters,
                      .given = static_cast<long>(parameters.size())});
   }
   set_parameters(t, macro, parameters);
-  if (s.out.traced()) s.out.definition_header(token_at(t, line, name), macro);
+  if (s.out.traced()) s.out.definition_header(token_at(line, name), macro);
 }
 
 void handle_definition_line(MacroState& s, Line& line) {
@@ -222,7 +222,7 @@ void handle_definition_line(MacroState& s, Line& line) {
     record_instruction(s, line, node);
   }
   if (s.out.traced()) {
-    s.out.definition_line(token_at(s.tables, line, line.token_1), macro, node, number);
+    s.out.definition_line(token_at(line, line.token_1), macro, node, number);
   }
 }
 

@@ -62,7 +62,6 @@ void replay_plain_body(MacroState& s) {
        node = &node_at(t, ++i)) {
     count_node_taken(s);
     at.node = i;
-    at.token = first_token_of(t, *node);
     emit_instruction(s, at, frame, *node);
   }
   frame.ip = i;
@@ -70,7 +69,7 @@ void replay_plain_body(MacroState& s) {
 
 // Starts the expansion of the frame just pushed by the call on the line.
 void enter_callee(MacroState& s, const Line& line, std::string_view call) {
-  if (s.out.traced()) s.out.expansion_begin(token_at(s.tables, line, call), s.stack.top());
+  if (s.out.traced()) s.out.expansion_begin(token_at(line, call), s.stack.top());
   if (s.options.plain_bodies_at_once && has_plain_body(s.tables, *s.stack.top().macro)) {
     replay_plain_body(s);
   }
@@ -79,27 +78,26 @@ void enter_callee(MacroState& s, const Line& line, std::string_view call) {
 }  // namespace
 
 void handle_source_call(MacroState& s, Line& line, MNT& callee) {
-  std::vector<std::string_view>& arguments = s.pass.tokens_seen;
-  arguments.clear();
-  for (std::string_view argument = next_token(line); !is_missing(argument);
-       argument = next_token(line)) {
-    arguments.push_back(argument);
-  }
   // The stop for a full stack comes at the entry that does not fit: an
   // argument before the diagnostic of a wrong count, the count after it.
-  int given = static_cast<int>(arguments.size());
-  if (!s.stack.fits(given)) stop_stack_full(s, callee);
+  std::span<std::string_view> room = s.stack.argument_room();
+  int given = 0;
+  for (std::string_view argument = next_token(line); !is_missing(argument);
+       argument = next_token(line)) {
+    if (static_cast<std::size_t>(given) == room.size()) stop_stack_full(s, callee);
+    room[static_cast<std::size_t>(given++)] = argument;
+  }
+  Origin at = token_at(line, line.token_1);
   if (given != callee.no_of_parameters) {
     report_error(s, {.kind = DiagnosticKind::call_argument_count,
-                     .at = token_at(s.tables, line, line.token_1),
+                     .at = at,
                      .macro = macro_name(s.tables, callee),
                      .expected = callee.no_of_parameters,
                      .given = given});
   }
   // The frame is completed even after that diagnostic, so it stays whole.
   if (!s.stack.fits(ParameterStack::entries_of(given, false))) stop_stack_full(s, callee);
-  Origin at = token_at(s.tables, line, line.token_1);
-  s.stack.push_frame(callee, arguments, kNoNode, at.token);
+  s.stack.push_frame(callee, given, kNoNode, at.token);
   enter_callee(s, line, line.token_1);
 }
 
@@ -108,28 +106,30 @@ void handle_nested_call(MacroState& s, Line& line, MNT& callee) {
   // The caller's frame stays below: it resumes at its next node. A
   // positional reference passes the caller's argument itself (a label name
   // the caller has replaced included); literal text passes its own text.
+  // Nothing is raised on the way, so the whole frame is checked at once.
   const CallFrame& caller = s.stack.top();
-  std::vector<std::string_view>& arguments = s.pass.tokens_seen;
-  arguments.clear();
+  std::span<std::string_view> room = s.stack.argument_room();
+  int given = 0;
   for (TextId slot : operand_slots(s.tables, call)) {
     std::string_view operand = s.tables.text(slot);
-    if (!operand.empty()) arguments.push_back(argument_or_operand(s.stack, caller, operand));
+    if (operand.empty()) continue;
+    if (!s.stack.fits(ParameterStack::entries_of(given + 1, true))) stop_stack_full(s, callee);
+    room[static_cast<std::size_t>(given++)] = argument_or_operand(s.stack, caller, operand);
   }
-  int entries = ParameterStack::entries_of(static_cast<int>(arguments.size()), true);
-  if (!s.stack.fits(entries)) stop_stack_full(s, callee);
-  s.stack.push_frame(callee, arguments, line.at.node, first_token_of(s.tables, call));
+  if (!s.stack.fits(ParameterStack::entries_of(given, true))) stop_stack_full(s, callee);
+  s.stack.push_frame(callee, given, line.at.node, {});
   enter_callee(s, line, line.token_1);
 }
 
 void handle_instruction_node(MacroState& s, Line& line) {
-  emit_instruction(s, token_at(s.tables, line, line.token_1), s.stack.top(), *line.temp_node);
+  emit_instruction(s, token_at(line, line.token_1), s.stack.top(), *line.temp_node);
 }
 
 void handle_label_node(MacroState& s, Line& line) {
   PassState& p = s.pass;
   Tables& t = s.tables;
   CallFrame& frame = s.stack.top();
-  Origin at = token_at(t, line, line.token_1);
+  Origin at = token_at(line, line.token_1);
   std::string_view operand = m30::operand(t, *line.temp_node);
   std::string_view* argument = s.stack.argument(frame, reference_digit(operand));
   std::string_view passed = argument != nullptr ? *argument : operand;
@@ -157,7 +157,7 @@ void handle_label_node(MacroState& s, Line& line) {
 
 void handle_expansion_end(MacroState& s, Line& line) {
   if (s.out.traced() && !s.stack.stack_empty()) {
-    s.out.expansion_end(token_at(s.tables, line, line.token_1), s.stack.top());
+    s.out.expansion_end(token_at(line, line.token_1), s.stack.top());
   }
   s.stack.pop_frame();
 }

@@ -18,22 +18,6 @@ void report_error(MacroState& s, const Diagnostic& d) {
   s.out.diagnostic(d);
 }
 
-Origin token_at(const Tables& t, const Line& line, std::string_view token) {
-  Origin at = line.at;
-  if (line.temp_node != nullptr) {
-    at.token = first_token_of(t, *line.temp_node);
-    return at;
-  }
-  // A token the tokenizer found lies in the line; a missing one may be an
-  // empty view from elsewhere, which names no place.
-  const char* text = line.temp_line_buffer.data();
-  if (token.data() >= text && token.data() <= text + line.temp_line_buffer.size()) {
-    at.token.begin = at.line.first_column + (token.data() - text);
-    at.token.end = at.token.begin + static_cast<long>(token.size());
-  }
-  return at;
-}
-
 namespace {
 
 enum class Taken { line, comment, end };

@@ -51,9 +51,19 @@ struct Line {
 };
 
 // Where the line comes from, with the token the event is about: a token of
-// the source line (a view into temp_line_buffer), or for a replayed node its
-// first token.
-Origin token_at(const Tables& t, const Line& line, std::string_view token);
+// a source line (a view into temp_line_buffer; an empty view from elsewhere
+// names no place). A replayed line's token is its node's first token, which
+// the origin names by the node (origin.h).
+inline Origin token_at(const Line& line, std::string_view token) {
+  Origin at = line.at;
+  const char* text = line.temp_line_buffer.data();
+  if (line.temp_node == nullptr && token.data() >= text &&
+      token.data() <= text + line.temp_line_buffer.size()) {
+    at.token.begin = at.line.first_column + (token.data() - text);
+    at.token.end = at.token.begin + static_cast<long>(token.size());
+  }
+  return at;
+}
 
 // Takes the next token of the current source line.
 inline std::string_view next_token(Line& line) {

@@ -420,11 +420,14 @@ TEST(PassOutput, OriginsGiveTheFileLineAndTheColumns) {
   const Tables& t = state.tables;
   const Origin& store = seen.lines[2];
   ASSERT_TRUE(store.replayed());
-  EXPECT_EQ(place(store), (std::vector<long>{6, 5, 79, 84}));
+  EXPECT_EQ(place(store), (std::vector<long>{6, 5, 0, 0}));
+  // The node's own line, and its first token there.
   SourceLine node_line = place_of(t, node_at(t, store.node));
-  EXPECT_EQ((std::vector<long>{node_line.line_no, node_line.physical_line, node_line.first_column}),
-            (std::vector<long>{3, 2, 79}));
-  EXPECT_EQ(place(seen.lines[3]), (std::vector<long>{9, 7, 2, 6}));  // LOAD, second call
+  Columns token = first_token_of(t, node_at(t, store.node));
+  EXPECT_EQ((std::vector<long>{node_line.line_no, node_line.physical_line, token.begin, token.end}),
+            (std::vector<long>{3, 2, 79, 84}));
+  EXPECT_EQ(place(seen.lines[3]), (std::vector<long>{9, 7, 0, 0}));  // LOAD, second call
+  EXPECT_EQ(first_token_of(t, node_at(t, seen.lines[3].node)).begin, 2);
 }
 
 TEST(PassOutput, ADefinitionLeftOpenAtTheEnd) {

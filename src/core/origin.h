@@ -41,9 +41,11 @@ struct Origin {
   // The source line being handled. For a line replayed from a body it is
   // the line of the outermost call, whose expansion the pass is in.
   SourceLine line{};
-  // The token the event is about: on `line` for a line of the source; for a
-  // replayed line, the node's first token on the node's own line
-  // (place_of(tables, node), tables.h).
+  // The token the event is about, on `line`, for a line of the source. For a
+  // replayed line it is the node's first token, on the node's own line:
+  // first_token_of(tables, node) and place_of(tables, node) (tables.h) give
+  // them when they are wanted, so the replay does not work them out for
+  // every line.
   Columns token{};
   // The body line replayed, or kNoNode for a line of the source.
   NodeIndex node = kNoNode;

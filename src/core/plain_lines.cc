@@ -11,14 +11,14 @@ namespace {
 // 'NAME:' alone on its line: entered in the label table and copied.
 void handle_program_label(MacroState& s, Line& line) {
   PassState& p = s.pass;
-  Origin at = token_at(s.tables, line, line.token_1);
+  Origin at = token_at(line, line.token_1);
   std::string_view label = line.token_1.substr(0, line.token_1.size() - 1);
   LabelKey key = label_key(s.tables, label);
   const LABEL_ENTRY* found = search_label_table(s.tables, key);
   std::string_view after = next_token(line);
   if (!is_missing(after)) {
     report_error(s, {.kind = DiagnosticKind::tokens_after_label,
-                     .at = token_at(s.tables, line, after),
+                     .at = token_at(line, after),
                      .name = label,
                      .extra = after});
   }
@@ -41,7 +41,7 @@ void handle_program_label(MacroState& s, Line& line) {
 void handle_plain_instruction(MacroState& s, Line& line) {
   std::string_view operand = next_token(line);
   count_output(s, instruction_line_size(line.token_1, operand));
-  s.out.instruction_line(token_at(s.tables, line, line.token_1), line.token_1, operand);
+  s.out.instruction_line(token_at(line, line.token_1), line.token_1, operand);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ struct CallFrame {
   NodeIndex ip = kNoNode;  // the next node to take; kNoNode: the body has no more
   // Where it was called from: the body node of the frame below that called
   // it, or kNoNode for a call in the source (the line being handled, whose
-  // first token is the call); and the columns of the call's first token.
+  // first token is the call, at call_token; a call node's is its first
+  // token, first_token_of in tables.h).
   NodeIndex call_node = kNoNode;
   Columns call_token{};
   int first_argument = 0;  // where its arguments start in the argument array
@@ -44,12 +45,18 @@ class ParameterStack {
   // True when entries more fit in the budget.
   bool fits(int entries) const { return entries <= kMaxEntries - entries_; }
 
-  // Pushes the frame of a call, with its arguments in order (copied), which
-  // must fit: a frame that does not is the fatal stop stack_full.
-  CallFrame& push_frame(MNT& macro, std::span<const std::string_view> arguments,
-                        NodeIndex call_node, Columns call_token) {
-    bool nested = call_node != kNoNode;
-    int entries = entries_of(static_cast<int>(arguments.size()), nested);
+  // Where the arguments of a call being set up go, in order: as many slots
+  // as entries are left, so an argument past its end is one that does not
+  // fit. They stay the call's once push_frame takes them.
+  std::span<std::string_view> argument_room() {
+    return {arguments_.data() + argument_top_, static_cast<std::size_t>(kMaxEntries - entries_)};
+  }
+
+  // Pushes the frame of a call whose first argument_count arguments were put
+  // in argument_room(); the frame must fit: one that does not is the fatal
+  // stop stack_full.
+  CallFrame& push_frame(MNT& macro, int argument_count, NodeIndex call_node, Columns call_token) {
+    int entries = entries_of(argument_count, call_node != kNoNode);
     if (!fits(entries)) throw FatalStop{FatalKind::stack_full};
     CallFrame& frame = frames_[static_cast<std::size_t>(depth_++)];
     frame = {.macro = &macro,
@@ -57,11 +64,9 @@ class ParameterStack {
              .call_node = call_node,
              .call_token = call_token,
              .first_argument = argument_top_,
-             .argument_count = static_cast<int>(arguments.size()),
+             .argument_count = argument_count,
              .entries = entries};
-    for (std::string_view argument : arguments) {
-      arguments_[static_cast<std::size_t>(argument_top_++)] = argument;
-    }
+    argument_top_ += argument_count;
     entries_ += entries;
     return frame;
   }

@@ -49,7 +49,7 @@ void expanding(Diagnostic& d, const char* name, long body_line) {
   MNT& macro = begin_macro(e.tables, {.line_no = 1, .physical_line = 1});
   set_macro_name(e.tables, macro, name);
   NodeIndex node = get_node(e.tables, {.line_no = body_line, .physical_line = body_line});
-  e.stack.push_frame(macro, {}, kNoNode, {});
+  e.stack.push_frame(macro, 0, kNoNode, {});
   d.at.node = node;
   d.at.depth = e.stack.depth();
   d.at.stack = &e.stack;
