@@ -44,7 +44,10 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 echo "== the page's module (emscripten)" >&2
 emcmake cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DM30_TESTS=OFF >/dev/null
 cmake --build "$out/cmake" --target m30_playground -j"$jobs"
-node "$root/web/assemble.js" "$out/cmake/macro_30_module.js" "$root/examples" "$out/macro_30.html"
+# The page names the project's version, as CMake read it from CMakeLists.txt.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/cmake/CMakeCache.txt")
+node "$root/web/assemble.js" "$out/cmake/macro_30_module.js" "$root/examples" "$out/macro_30.html" \
+  "$version"
 echo "build-web: $out/macro_30.html ($(stat -c %s "$out/macro_30.html") bytes)" >&2
 
 case $mode in

@@ -57,7 +57,8 @@ echo "built $exe (imports: $(tr '\n' ' ' <<<"$imports"))" >&2
 
 echo "== test program (Linux build)" >&2
 cmake -S "$root" -B "$root/build-test" -DM30_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build-test" --target m30_program_tests -j"$jobs"
+cmake --build "$root/build-test" --target m30_program_tests macro_30 -j"$jobs"
+native=$root/build-test/macro_30
 
 wine=$(command -v wine64 || true)
 if [[ -z $wine && -x /usr/lib/wine/wine64 ]]; then wine=/usr/lib/wine/wine64; fi
@@ -140,6 +141,102 @@ echo "wine: end-to-end tests took $(seconds_since "$tests_started") s" >&2
 
 echo "== examples against macro_30.exe under Wine" >&2
 "${fixed_layout[@]}" bash "$root/examples/check.sh" "$exe"
+
+echo "== the .exe's version, resource and wildcards; the .zip's files under Wine" >&2
+work=$(mktemp -d)
+fail() {
+  echo "build-windows: $*" >&2
+  exit 1
+}
+# Runs the .exe under Wine in the folder $1 with the rest as its arguments;
+# standard input is the caller's. Standard output goes to $1/out, standard
+# error to $1/err, and the status to $status.
+run_exe() {
+  local dir=$1
+  shift
+  status=0
+  (cd "$dir" && "${fixed_layout[@]}" "$wine" "$exe" "$@" >out 2>err) || status=$?
+}
+
+# --version: the native program's text, each line ended by CRLF.
+mkdir "$work/version"
+run_exe "$work/version" --version </dev/null
+((status == 0)) || fail "macro_30.exe --version: status $status"
+if ! cmp -s <("$native" --version | sed 's/$/\r/') "$work/version/out"; then
+  diff <("$native" --version) <(tr -d '\r' <"$work/version/out") >&2 || true
+  fail "macro_30.exe --version does not print what the native build prints"
+fi
+version=$("$native" --version | sed -n '1s/^macro_30 //p')
+copyright=$("$native" --version | sed -n 2p)
+echo "ok   macro_30.exe --version: macro_30 $version, as the native build" >&2
+
+# The version resource and the manifest, as windres put them in .rsrc.
+types=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/The .rsrc Resource Directory/,$p' |
+  awk '/^0[0-9a-f]+   Entry: ID:/ { print $4 }')
+[[ $types == *0x000010* ]] || fail "macro_30.exe has no version resource (types: $types)"
+[[ $types == *0x000018* ]] || fail "macro_30.exe has no manifest (types: $types)"
+x86_64-w64-mingw32-objcopy -O binary --only-section=.rsrc "$exe" "$work/rsrc"
+# The StringFileInfo values: each key and its value are UTF-16 text ended
+# by a zero, with zeros between them to align the value.
+strings=$(perl -MEncode -0777 -ne '
+  my $text = decode("UTF-16LE", $_);
+  for my $key (qw(ProductName FileVersion ProductVersion LegalCopyright OriginalFilename)) {
+    print "$key=$1\n" if $text =~ /$key\0+([^\0]*)\0/;
+  }' "$work/rsrc")
+for wanted in "ProductName=macro_30" "FileVersion=$version" "ProductVersion=$version" \
+  "LegalCopyright=$copyright" "OriginalFilename=macro_30.exe"; do
+  grep -qxF "$wanted" <<<"$strings" || fail "the version resource lacks $wanted; it has: $strings"
+done
+for setting in '>UTF-8</activeCodePage>' '>true</longPathAware>'; do
+  grep -qaF "$setting" "$work/rsrc" || fail "the manifest lacks $setting"
+done
+echo "ok   version resource: $(tr '\n' ' ' <<<"$strings")" >&2
+echo "ok   manifest: activeCodePage UTF-8, longPathAware" >&2
+
+# A name with a wildcard stands for the files that match it, as a POSIX
+# shell would have it: two sources are one too many, one is run.
+mkdir "$work/wildcards"
+printf '.code\nSTOP\n' >"$work/wildcards/a.asm"
+cp "$work/wildcards/a.asm" "$work/wildcards/b.asm"
+run_exe "$work/wildcards" '*.asm' </dev/null
+expected="macro_30: extra operand 'b.asm': one source file at a time; give one name"
+if ((status != 2)) || [[ $(head -n 1 "$work/wildcards/err" | tr -d '\r') != "$expected" ]]; then
+  fail "macro_30.exe *.asm gave status $status and: $(cat "$work/wildcards/err")"
+fi
+run_exe "$work/wildcards" -o - 'a*' </dev/null
+((status == 0)) && [[ -s $work/wildcards/out ]] || fail "macro_30.exe -o - a* gave status $status"
+echo "ok   macro_30.exe *.asm: $expected; a* runs a.asm" >&2
+
+# The .zip's tree: every text in CRLF, and each example, run as cmd's
+# "echo NAME| macro_30" runs it (the name and CRLF on standard input),
+# gives the files beside it byte for byte.
+tree=$work/zip
+cmake --install "$root/build-windows" --prefix "$tree" >/dev/null
+for file in README.txt LICENSE.txt "$tree"/examples/*; do
+  [[ $file = /* ]] || file=$tree/$file
+  perl -0777 -ne 'exit(/(?<!\r)\n/ ? 1 : 0)' "$file" || fail "${file#"$tree"/} has a line without CRLF"
+done
+[[ -s $tree/manual.html ]] || fail "no manual.html in the .zip's tree"
+examples=0
+for source in "$tree"/examples/*.asm; do
+  name=$(basename "$source" .asm)
+  dir=$work/example-$name
+  mkdir "$dir"
+  cp "$source" "$dir/"
+  run_exe "$dir" < <(printf '%s\r\n' "$name")
+  if [[ -f $tree/examples/$name.aa.yy ]]; then
+    ((status == 0)) && cmp -s "$dir/aa.yy" "$tree/examples/$name.aa.yy" ||
+      fail "examples\\$name.asm: status $status, and aa.yy is not $name.aa.yy"
+  else
+    expected_status=$(tr -d '\r\n' <"$tree/examples/$name.status")
+    ((status == expected_status)) && cmp -s "$dir/out" "$tree/examples/$name.console" ||
+      fail "examples\\$name.asm: status $status (not $expected_status), or its text is not $name.console"
+  fi
+  examples=$((examples + 1))
+done
+((examples > 0)) || fail "no examples in the .zip's tree"
+echo "ok   the .zip's tree: texts in CRLF, manual.html, $examples examples as cmd runs them" >&2
+rm -rf "$work"
 
 # One run's cost under Wine, the server already up. Timing only: the runs
 # were checked above, and where the layout cannot be fixed Wine now and

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Builds the packages with cpack: the Debian package
-# build-package/macro-30_VERSION_ARCH.deb and the Windows archive
-# build-windows/macro_30-VERSION-win64.zip (cross-built by build-windows.sh).
-# With --test, installs the .deb with dpkg -i, runs the installed program on
-# an example, and removes the package again with dpkg -r.
+# build-package/macro-30_VERSION_ARCH.deb, built with Debian's hardening
+# flags (dpkg-buildflags) in the layout Debian's policy asks for, and the
+# Windows archive build-windows/macro_30-VERSION-win64.zip (cross-built by
+# build-windows.sh, with the playground page that build-web.sh builds).
+# Checks that the .zip holds what a Windows user needs and that every link
+# of its README.txt leads to a file in it. With --test, also runs lintian on
+# the .deb (any error or warning fails, and so does any of the infos that
+# tell of a missing hardening), installs it with dpkg -i, runs the installed
+# program on an example, and removes the package again with dpkg -r.
 #
 #   bash scripts/package.sh [--test]
 #
 # Installs what it needs first (scripts/setup.sh package; build-windows.sh
-# its own).
+# and build-web.sh their own).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -30,8 +35,16 @@ if [[ $(id -u) -ne 0 ]]; then sudo=sudo; fi
 bash "$root/scripts/setup.sh" package
 
 echo "== .deb" >&2
-cmake -S "$root" -B "$root/build-package" -DM30_TESTS=OFF >/dev/null
-cmake --build "$root/build-package" --target macro_30 -j"$jobs"
+# Debian's flags for a package build, all of its hardening included (bindnow
+# too); the preprocessor's go with the compiler's, since CMake has no
+# variable of their own. NDEBUG as in the project's Release build.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cxxflags="$(cd "$root" && dpkg-buildflags --get CPPFLAGS) -DNDEBUG $(cd "$root" && dpkg-buildflags --get CXXFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cmake -S "$root" -B "$root/build-package" -DM30_TESTS=OFF -DM30_DEB=ON -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+  >/dev/null
+cmake --build "$root/build-package" -j"$jobs"
 rm -f "$root"/build-package/*.deb
 (cd "$root/build-package" && cpack -G DEB >/dev/null)
 deb=$(ls "$root"/build-package/*.deb)
@@ -39,19 +52,59 @@ echo "built $deb" >&2
 dpkg-deb --field "$deb" Package Version Architecture Depends Section Maintainer >&2
 
 echo "== .zip" >&2
+bash "$root/scripts/build-web.sh"
+page=$root/build-web/macro_30.html
 bash "$root/scripts/build-windows.sh"
+cmake -S "$root" -B "$root/build-windows" -DM30_PLAYGROUND_PAGE="$page" >/dev/null
+cmake --build "$root/build-windows" -j"$jobs"
 rm -f "$root"/build-windows/*.zip
 (cd "$root/build-windows" && cpack -G ZIP >/dev/null)
 zip=$(ls "$root"/build-windows/*.zip)
 listing=$(cmake -E tar tf "$zip")
-for wanted in macro_30.exe README.md examples/library.asm examples/library.aa.yy; do
+for wanted in macro_30.exe README.txt LICENSE.txt manual.html playground.html \
+  examples/library.asm examples/library.aa.yy examples/errors.console examples/errors.status; do
   if ! grep -q "^[^/]*/$wanted\$" <<<"$listing"; then
     echo "package: $zip has no $wanted" >&2
     exit 1
   fi
 done
-echo "built $zip ($(wc -l <<<"$listing") entries)" >&2
+
+# Every link of the README, [text](target), leads to a file or folder of the
+# archive.
+unpacked=$(mktemp -d)
+(cd "$unpacked" && cmake -E tar xf "$zip")
+top=$(ls "$unpacked")
+links=$(perl -0777 -ne 'print "$1\n" while /\[[^\]]*\]\(([^)\s]+)\)/g' "$unpacked/$top/README.txt")
+count=0
+while read -r target; do
+  [[ -n $target ]] || continue
+  if [[ ! -e $unpacked/$top/$target ]]; then
+    echo "package: README.txt of $zip links to $target, which the archive does not hold" >&2
+    exit 1
+  fi
+  count=$((count + 1))
+done <<<"$links"
+rm -rf "$unpacked"
+((count > 0)) || { echo "package: README.txt of $zip has no links" >&2; exit 1; }
+echo "built $zip ($(wc -l <<<"$listing") entries; the $count links of README.txt lead to its files)" >&2
 ((test)) || exit 0
+
+echo "== lintian" >&2
+# Errors and warnings fail the package; so do the infos of a missing
+# hardening and of a section Debian strips.
+lintian_status=0
+lintian_out=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+if ((lintian_status != 0)); then
+  echo "$lintian_out" >&2
+  echo "package: lintian reports errors or warnings on $deb (status $lintian_status)" >&2
+  exit 1
+fi
+tags=$(grep -E '^[A-Z]: ' <<<"$lintian_out" || true)
+echo "lintian $(basename "$deb"): ${tags:-no errors, warnings or infos}" >&2
+if grep -qE '^I: .*(hardening-no-|binary-has-unneeded-section)' <<<"$lintian_out"; then
+  echo "package: the .deb's program misses Debian's hardening or stripping" >&2
+  exit 1
+fi
 
 echo "== install the .deb, run it, remove it" >&2
 name=$(dpkg-deb --field "$deb" Package)
@@ -69,7 +122,15 @@ trap cleanup EXIT
 $sudo dpkg -i "$deb" >/dev/null
 installed=1
 test -x /usr/bin/macro_30 || { echo "package: no /usr/bin/macro_30" >&2; exit 1; }
-test -f /usr/share/man/man1/macro_30.1 || { echo "package: no manual page" >&2; exit 1; }
+if ! zcat /usr/share/man/man1/macro_30.1.gz | cmp -s - "$root/doc/macro_30.1"; then
+  echo "package: /usr/share/man/man1/macro_30.1.gz is not doc/macro_30.1" >&2
+  exit 1
+fi
+doc=/usr/share/doc/$name
+if ! grep -q '^License: Expat$' "$doc/copyright" || ! zcat "$doc/changelog.gz" >/dev/null; then
+  echo "package: no copyright or changelog in $doc" >&2
+  exit 1
+fi
 
 version=$(dpkg-deb --field "$deb" Version)
 first_line=$(/usr/bin/macro_30 --version | head -n 1)

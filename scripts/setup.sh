@@ -6,12 +6,14 @@
 #   bash scripts/setup.sh test     the build set, and what the tests use: GoogleTest,
 #                                  clang with its sanitizer runtime, valgrind,
 #                                  groff, man-db and time
-#   bash scripts/setup.sh windows  the MinGW-w64 cross compiler (scripts/build-windows.sh)
+#   bash scripts/setup.sh windows  the MinGW-w64 cross compiler, and mandoc for the
+#                                  manual in HTML (scripts/build-windows.sh)
 #   bash scripts/setup.sh windows-test
 #                                  the windows set, Wine and GoogleTest's sources
 #                                  (build-windows.sh --test)
-#   bash scripts/setup.sh package  the build set and dpkg-dev, whose dpkg-shlibdeps finds
-#                                  the .deb's dependencies (scripts/package.sh)
+#   bash scripts/setup.sh package  the build set, dpkg-dev (dpkg-shlibdeps finds the
+#                                  .deb's dependencies, dpkg-buildflags gives Debian's
+#                                  hardening flags) and lintian (scripts/package.sh)
 #   bash scripts/setup.sh web      emscripten, with node-acorn for its optimizer
 #                                  (scripts/build-web.sh)
 #   bash scripts/setup.sh web-test the web and build sets and chromium
@@ -78,7 +80,7 @@ install_set() {
       install_clang_runtime
       ;;
     windows)
-      install_missing cmake make g++-mingw-w64-x86-64
+      install_missing cmake make g++-mingw-w64-x86-64 mandoc
       ;;
     windows-test)
       install_set windows
@@ -86,7 +88,7 @@ install_set() {
       ;;
     package)
       install_set build
-      install_missing dpkg-dev
+      install_missing dpkg-dev lintian
       ;;
     web)
       install_missing cmake make emscripten node-acorn nodejs

@@ -280,7 +280,14 @@ INSTANTIATE_TEST_SUITE_P(
     Usage, CommandLine,
     ::testing::Values(
         Case{"no FILE", {"-w"}, {}, "", "", "macro_30: missing file operand\n" + kTry, 2, {}},
-        Case{"two FILEs", {"a", "b"}, {}, "", "", "macro_30: extra operand 'b'\n" + kTry, 2, {}},
+        Case{"two FILEs",
+             {"a", "b"},
+             {},
+             "",
+             "",
+             "macro_30: extra operand 'b': one source file at a time; give one name\n" + kTry,
+             2,
+             {}},
         Case{"an unknown option",
              {"--frobnicate", "p"},
              {},
@@ -316,7 +323,13 @@ TEST(CommandLineTexts, HelpVersionAndExplain) {
 
   RunResult version = run_program(dir, "", {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(version.output.starts_with("macro_30 1.0\n")) << version.output;
+  EXPECT_EQ(version.output,
+            "macro_30 1.0\n"
+            "Copyright (c) 2026 The macro_30 authors\n"
+            "License MIT: <https://opensource.org/licenses/MIT>\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
+  EXPECT_EQ(version.error, "");
 
   RunResult explain = run_program(dir, "", {"--explain=12"});
   EXPECT_EQ(explain.status, 0);

@@ -1,8 +1,9 @@
 // Puts the playground's page together as one file: the HTML of page.html
 // with its style, the examples, the module built by emscripten, the engine
-// and the page's script inlined where its markers stand.
+// and the page's script inlined where its markers stand, and the program's
+// version (the project's, as CMake has it) in its title.
 //
-//   node web/assemble.js MODULE.js EXAMPLES_DIR OUT.html
+//   node web/assemble.js MODULE.js EXAMPLES_DIR OUT.html VERSION
 //
 // The examples are the EXAMPLES_DIR/*.asm files, in the order of the table
 // in EXAMPLES_DIR/README.md (with what it says each one shows), the others
@@ -17,8 +18,11 @@ function fail(message) {
   process.exit(1);
 }
 
-if (process.argv.length !== 5) fail('usage: node assemble.js MODULE.js EXAMPLES_DIR OUT.html');
-const [modulePath, examplesDir, outPath] = process.argv.slice(2);
+if (process.argv.length !== 6) {
+  fail('usage: node assemble.js MODULE.js EXAMPLES_DIR OUT.html VERSION');
+}
+const [modulePath, examplesDir, outPath, version] = process.argv.slice(2);
+if (!/^[0-9][0-9A-Za-z.+~-]*$/.test(version)) fail(`"${version}" is no version`);
 const here = __dirname;
 const read = (file) => fs.readFileSync(file, 'utf8');
 
@@ -54,6 +58,7 @@ function scriptText(what, text) {
 
 const json = JSON.stringify(examples()).replace(/</g, '\\u003c');
 const pieces = {
+  version,
   style: `<style>\n${read(path.join(here, 'page.css'))}</style>`,
   examples: `<script type="application/json" id="examples">${json}</script>`,
   module: `<script type="text/plain" id="m30-module">${scriptText(modulePath, read(modulePath))}</script>`,

@@ -264,6 +264,10 @@ async function interactions(page, file, program, dir, check) {
   await evaluate(page, `document.querySelectorAll('#diagnostics button.goto')[2].click()`);
   const line33 = errors.split('\n')[32];
   check('a click on a diagnostic selects its line', await selection(page), line33);
+  // The title names the version that macro_30 --version prints.
+  const version = spawnSync(program, ['--version']).stdout.toString('utf8').split('\n')[0];
+  check('the title names the program\'s version', await evaluate(page, 'document.title'),
+        'errors.asm · ' + version + ' playground');
   // "Explain" shows what macro_30 --explain N prints for the diagnostic.
   await evaluate(page, `document.querySelector('#diagnostics button.explain').click()`);
   check('Explain shows the --explain text',

@@ -5,6 +5,8 @@
 
 (function () {
   const $ = (id) => document.getElementById(id);
+  // "macro_30 VERSION playground", as assemble.js made it.
+  const pageTitle = document.title;
   const editor = $('editor');
   const gutter = $('gutter');
   const nameInput = $('name');
@@ -738,7 +740,7 @@
     editor.scrollLeft = 0;
     editor.setSelectionRange(0, 0);
     currentMessage = -1;
-    document.title = name + ' · macro_30 playground';
+    document.title = name + ' · ' + pageTitle;
     updateGutter();
     showCursor();
     runNow();
@@ -818,7 +820,7 @@
   $('save-source').addEventListener('click', saveSource);
   $('stop').addEventListener('click', stopRun);
   nameInput.addEventListener('input', () => {
-    document.title = sourceName() + ' · macro_30 playground';
+    document.title = sourceName() + ' · ' + pageTitle;
     scheduleRun();
   });
   warningsBox.addEventListener('change', runNow);

@@ -106,8 +106,11 @@ class Parser {
       if (decided_) return std::move(result_);
     }
     if (operands.empty()) return usage_error("missing file operand");
-    if (operands.size() > 1)
-      return usage_error(std::string("extra operand ").append(quoted(operands[1])));
+    if (operands.size() > 1) {
+      // Also what "macro_30 *.asm" comes to when the pattern matches more than one file.
+      return usage_error("extra operand " + quoted(operands[1]) +
+                         ": one source file at a time; give one name");
+    }
     set_source(operands[0]);
     return std::move(result_);
   }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "command_line.h"
+#include "m30_version.h"
 
 namespace m30 {
 
@@ -546,10 +547,15 @@ Exit status:
      usage error
 )";
 
-constexpr std::string_view kVersion = R"(macro_30 1.0
-A single pass macro processor for the assembly language of a small
-accumulator machine.
+// GNU's form: the name and version, the copyright and the licence.
+// clang-format off
+constexpr std::string_view kVersion = "macro_30 " M30_VERSION "\n"
+                                      M30_COPYRIGHT "\n"
+                                      M30_LICENSE "\n"
+R"(This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
 )";
+// clang-format on
 
 }  // namespace
 

@@ -42,7 +42,8 @@ std::string_view explain_text(int n);
 // exit statuses, for standard output.
 std::string_view help_text();
 
-// --version: "macro_30 1.0" and one line on what it is.
+// --version: "macro_30 VERSION", the copyright line, the licence and the
+// free software notice.
 std::string_view version_text();
 
 }  // namespace m30

@@ -1,5 +1,9 @@
+#include <windows.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console-win32.h"
@@ -33,6 +37,41 @@ std::unique_ptr<FileSystem> make_platform_file_system() {
   return std::make_unique<Win32FileSystem>();
 }
 
+namespace {
+
+// A Windows shell hands "*.asm" to the program as typed, where a POSIX shell
+// puts the names that match in its place. So that "macro_30 *.asm" comes to
+// the same on both, an argument with '*' or '?', which no Windows file name
+// holds, is replaced by the names that match it, sorted; one that matches
+// nothing stays as typed.
+void add_expanded(const std::wstring& argument, std::vector<std::string>* arguments) {
+  if (argument.find_first_of(L"*?") == std::wstring::npos) {
+    arguments->push_back(to_utf8(argument));
+    return;
+  }
+  std::size_t folder_end = argument.find_last_of(L"\\/:");
+  std::wstring folder = folder_end == std::wstring::npos ? L"" : argument.substr(0, folder_end + 1);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(argument.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, 0);
+  std::vector<std::wstring> names;
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring_view name(found.cFileName);
+      if (name != L"." && name != L"..") names.push_back(folder + found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  if (names.empty()) {
+    arguments->push_back(to_utf8(argument));
+    return;
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::wstring& name : names) arguments->push_back(to_utf8(name));
+}
+
+}  // namespace
+
 // The C runtime's argv is in the ANSI code page, which cannot hold every
 // file name; its wide argv can. That comes from msvcrt's __wgetmainargs (what
 // MinGW's start-up code calls for a wmain program), which splits the command
@@ -49,7 +88,7 @@ std::vector<std::string> platform_arguments(int argc, char** argv) {
     if (argc > 1) arguments.assign(argv + 1, argv + argc);
     return arguments;
   }
-  for (int i = 1; i < count; ++i) arguments.push_back(to_utf8(wide[i]));
+  for (int i = 1; i < count; ++i) add_expanded(wide[i], &arguments);
   return arguments;
 }
 
