@@ -223,7 +223,7 @@ function runawaySource() {
 
 // ---- The interactions at the desk: 1366x900
 
-async function interactions(page, file, program, dir, check) {
+async function interactions(page, file, program, dir, check, report) {
   // A click on a diagnostic selects its line in the editor.
   const errors = fs.readFileSync(path.join(dir, 'errors.asm'), 'utf8');
   await open(page, pageUrl(file, 'test=1&name=errors.asm', errors));
@@ -258,6 +258,21 @@ async function interactions(page, file, program, dir, check) {
   check('F8 selects the next diagnostic\'s line', await selection(page), errors.split('\n')[37]);
   await pressKey(page, 'F8', 'F8', 119, 8);
   check('Shift+F8 selects the previous one', await selection(page), line33);
+
+  // The page works from disk alone: it asks for nothing from anywhere.
+  const asked = [];
+  const listener = (m) => {
+    if (m.method === 'Network.requestWillBeSent' && !/^(file|blob|data):/.test(m.params.request.url)) {
+      asked.push(m.params.request.url);
+    }
+  };
+  page.listeners.add(listener);
+  await page.send('Network.enable', {});
+  await open(page, 'file://' + path.resolve(file) + '?example=library.asm');
+  await waitForRuns(page, 1);
+  await page.send('Network.disable', {});
+  page.listeners.delete(listener);
+  report('the page fetches nothing', asked);
 
   // After a cut line the pass's line numbers run ahead of the editor's: the
   // click still lands on the line the message means.
@@ -334,6 +349,30 @@ async function interactions(page, file, program, dir, check) {
             return [b.hidden, b.style.top, b.style.height,
                     document.getElementById('origin').textContent]; })()`)),
         JSON.stringify([false, '28px', '40px', 'Source line 6 gave aa.yy lines 2–3.']));
+
+  // Far down a long aa.yy (the pane lays it out in blocks), the line under
+  // the pointer is still the one whose source line is marked.
+  let long = '.code\n';
+  for (let i = 2; i <= 700; i++) long += `LOAD x${i}\n`;
+  await open(page, pageUrl(file, 'test=1&name=long.asm', long));
+  await waitForRuns(page, 1);
+  const at = await outputLine(page, 599);
+  await mouse(page, 'mouseMoved', at);
+  await waitFor(page, `document.getElementById('origin').textContent.startsWith('aa.yy line 600')`,
+                'the origin of line 600');
+  check('far down a long aa.yy, the line pointed at is the one placed',
+        JSON.stringify(await evaluate(page, `(() => {
+          const range = document.caretRangeFromPoint(${at.x}, ${at.y});
+          const before = document.createRange();
+          before.setStart(document.getElementById('aa-yy'), 0);
+          before.setEnd(range.startContainer, range.startOffset);
+          const text = document.getElementById('aa-yy').textContent;
+          const offset = before.toString().length;
+          const from = text.lastIndexOf('\\n', offset - 1) + 1;
+          return [text.slice(from, text.indexOf('\\n', offset)),
+                  document.getElementById('origin').textContent];
+        })()`)),
+        JSON.stringify(['LOAD\t\tx600', 'aa.yy line 600 comes from source line 600.']));
 
   // Open... reads a file as its bytes: the run is the native program's on
   // the same bytes, and Save source gives them back unchanged. Latin-1 (not
@@ -476,7 +515,7 @@ async function interactions(page, file, program, dir, check) {
 
 // ---- Share, and what stays across reloads (the page outside its test hook)
 
-async function sharing(page, file, program, dir, check) {
+async function sharing(page, file, program, dir, check, report) {
   const source = '; shared \u00e9\n.code\nLOAD a ; loaded\nSTOP\n';
   await open(page, pageUrl(file, 'test=1&warnings=0&name=shared.asm', source));
   await waitForRuns(page, 1);
@@ -679,8 +718,10 @@ async function screenshot(file, out, example, size, dark) {
   }
 }
 
-// The time from a 10^4-line source's load to its output shown, and from an
-// edit to the output shown again (printed, not checked).
+// The time from a 10^4-line source's load to its output shown (beside that
+// of a one-line source, the page's own start), and from an edit to the
+// output shown again, without the pause after the last key (printed, not
+// checked).
 async function measure(file) {
   let source = 'macro INCR v\nLOAD v\nADD one\nSTORE v\nmend INCR\n.code\n';
   for (let i = 0; source.split('\n').length <= 10000; i++) {
@@ -688,24 +729,29 @@ async function measure(file) {
   }
   const page = await launch(1366, 900);
   try {
-    const started = Date.now();
-    await open(page, pageUrl(file, 'test=1&name=large.asm', source));
-    await waitForRuns(page, 1);
-    const loaded = Date.now() - started;
-    const pass = await evaluate(page, 'window.m30Playground.lastMs()');
-    const edited = await evaluate(page, `new Promise((resolve) => {
+    const times = [];
+    for (const [name, text] of [['small.asm', '.code\n'], ['large.asm', source]]) {
+      const started = Date.now();
+      await open(page, pageUrl(file, 'test=1&name=' + name, text));
+      await waitForRuns(page, 1);
+      // Shown: the page has drawn a frame since.
+      await evaluate(page, 'new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)))');
+      times.push([Date.now() - started, await evaluate(page, 'window.m30Playground.lastMs()')]);
+    }
+    // An edit, typed; the run is asked for at once rather than after the
+    // pause that follows the last key.
+    await typeAtEnd(page, 'STOP\n');
+    const edited = await evaluate(page, `(() => {
       const t = performance.now();
-      const runs = Number(document.body.dataset.runs);
-      const n = window.m30Playground.text().length;
-      window.m30Playground.select(n, n);
-      document.execCommand('insertText', false, 'STOP\\n');
-      window.m30Playground.whenCurrent().then(() => requestAnimationFrame(() =>
-          resolve([performance.now() - t, Number(document.body.dataset.runs) - runs])));
-    })`);
+      return window.m30Playground.whenCurrent().then(() => new Promise((resolve) =>
+          requestAnimationFrame(() => setTimeout(() =>
+              resolve([performance.now() - t, window.m30Playground.lastMs()])))));
+    })()`);
     console.log(`a source of ${source.split('\n').length - 1} lines (${source.length} bytes): ` +
-                `loaded and shown in ${loaded} ms (the pass ${pass.toFixed(1)} ms in the worker); ` +
-                `an edit shown again ${edited[0].toFixed(0)} ms later, of which 300 ms the pause ` +
-                `after the last key`);
+                `loaded and shown in ${times[1][0]} ms (a one-line source: ${times[0][0]} ms), the ` +
+                `pass ${times[1][1].toFixed(1)} ms of it; an edit run and shown again in ` +
+                `${edited[0].toFixed(0)} ms (the pass ${edited[1].toFixed(1)} ms), not counting ` +
+                'the pause of 300 ms that follows the last key');
   } finally {
     await page.close();
   }
@@ -754,7 +800,7 @@ async function test(file, program, dir) {
     }
     for (const part of [interactions, sharing]) {
       try {
-        await part(page, file, program, dir, check);
+        await part(page, file, program, dir, check, report);
       } catch (e) {
         report(part.name, [String(e.stack || e.message || e)]);
       }

@@ -274,15 +274,34 @@ function escapeHtml(text) {
 
 // The text in the pane, its tabs and leading blank in spans that "Tabs and
 // blanks" marks; the spans hold the characters themselves, so the pane's
-// text is the text. The bands that mark lines stay in front of the text.
+// text is the text. It stands in blocks of kBlockLines lines that the
+// browser lays out only when they come into view (each says how tall it
+// is), so that a long text costs no more to show than the part in view. The
+// bands that mark lines stay in front of the text.
+const kBlockLines = 256;
+
 function fillText(pre, text) {
-  if (text.length > kMarkedBytes) {
-    pre.textContent = text;
-  } else {
-    let html = escapeHtml(text).replace(/\t/g, '<span class="tab">\t</span>');
-    if (html.startsWith(' ')) html = '<span class="sp"> </span>' + html.slice(1);
-    pre.innerHTML = html;
+  const marked = text.length <= kMarkedBytes;
+  const blocks = [];
+  for (let start = 0, line = 0; start < text.length; line += kBlockLines) {
+    let end = start;
+    for (let n = 0; n < kBlockLines && end !== -1 && end < text.length; n++) {
+      end = text.indexOf('\n', end);
+      if (end !== -1) end += 1;
+    }
+    if (end === -1) end = text.length;
+    const part = text.slice(start, end);
+    const lines = part.split('\n').length - (part.endsWith('\n') ? 1 : 0);
+    let html = escapeHtml(part);
+    if (marked) {
+      html = html.replace(/\t/g, '<span class="tab">\t</span>');
+      if (start === 0 && html.startsWith(' ')) html = '<span class="sp"> </span>' + html.slice(1);
+    }
+    blocks.push(`<span class="block" style="contain-intrinsic-size: auto ${lines * kLineHeight}px">` +
+                `${html}</span>`);
+    start = end;
   }
+  pre.innerHTML = blocks.join('');
   if (pre === aaPane) pre.prepend(selectedBand, hoverBand);
 }
 
@@ -651,12 +670,16 @@ aaPane.addEventListener('mouseleave', () => {
   showCursor();
 });
 // A click on a line of aa.yy selects its source line (which then marks the
-// lines that line gave); a click that selects text is left alone.
+// lines that line gave); a click that selects text is left alone. A tap on a
+// touch screen only marks it: taking the focus would bring up the keyboard
+// and move the page away.
+const touch = matchMedia('(pointer: coarse)');
 aaPane.addEventListener('click', (event) => {
   if (!getSelection().isCollapsed) return;
   const k = outputLineAt(event);
   if (k < 0) return;
-  goToLine(lastIndex.sourceLine(k));
+  if (!touch.matches) goToLine(lastIndex.sourceLine(k));
+  placeBand(hoverBand, [k, k]);
   highlightSourceOf(k);
   showOrigin(describeOutput(k));
 });
@@ -683,8 +706,9 @@ function showCursor() {
 }
 
 function scrollOutputIntoView([a, b]) {
-  const top = a * kLineHeight;
-  const bottom = (b + 1) * kLineHeight;
+  const padding = parseFloat(getComputedStyle(aaPane).paddingTop) || 0;
+  const top = padding + a * kLineHeight;
+  const bottom = padding + (b + 1) * kLineHeight;
   const view = aaPane.clientHeight - 2 * kLineHeight;
   if (top < aaPane.scrollTop || bottom > aaPane.scrollTop + view) {
     aaPane.scrollTop = Math.max(0, top - Math.max(0, (view - (bottom - top)) / 3));
