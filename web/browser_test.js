@@ -361,7 +361,9 @@ async function interactions(page, file, program, dir, check, report) {
   await waitFor(page, `document.getElementById('origin').textContent.startsWith('aa.yy line 600')`,
                 'the origin of line 600');
   check('far down a long aa.yy, the line pointed at is the one placed',
-        JSON.stringify(await evaluate(page, `(() => {
+        JSON.stringify(await evaluate(page, `(async () => {
+          // A block that came into view is laid out by the next frame.
+          for (let i = 0; i < 2; i++) await new Promise((r) => requestAnimationFrame(r));
           const range = document.caretRangeFromPoint(${at.x}, ${at.y});
           const before = document.createRange();
           before.setStart(document.getElementById('aa-yy'), 0);
