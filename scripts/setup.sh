@@ -14,7 +14,9 @@
 #   bash scripts/setup.sh package  the build set, dpkg-dev (dpkg-shlibdeps finds the
 #                                  .deb's dependencies, dpkg-buildflags gives Debian's
 #                                  hardening flags) and lintian (scripts/package.sh)
-#   bash scripts/setup.sh web      emscripten, with node-acorn for its optimizer
+#   bash scripts/setup.sh web      emscripten, with node-acorn for its optimizer,
+#                                  node and npm (the page's editor, from npm) and
+#                                  mandoc (the manual page as HTML)
 #                                  (scripts/build-web.sh)
 #   bash scripts/setup.sh web-test the web and build sets and chromium
 #                                  (build-web.sh --test and --screenshot)
@@ -91,7 +93,9 @@ install_set() {
       install_missing dpkg-dev lintian
       ;;
     web)
-      install_missing cmake make emscripten node-acorn nodejs
+      install_missing cmake make emscripten node-acorn nodejs mandoc
+      # Debian ships npm apart from node; some builds of node carry their own.
+      command -v npm >/dev/null || install_missing npm
       ;;
     web-test)
       install_set web

@@ -1,142 +1,23 @@
-// The playground tested in a real browser: headless Chromium, driven over
-// its DevTools pipe (no packages needed), loads the built page from disk and
-// each case's source through the page's test hook; what the panes show is
-// compared with what the native program gives for the same source
-// ("macro_30 -o - NAME": standard output is aa.yy's bytes, standard error
-// the diagnostics, and its exit status; "macro_30 -o /dev/null -l - NAME":
-// the listing).
+// The playground tested in a real browser: headless Chromium (see
+// chromium.js) loads the built page from disk and each case's source through
+// the page's test hook; what the panes show is compared with what the native
+// program gives for the same bytes ("macro_30 -o - NAME": standard output is
+// aa.yy's bytes, standard error the diagnostics, and its exit status;
+// "macro_30 -o /dev/null -l - NAME": the listing). Then what a person does
+// with the page: the editor, files, Stop, Share, the panes at a phone's
+// size, dark mode and the contrast of every text.
 //
 //   node web/browser_test.js PAGE.html NATIVE_MACRO_30 EXAMPLES_DIR
-//   node web/browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE]
+//   node web/browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE [WxH [dark]]]
+//   node web/browser_test.js PAGE.html --measure    the time of a 10^4-line source's run
 'use strict';
 
-const {spawn, spawnSync} = require('child_process');
+const {spawnSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-
-const kWaitMs = 20000;
-
-// ---- Chromium over --remote-debugging-pipe: JSON messages ended by NUL,
-// written to its fd 3 and read from its fd 4.
-
-async function launch(width, height) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-chromium-'));
-  const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--hide-scrollbars', `--window-size=${width},${height}`, `--user-data-dir=${profile}`,
-    '--remote-debugging-pipe',
-  ];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const chromium = spawn(process.env.CHROMIUM || 'chromium', [...args, 'about:blank'],
-                         {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
-  let log = '';
-  chromium.stderr.on('data', (d) => {
-    log = (log + d).slice(-4000);
-  });
-  const pending = new Map();
-  const listeners = new Set();
-  let buffer = Buffer.alloc(0);
-  let lastId = 0;
-  chromium.stdio[4].on('data', (data) => {
-    buffer = Buffer.concat([buffer, data]);
-    for (let end = buffer.indexOf(0); end !== -1; end = buffer.indexOf(0)) {
-      const message = JSON.parse(buffer.subarray(0, end).toString());
-      buffer = buffer.subarray(end + 1);
-      if (message.id && pending.has(message.id)) {
-        pending.get(message.id)(message);
-        pending.delete(message.id);
-      } else {
-        for (const listener of listeners) listener(message);
-      }
-    }
-  });
-  const exited = new Promise((resolve) => chromium.on('exit', resolve));
-
-  function send(method, params = {}, sessionId = undefined) {
-    const id = ++lastId;
-    const message = {id, method, params};
-    if (sessionId) message.sessionId = sessionId;
-    return new Promise((resolve, reject) => {
-      pending.set(id, (answer) => {
-        if (answer.error) {
-          reject(new Error(`${method}: ${answer.error.message}`));
-        } else {
-          resolve(answer.result);
-        }
-      });
-      chromium.stdio[3].write(JSON.stringify(message) + '\0');
-    });
-  }
-
-  const target = await send('Target.createTarget', {url: 'about:blank'});
-  const {sessionId} = await send('Target.attachToTarget', {targetId: target.targetId, flatten: true});
-  await send('Page.enable', {}, sessionId);
-  await send('Runtime.enable', {}, sessionId);
-  await send('Emulation.setDeviceMetricsOverride',
-             {width, height, deviceScaleFactor: 1, mobile: false}, sessionId);
-  const errors = [];
-  listeners.add((m) => {
-    if (m.method === 'Runtime.exceptionThrown') {
-      errors.push(m.params.exceptionDetails.exception?.description ||
-                  m.params.exceptionDetails.text);
-    }
-  });
-
-  return {
-    send: (method, params) => send(method, params, sessionId),
-    browser: (method, params) => send(method, params),
-    listeners,
-    errors,
-    async close() {
-      try {
-        await send('Browser.close');
-      } catch (e) {
-        chromium.kill();
-      }
-      await exited;
-      fs.rmSync(profile, {recursive: true, force: true});
-    },
-    log: () => log,
-  };
-}
-
-// Evaluates an expression in the page (awaiting a promise) and gives its value.
-async function evaluate(page, expression) {
-  const answer = await page.send('Runtime.evaluate',
-                                 {expression, awaitPromise: true, returnByValue: true});
-  if (answer.exceptionDetails) {
-    throw new Error(answer.exceptionDetails.exception?.description ||
-                    answer.exceptionDetails.text);
-  }
-  return answer.result.value;
-}
-
-async function waitFor(page, expression, what) {
-  const end = Date.now() + kWaitMs;
-  for (;;) {
-    const value = await evaluate(page, expression);
-    if (value) return value;
-    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-}
-
-async function open(page, url) {
-  let loaded;
-  const load = new Promise((resolve) => {
-    loaded = (m) => {
-      if (m.method === 'Page.loadEventFired') resolve();
-    };
-    page.listeners.add(loaded);
-  });
-  await page.send('Page.navigate', {url});
-  await Promise.race([load, new Promise((resolve) => setTimeout(resolve, kWaitMs))]);
-  page.listeners.delete(loaded);
-  await waitFor(page, 'document.readyState === "complete" && window.m30Playground !== undefined',
-                'the page');
-}
+const {launch, evaluate, waitFor, open, reload, pressKey, centreOf, mouse, click, sleep, kWaitMs} =
+    require('./chromium.js');
 
 async function waitForRuns(page, count) {
   await waitFor(page, `Number(document.body.dataset.runs || 0) >= ${count}`, 'a run');
@@ -161,18 +42,19 @@ function pageUrl(page, query, source) {
   return 'file://' + path.resolve(page) + '?' + query + hash;
 }
 
-// ---- The native program on the same source
+// ---- The native program on the same bytes
 
-function native(program, name, source) {
+function native(program, name, source, warnings = true) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-native-'));
   try {
     fs.writeFileSync(path.join(dir, name), source);
-    const run = spawnSync(program, ['-o', '-', name], {cwd: dir});
+    const options = warnings ? [] : ['-w'];
+    const run = spawnSync(program, [...options, '-o', '-', name], {cwd: dir, maxBuffer: 1 << 30});
     if (run.error) throw run.error;
-    const listing = spawnSync(program, ['-o', '/dev/null', '-l', '-', name], {cwd: dir});
+    const listing = spawnSync(program, [...options, '-o', '/dev/null', '-l', '-', name],
+                              {cwd: dir, maxBuffer: 1 << 30});
     if (listing.error) throw listing.error;
-    return {stdout: run.stdout, stderr: run.stderr.toString('utf8'), status: run.status,
-            listing: listing.stdout.toString('utf8')};
+    return {stdout: run.stdout, stderr: run.stderr, status: run.status, listing: listing.stdout};
   } finally {
     fs.rmSync(dir, {recursive: true, force: true});
   }
@@ -208,29 +90,52 @@ function lines(text) {
   return text === '' ? [] : text.replace(/\n$/, '').split('\n');
 }
 
+// Windows-1252's characters for the bytes 0x80 to 0x9F (the others are
+// Latin-1's), as the WHATWG encoding standard maps them; node's own decoder
+// of that name reads the bytes as Latin-1.
+const kCodePage80 = [
+  0x20AC, 0x81, 0x201A, 0x192, 0x201E, 0x2026, 0x2020, 0x2021, 0x2C6, 0x2030, 0x160, 0x2039, 0x152,
+  0x8D, 0x17D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x2DC, 0x2122,
+  0x161, 0x203A, 0x153, 0x9D, 0x17E, 0x178,
+];
+
+// The bytes as the page shows them: in the source's encoding, a byte that is
+// no part of a UTF-8 character as U+FFFD.
+function decode(bytes, encoding) {
+  if (encoding === 'windows-1252') {
+    return [...bytes].map((b) => String.fromCharCode(b >= 0x80 && b < 0xA0 ? kCodePage80[b - 0x80] : b))
+        .join('');
+  }
+  return new TextDecoder(encoding, {ignoreBOM: true}).decode(bytes);
+}
+
+// Where two texts part: the first place they differ, with a little of each.
+function firstDifference(what, shown, wanted, against) {
+  let at = 0;
+  while (at < shown.length && shown[at] === wanted[at]) at += 1;
+  const around = (t) => JSON.stringify(t.slice(Math.max(0, at - 40), at + 40));
+  return `${what} differs at ${at}: ${around(shown)}, ${against} ${around(wanted)}`;
+}
+
 // The differences between what the page shows and what the native program
 // gives, as a list of problems (empty when they agree).
-function compare(shown, expected) {
+function compare(shown, expected, encoding = 'utf-8') {
   const problems = [];
-  const nativeText = expected.stdout.toString('latin1');
-  const wantAa = expected.status === 0 ? Buffer.from(nativeText.replace(/\r\n/g, '\n'), 'latin1')
-                                              .toString('utf8')
-                                       : '';
-  if (shown.aa !== wantAa) {
-    problems.push(`aa.yy pane ${JSON.stringify(shown.aa)}, native ${JSON.stringify(wantAa)}`);
-  }
+  const lf = Buffer.from(expected.stdout.toString('latin1').replace(/\r\n/g, '\n'), 'latin1');
+  const wantAa = expected.status === 0 ? decode(lf, encoding) : '';
+  if (shown.aa !== wantAa) problems.push(firstDifference('aa.yy pane', shown.aa, wantAa, 'native'));
   const wantDownload = expected.status === 0 ? expected.stdout.toString('base64') : null;
   if (shown.download !== wantDownload) {
-    problems.push(`download ${shown.download}, native ${wantDownload}`);
+    problems.push(firstDifference('download', String(shown.download), String(wantDownload), 'native'));
   }
-  const wantMessages = lines(expected.stderr);
+  const wantMessages = lines(decode(expected.stderr, encoding));
   if (JSON.stringify(shown.messages) !== JSON.stringify(wantMessages)) {
     problems.push(`diagnostics ${JSON.stringify(shown.messages)}, native standard error ` +
                   JSON.stringify(wantMessages));
   }
-  if (shown.listing !== expected.listing) {
-    problems.push(`listing pane ${JSON.stringify(shown.listing)}, native -l - ` +
-                  JSON.stringify(expected.listing));
+  const wantListing = decode(expected.listing, encoding);
+  if (shown.listing !== wantListing) {
+    problems.push(firstDifference('listing pane', shown.listing, wantListing, 'native -l -'));
   }
   if (!shown.status.endsWith('exit ' + expected.status)) {
     problems.push(`status "${shown.status}", native exit status ${expected.status}`);
@@ -242,21 +147,83 @@ function compare(shown, expected) {
   return problems;
 }
 
-// ---- The interactions: a click on a diagnostic, keys, typing, the download
+// ---- Helpers for the interactions
 
-async function selection(page) {
-  return evaluate(page, `(() => { const e = document.getElementById('editor');
-      return e.value.slice(e.selectionStart, e.selectionEnd); })()`);
+const selection = (page) => evaluate(page, 'window.m30Playground.selected()');
+const text = (page, selector) =>
+    evaluate(page, `(document.querySelector(${JSON.stringify(selector)}) || {}).textContent`);
+
+// Replaces the editor's text as typing would.
+async function typeOver(page, source) {
+  await evaluate(page, `window.m30Playground.select(0, window.m30Playground.text().length)`);
+  await page.send('Input.insertText', {text: source});
 }
 
-async function pressKey(page, key, code, keyCode, modifiers = 0) {
-  for (const type of ['rawKeyDown', 'keyUp']) {
-    await page.send('Input.dispatchKeyEvent',
-                    {type, key, code, windowsVirtualKeyCode: keyCode, modifiers});
+async function typeAtEnd(page, source) {
+  await evaluate(page, `(() => { const n = window.m30Playground.text().length;
+      window.m30Playground.select(n, n); })()`);
+  await page.send('Input.insertText', {text: source});
+}
+
+// Puts the file in the page's Open... input, as choosing it would.
+async function openFile(page, file) {
+  const {root} = await page.send('DOM.getDocument', {});
+  const {nodeId} = await page.send('DOM.querySelector', {nodeId: root.nodeId, selector: '#open-file'});
+  await page.send('DOM.setFileInputFiles', {nodeId, files: [file]});
+}
+
+// The bytes the page saves when the expression runs (a click on a button):
+// base64, or null when nothing was saved.
+async function saved(page, expression, name) {
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-downloads-'));
+  let listener;
+  try {
+    await page.browser('Browser.setDownloadBehavior',
+                       {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
+    const done = new Promise((resolve) => {
+      listener = (m) => {
+        if (m.method === 'Browser.downloadProgress' && m.params.state !== 'inProgress') resolve(m);
+      };
+      page.listeners.add(listener);
+    });
+    await evaluate(page, expression);
+    const event = await Promise.race([done, sleep(kWaitMs).then(() => null)]);
+    const file = path.join(downloads, name);
+    return event && fs.existsSync(file) ? fs.readFileSync(file).toString('base64') : null;
+  } finally {
+    page.listeners.delete(listener);
+    fs.rmSync(downloads, {recursive: true, force: true});
   }
 }
 
-async function interactions(page, file, program, dir, check) {
+// The centre of aa.yy's line k (from 0), scrolled into view.
+async function outputLine(page, k) {
+  return evaluate(page, `(() => {
+    const pre = document.getElementById('aa-yy');
+    pre.scrollTop = Math.max(0, ${k} * 20 - 40);
+    const r = pre.getBoundingClientRect();
+    const top = parseFloat(getComputedStyle(pre).paddingTop);
+    return {x: r.left + 60, y: r.top + top + ${k} * 20 + 10 - pre.scrollTop};
+  })()`);
+}
+
+// The text of the elements the selector finds.
+const texts = (page, selector) => evaluate(
+    page, `[...document.querySelectorAll(${JSON.stringify(selector)})].map((e) => e.textContent)`);
+
+// A runaway source: a call that would replay lines towards the bound of
+// 2^28 nodes, for a run long enough to stop.
+function runawaySource() {
+  let runaway = '';
+  for (let level = 1, callee = 'E'; level <= 15; callee = 'M' + level, level++) {
+    runaway += `macro M${level}\n` + `${callee}\n`.repeat(4) + `mend M${level}\n`;
+  }
+  return 'macro E\nmend E\n' + runaway + '.code\nM15\n';
+}
+
+// ---- The interactions at the desk: 1366x900
+
+async function interactions(page, file, program, dir, check, report) {
   // A click on a diagnostic selects its line in the editor.
   const errors = fs.readFileSync(path.join(dir, 'errors.asm'), 'utf8');
   await open(page, pageUrl(file, 'test=1&name=errors.asm', errors));
@@ -296,106 +263,501 @@ async function interactions(page, file, program, dir, check) {
   await pressKey(page, 'F8', 'F8', 119, 8);
   check('Shift+F8 selects the previous one', await selection(page), line33);
 
+  // The page works from disk alone: it asks for nothing from anywhere.
+  const asked = [];
+  const listener = (m) => {
+    if (m.method === 'Network.requestWillBeSent' && !/^(file|blob|data):/.test(m.params.request.url)) {
+      asked.push(m.params.request.url);
+    }
+  };
+  page.listeners.add(listener);
+  await page.send('Network.enable', {});
+  await open(page, 'file://' + path.resolve(file) + '?example=library.asm');
+  await waitForRuns(page, 1);
+  await page.send('Network.disable', {});
+  page.listeners.delete(listener);
+  report('the page fetches nothing', asked);
+
   // After a cut line the pass's line numbers run ahead of the editor's: the
   // click still lands on the line the message means.
   const cutSource = extraCases().find((c) => c.name === 'cut.asm').source;
   await open(page, pageUrl(file, 'test=1&name=cut.asm', cutSource));
   await waitForRuns(page, 1);
-  const texts = await evaluate(
-      page, `[...document.querySelectorAll('#diagnostics button.goto')].map((b) => b.textContent)`);
-  const last = texts.length - 1;
+  const buttons = await texts(page, '#diagnostics button.goto');
+  const last = buttons.length - 1;
   await evaluate(page, `document.querySelectorAll('#diagnostics button.goto')[${last}].click()`);
   check('a click after a cut line selects the right line', await selection(page), 'done:');
-  check('the message tells the editor\'s line', /\(editor line 4\)$/.test(texts[last]), true);
+  check('the message tells the editor\'s line', /\(editor line 4\)$/.test(buttons[last]), true);
 
-  // Typing runs the new source after a pause.
+  // Each diagnostic is marked in the text: the name it quotes, else its
+  // line; its message shows when the pointer rests on it.
+  await open(page, pageUrl(file, 'test=1&name=marks.asm', '.code\ndone:\ndone:\nSTOP ; halt\n'));
+  await waitForRuns(page, 1);
+  check('an error underlines the name it is about', JSON.stringify(await texts(page, '.cm-lintRange-error')),
+        '["done"]');
+  check('a warning underlines what it is about', JSON.stringify(await texts(page, '.cm-lintRange-warning')),
+        '[";"]');
+  await mouse(page, 'mouseMoved', await centreOf(page, '.cm-lintRange-error'));
+  await waitFor(page, `document.querySelector('.cm-tooltip-lint') !== null`, 'the tooltip');
+  check('the message shows on hover', await text(page, '.cm-tooltip-lint'),
+        'error: label \'done\' is already placed at line 2 [13]');
+  await mouse(page, 'mouseMoved', {x: 5, y: 5});
+
+  // The source is coloured by what each field is.
+  await open(page, pageUrl(file, 'test=1&name=colours.asm',
+                           'macro M p\nLOAD #1 ; first\nmend M\n.code\nhere:\nM 12\n'));
+  await waitForRuns(page, 1);
+  const colours = await evaluate(page, `Object.fromEntries(['meta', 'macroName', 'keyword', 'atom',
+      'comment', 'labelName', 'number'].map((c) => [c, [...document.querySelectorAll('.tok-' + c)]
+      .map((e) => e.textContent).join(' ')]))`);
+  check('the source is coloured field by field', JSON.stringify(colours), JSON.stringify({
+    meta: 'macro mend .code', macroName: 'M M M', keyword: 'LOAD', atom: '#1', comment: '; first',
+    labelName: 'here:', number: '12',
+  }));
+
+  // Typing runs the new source after a pause; Ctrl+Z takes it back.
   await open(page, pageUrl(file, 'test=1&name=typed.asm', '.code\n'));
   await waitForRuns(page, 1);
-  await evaluate(page, `(() => { const e = document.getElementById('editor'); e.focus();
-      e.setSelectionRange(e.value.length, e.value.length); })()`);
   const typed = 'LOAD\tx\nSTOP ; halt\n';
-  await page.send('Input.insertText', {text: typed});
+  await typeAtEnd(page, typed);
   await waitForRuns(page, 2);
   const shown = await evaluate(page, kReadPage);
-  const problems = compare(shown, native(program, 'typed.asm', '.code\n' + typed));
-  check('typing runs the source again', problems.join('; '), '');
+  check('typing runs the source again',
+        compare(shown, native(program, 'typed.asm', '.code\n' + typed)).join('; '), '');
   // Tab types a tab character in the editor.
   await pressKey(page, 'Tab', 'Tab', 9);
-  check('Tab types a tab', await evaluate(page, `document.getElementById('editor').value.endsWith('\\t')`),
+  check('Tab types a tab', await evaluate(page, `window.m30Playground.text().endsWith('\\t')`), true);
+  await pressKey(page, 'z', 'KeyZ', 90, 2);
+  check('Ctrl+Z undoes the tab', await evaluate(page, 'window.m30Playground.text()'), '.code\n' + typed);
+  await pressKey(page, 'f', 'KeyF', 70, 2);
+  check('Ctrl+F opens the search', await evaluate(page, `document.querySelector('.cm-search') !== null`),
         true);
 
-  // Open... reads a file from disk; its carriage returns, even a lone one,
-  // are dropped as the pass drops them.
+  // Where a line came from: a line of aa.yy and its source line, both ways.
+  const incr = 'macro INCR v\nLOAD v\nADD one\nmend INCR\n.code\nINCR a\nSTOP\n';
+  await open(page, pageUrl(file, 'test=1&name=incr.asm', incr));
+  await waitForRuns(page, 1);
+  await mouse(page, 'mouseMoved', await outputLine(page, 2));
+  await waitFor(page, `document.querySelector('.cm-from-origin') !== null`, 'the source line marked');
+  check('pointing at a line of aa.yy marks its source line (an expansion: the call)',
+        JSON.stringify([await text(page, '.cm-from-origin'), await text(page, '#origin')]),
+        JSON.stringify(['INCR a', 'aa.yy line 3 comes from source line 6.']));
+  await click(page, await outputLine(page, 3));
+  check('a click on a line of aa.yy selects its source line', await selection(page), 'STOP');
+  await evaluate(page, `window.m30Playground.select(${incr.indexOf('INCR a')}, ${incr.indexOf('INCR a')})`);
+  await mouse(page, 'mouseMoved', {x: 5, y: 5});
+  await waitFor(page, `document.getElementById('origin').textContent.startsWith('Source line 6')`,
+                'the lines of line 6');
+  check('a source line marks the lines of aa.yy it gave',
+        JSON.stringify(await evaluate(page, `(() => { const b = document.querySelector('.band.selected');
+            return [b.hidden, b.style.top, b.style.height,
+                    document.getElementById('origin').textContent]; })()`)),
+        JSON.stringify([false, '28px', '40px', 'Source line 6 gave aa.yy lines 2–3.']));
+
+  // Far down a long aa.yy (the pane lays it out in blocks), the line under
+  // the pointer is still the one whose source line is marked.
+  let long = '.code\n';
+  for (let i = 2; i <= 700; i++) long += `LOAD x${i}\n`;
+  await open(page, pageUrl(file, 'test=1&name=long.asm', long));
+  await waitForRuns(page, 1);
+  const at = await outputLine(page, 599);
+  await mouse(page, 'mouseMoved', at);
+  await waitFor(page, `document.getElementById('origin').textContent.startsWith('aa.yy line 600')`,
+                'the origin of line 600');
+  check('far down a long aa.yy, the line pointed at is the one placed',
+        JSON.stringify(await evaluate(page, `(async () => {
+          // A block that came into view is laid out by the next frame.
+          for (let i = 0; i < 2; i++) await new Promise((r) => requestAnimationFrame(r));
+          const range = document.caretRangeFromPoint(${at.x}, ${at.y});
+          const before = document.createRange();
+          before.setStart(document.getElementById('aa-yy'), 0);
+          before.setEnd(range.startContainer, range.startOffset);
+          const text = document.getElementById('aa-yy').textContent;
+          const offset = before.toString().length;
+          const from = text.lastIndexOf('\\n', offset - 1) + 1;
+          return [text.slice(from, text.indexOf('\\n', offset)),
+                  document.getElementById('origin').textContent];
+        })()`)),
+        JSON.stringify(['LOAD\t\tx600', 'aa.yy line 600 comes from source line 600.']));
+
+  // Open... reads a file as its bytes: the run is the native program's on
+  // the same bytes, and Save source gives them back unchanged. Latin-1 (not
+  // UTF-8, shown as Windows-1252 and said so), CRLF line ends, and carriage
+  // returns outside line ends.
   const files = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-open-'));
   try {
-    const crlf = '.code\r\nLOAD\ta\r\nLO\rAD b\r\ndone:\r\ndone:\r\n';
-    fs.writeFileSync(path.join(files, 'crlf.asm'), crlf, 'latin1');
-    await open(page, pageUrl(file, 'test=1&name=before.asm', '.code\n'));
-    await waitForRuns(page, 1);
-    const {root} = await page.send('DOM.getDocument', {});
-    const {nodeId} = await page.send('DOM.querySelector', {nodeId: root.nodeId, selector: '#open-file'});
-    await page.send('DOM.setFileInputFiles', {nodeId, files: [path.join(files, 'crlf.asm')]});
-    await waitForRuns(page, 2);
-    check('Open... runs the file as the program does',
-          compare(await evaluate(page, kReadPage), native(program, 'crlf.asm', crlf)).join('; '), '');
+    const sources = [
+      {what: 'a Latin-1 file', name: 'latin1.asm', encoding: 'windows-1252',
+       bytes: Buffer.from('; caf\xe9 \xa9 \x80 na\xefve\r\n.code\r\nLOAD caf\xe9\r\nSTOP\r\n', 'latin1'),
+       note: /not UTF-8.*Windows-1252/, badge: 'Windows-1252 · CRLF'},
+      {what: 'a CRLF file', name: 'crlf.asm', encoding: 'utf-8',
+       bytes: Buffer.from('.code\r\nLOAD\ta\r\nLOAD\tb\r\ndone:\r\ndone:\r\n', 'latin1'),
+       note: null, badge: 'UTF-8 · CRLF'},
+      {what: 'a file with lone carriage returns', name: 'cr.asm', encoding: 'utf-8',
+       bytes: Buffer.from('.code\r\nLOAD\ta\r\nLO\rAD b\r\ndone:\n', 'latin1'),
+       note: /carriage returns/, badge: 'UTF-8 · mixed line ends'},
+    ];
+    for (const s of sources) {
+      fs.writeFileSync(path.join(files, s.name), s.bytes);
+      await open(page, pageUrl(file, 'test=1&name=before.asm', '.code\n'));
+      await waitForRuns(page, 1);
+      await openFile(page, path.join(files, s.name));
+      await waitForRuns(page, 2);
+      const problems = compare(await evaluate(page, kReadPage), native(program, s.name, s.bytes),
+                               s.encoding);
+      const note = await evaluate(page, `(() => { const n = document.getElementById('source-note');
+          return n.hidden ? '' : n.textContent; })()`);
+      if (s.note ? !s.note.test(note) : note !== '') problems.push(`the note says "${note}"`);
+      const badge = await text(page, '#encoding');
+      if (badge !== s.badge) problems.push(`the badge says "${badge}"`);
+      check(`Open... runs ${s.what} as the program does`, problems.join('; '), '');
+      check(`Save source gives ${s.what} back byte for byte`,
+            await saved(page, `document.getElementById('save-source').click()`, s.name),
+            s.bytes.toString('base64'));
+    }
   } finally {
     fs.rmSync(files, {recursive: true, force: true});
   }
 
-  // A run that goes on for long (here towards the bound of 2^28 replayed
-  // lines) can be stopped; the page then runs the next source as before.
-  let runaway = '';
-  for (let level = 1, callee = 'E'; level <= 15; callee = 'M' + level, level++) {
-    runaway += `macro M${level}\n` + `${callee}\n`.repeat(4) + `mend M${level}\n`;
-  }
-  runaway = 'macro E\nmend E\n' + runaway + '.code\nM15\n';
-  await open(page, pageUrl(file, 'test=1&name=runaway.asm', runaway));
-  await waitFor(page, `!document.getElementById('stop').hidden`, 'the Stop button');
-  await evaluate(page, `document.getElementById('stop').click()`);
-  check('Stop ends a long run', await evaluate(page, `document.getElementById('status').textContent`),
-        'Stopped');
-  await evaluate(page, `(() => { const e = document.getElementById('editor'); e.focus(); e.select(); })()`);
-  await page.send('Input.insertText', {text: '.code\nLOAD a\n'});
+  // While a long run goes on, the last source's output is marked as such and
+  // cannot be downloaded; after Stop nothing of it stays, the focus stays on
+  // the button, and Download does not start the run again.
+  const count = fs.readFileSync(path.join(dir, 'count.asm'), 'utf8');
+  await open(page, pageUrl(file, 'test=1&name=count.asm', count));
   await waitForRuns(page, 1);
+  await typeOver(page, runawaySource());
+  await waitFor(page, `document.getElementById('run').textContent === 'Stop'`, 'the Stop button');
+  check('while a long run goes on, the last output is marked old and Download is off',
+        JSON.stringify(await evaluate(page, `[document.getElementById('status').textContent,
+            document.getElementById('download').disabled,
+            document.getElementById('out-pane').classList.contains('stale')]`)),
+        JSON.stringify(['Running…', true, true]));
+  await click(page, await centreOf(page, '#run'));
+  check('Stop ends a long run and clears the panes',
+        JSON.stringify(await evaluate(page, `[document.getElementById('status').textContent,
+            document.getElementById('aa-yy').textContent, document.getElementById('download').disabled,
+            document.querySelectorAll('.cm-lintRange').length]`)),
+        JSON.stringify(['Stopped', '', true, 0]));
+  check('the focus stays on the button after Stop',
+        await evaluate(page, `document.activeElement.id + ' ' + document.activeElement.textContent`),
+        'run Run');
+  const afterStop = await evaluate(page, `window.m30Playground.aaYyBytes().then((b) =>
+      [b, window.m30Playground.busy(), document.getElementById('status').textContent])`);
+  await pressKey(page, 'S', 'KeyS', 83, 2 | 8);
+  check('Download after Stop does not run the source again',
+        JSON.stringify([...afterStop, await evaluate(page, 'window.m30Playground.busy()')]),
+        JSON.stringify([null, false, 'Stopped', false]));
+  await typeOver(page, '.code\nLOAD a\n');
+  await waitForRuns(page, 2);
   check('after a stop the next source runs',
-        compare(await evaluate(page, kReadPage), native(program, 'runaway.asm', '.code\nLOAD a\n'))
+        compare(await evaluate(page, kReadPage), native(program, 'count.asm', '.code\nLOAD a\n'))
             .join('; '),
         '');
 
   // The download button saves aa.yy's bytes as the native program writes them.
-  const count = fs.readFileSync(path.join(dir, 'count.asm'), 'utf8');
   await open(page, pageUrl(file, 'test=1&name=count.asm', count));
   await waitForRuns(page, 1);
-  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-downloads-'));
-  try {
-    await page.browser('Browser.setDownloadBehavior',
-                       {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
-    const done = new Promise((resolve) => {
-      page.listeners.add((m) => {
-        if (m.method === 'Browser.downloadProgress' && m.params.state !== 'inProgress') resolve(m);
-      });
-    });
-    await evaluate(page, `document.getElementById('download').click()`);
-    const event = await Promise.race([done, new Promise((r) => setTimeout(() => r(null), kWaitMs))]);
-    const saved = path.join(downloads, 'aa.yy');
-    const bytes = event && fs.existsSync(saved) ? fs.readFileSync(saved).toString('base64') : null;
-    check('the download button saves aa.yy with CRLF line ends', bytes,
-          native(program, 'count.asm', count).stdout.toString('base64'));
-  } finally {
-    fs.rmSync(downloads, {recursive: true, force: true});
+  check('the download button saves aa.yy with CRLF line ends',
+        await saved(page, `document.getElementById('download').click()`, 'aa.yy'),
+        native(program, 'count.asm', count).stdout.toString('base64'));
+
+  // A text larger than the pane shows: the badge and the note count the
+  // whole of aa.yy, as the download has it.
+  let large = 'macro E\nLOAD x\nmend E\n';
+  for (let level = 1, callee = 'E'; level <= 5; callee = 'M' + level, level++) {
+    large += `macro M${level}\n` + `${callee}\n`.repeat(16) + `mend M${level}\n`;
+  }
+  large += '.code\nM5\n';
+  await open(page, pageUrl(file, 'test=1&name=large.asm', large));
+  await waitForRuns(page, 1);
+  const big = native(program, 'large.asm', large).stdout;
+  const bigLines = big.toString('latin1').split('\r\n').length - 1;
+  const said = await evaluate(page, `window.m30Playground.aaYyBytes().then((b) =>
+      [document.getElementById('status').textContent, document.getElementById('aa-note').textContent,
+       b.length])`);
+  check('a large aa.yy: the badge, the note and the download agree with the program',
+        JSON.stringify(said), JSON.stringify([
+          `aa.yy: ${bigLines.toLocaleString('en-US')} lines · exit 0`,
+          `Showing the first ${(await evaluate(page, `document.getElementById('aa-yy').textContent
+              .split('\\n').length - 1`)).toLocaleString('en-US')} of ` +
+              `${bigLines.toLocaleString('en-US')} lines; Download aa.yy saves all of them ` +
+              `(${(big.length / (1024 * 1024)).toFixed(1)} MB).`,
+          big.length,
+        ]));
+
+  // Copy puts aa.yy's text on the clipboard.
+  await open(page, pageUrl(file, 'test=1&name=count.asm', count));
+  await waitForRuns(page, 1);
+  await click(page, await centreOf(page, '#copy'));
+  await waitFor(page, `!document.getElementById('share-note').hidden`, 'the word after Copy');
+  check('Copy copies aa.yy', await evaluate(page, 'navigator.clipboard.readText()'),
+        native(program, 'count.asm', count).stdout.toString('utf8').replace(/\r\n/g, '\n'));
+
+  // The version of the program and its manual page.
+  const projectVersion = /project\s*\(\s*macro_30\s+VERSION\s+([0-9.]+)/.exec(
+      fs.readFileSync(path.join(__dirname, '..', 'CMakeLists.txt'), 'utf8'))[1];
+  check('the page shows the program\'s version', await text(page, '#version'), projectVersion);
+  check('the manual page opens from the page',
+        await evaluate(page, `fetch(document.getElementById('manual').href).then((r) => r.text())
+            .then((t) => t.includes('MACRO_30(1)') && t.includes('macro_30 ${projectVersion}') &&
+                         t.includes('COMMAND-LINE MODE'))`),
+        true);
+
+  // The panes resize: the separator moves with the keys and the pointer.
+  const width = () => evaluate(page, `document.querySelector('.left').getBoundingClientRect().width`);
+  const before = await width();
+  await evaluate(page, `document.getElementById('split-columns').focus()`);
+  await pressKey(page, 'ArrowRight', 'ArrowRight', 39);
+  const byKey = await width();
+  const handle = await centreOf(page, '#split-columns');
+  await mouse(page, 'mousePressed', handle);
+  await mouse(page, 'mouseMoved', {x: handle.x - 200, y: handle.y}, true);
+  await mouse(page, 'mouseReleased', {x: handle.x - 200, y: handle.y});
+  const byPointer = await width();
+  check('the panes resize by key and by pointer',
+        JSON.stringify([Math.round(byKey - before), Math.abs(byPointer - (byKey - 200)) <= 2]),
+        JSON.stringify([24, true]));
+}
+
+// ---- Share, and what stays across reloads (the page outside its test hook)
+
+async function sharing(page, file, program, dir, check, report) {
+  const source = '; shared \u00e9\n.code\nLOAD a ; loaded\nSTOP\n';
+  await open(page, pageUrl(file, 'test=1&warnings=0&name=shared.asm', source));
+  await waitForRuns(page, 1);
+  await evaluate(page, `document.getElementById('share').click()`);
+  const link = await waitFor(page, 'window.m30Playground.lastLink', 'the link');
+  check('Share copies the link', await evaluate(page, 'navigator.clipboard.readText()'), link);
+  const plain = 'file://' + path.resolve(file);
+  check('the link holds the source in its fragment, compressed',
+        link.startsWith(plain + '#') && /[#&]z=/.test(link), true);
+
+  await open(page, link);
+  await waitForRuns(page, 1);
+  const problems = compare(await evaluate(page, kReadPage), native(program, 'shared.asm', source, false));
+  const state = await evaluate(page, `[window.m30Playground.text(), document.getElementById('name').value,
+      document.getElementById('warnings').checked]`);
+  if (JSON.stringify(state) !== JSON.stringify([source, 'shared.asm', false])) {
+    problems.push('the page holds ' + JSON.stringify(state));
+  }
+  check('opening a share link loads its source, name and choices', problems.join('; '), '');
+
+  // A first visit shows the hint; once read, it stays away.
+  check('the first visit shows the hint', await evaluate(page, `!document.getElementById('hint').hidden`),
+        true);
+  await evaluate(page, `document.getElementById('hint-close').click()`);
+
+  // An edit, then a reload: the edited source and the choices come back.
+  await typeAtEnd(page, 'WRITE a\n');
+  await waitForRuns(page, 2);
+  check('an edit takes the source out of the address bar', await evaluate(page, 'location.hash'), '');
+  await reload(page);
+  await waitForRuns(page, 1);
+  check('the source and the choices stay across a reload',
+        JSON.stringify(await evaluate(page, `[window.m30Playground.text(),
+            document.getElementById('name').value, document.getElementById('warnings').checked,
+            document.getElementById('hint').hidden]`)),
+        JSON.stringify([source + 'WRITE a\n', 'shared.asm', false, true]));
+}
+
+// ---- The panes at the size of a phone and of a tablet
+
+// Each control, scrolled into view, lies within the width and is what a
+// pointer at its centre reaches: not cut, not covered. Gives the problems.
+const kLayoutCheck = `(async () => {
+  const problems = [];
+  const width = document.documentElement.clientWidth;
+  if (document.documentElement.scrollWidth > width) {
+    problems.push('the page is wider than the screen: ' + document.documentElement.scrollWidth);
+  }
+  const controls = ['#example', '#open', '#save-source', '#download', '#share', '#status', '#manual',
+      '#name', '#run', '#source-pane .cm-editor', '#diag-title', '#warnings', '#diagnostics li',
+      '#tab-aa', '#tab-listing', '#show-blanks', '#copy', '#aa-yy', '#keys span:last-child'];
+  for (const selector of controls) {
+    const e = document.querySelector(selector);
+    if (!e) { problems.push(selector + ' is missing'); continue; }
+    e.scrollIntoView({block: 'center', inline: 'nearest'});
+    await new Promise((r) => requestAnimationFrame(r));
+    const r = e.getBoundingClientRect();
+    if (r.width === 0 || r.height === 0) { problems.push(selector + ' is not shown'); continue; }
+    if (r.left < 0 || r.right > width + 0.5) problems.push(selector + ' is cut: ' + r.left + '..' + r.right);
+    const x = Math.min(Math.max(r.left + r.width / 2, 1), width - 1);
+    const y = Math.min(Math.max(r.top, 0) + Math.min(r.height / 2, 10), innerHeight - 1);
+    const hit = document.elementFromPoint(x, y);
+    if (!hit || !(e.contains(hit) || hit.contains(e) || hit.closest('label')?.contains(e))) {
+      problems.push(selector + ' is covered by ' + (hit ? hit.tagName + '#' + hit.id + '.' + hit.className : 'nothing'));
+    }
+  }
+  for (const tab of document.querySelectorAll('[role="tab"]')) {
+    const lineHeight = parseFloat(getComputedStyle(tab).lineHeight);
+    if (tab.getBoundingClientRect().height > 2.2 * lineHeight) problems.push(tab.id + ' wraps');
+  }
+  window.scrollTo(0, 0);
+  return problems;
+})()`;
+
+// ---- Contrast: every text shown against what is behind it, and the
+// colours of the marks that stand behind text (WCAG 2: 4.5:1).
+const kContrastCheck = `(() => {
+  const parse = (c) => { const m = c.match(/[\\d.]+/g).map(Number); return [m[0], m[1], m[2], m.length > 3 ? m[3] : 1]; };
+  const over = (top, under) => [0, 1, 2].map((i) => top[i] * top[3] + under[i] * (1 - top[3])).concat(1);
+  const lum = (c) => { const [r, g, b] = c.slice(0, 3).map((v) => { v /= 255;
+      return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b; };
+  const ratio = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+  function background(e) {
+    const layers = [];
+    for (let n = e; n; n = n.parentElement) {
+      const c = parse(getComputedStyle(n).backgroundColor);
+      if (c[3] > 0) layers.push(c);
+      if (c[3] >= 1) break;
+    }
+    let bg = [255, 255, 255, 1];
+    for (const c of layers.reverse()) bg = over(c, bg);
+    return bg;
+  }
+  const problems = [];
+  let checked = 0;
+  const seen = new Set();
+  for (const e of document.querySelectorAll('body *')) {
+    if (!e.checkVisibility || !e.checkVisibility({checkOpacity: true, checkVisibilityCSS: true})) continue;
+    if (e.closest(':disabled, .stale')) continue;
+    const own = [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== '');
+    if (!own) continue;
+    const style = getComputedStyle(e);
+    const fg = over(parse(style.color), background(e));
+    const r = ratio(fg, background(e));
+    checked += 1;
+    const key = style.color + ' on ' + background(e).join(',');
+    if (r < 4.5 && !seen.has(key)) {
+      seen.add(key);
+      problems.push((e.id ? '#' + e.id : e.tagName.toLowerCase() + '.' + [...e.classList].join('.')) +
+                    ' ' + key + ': ' + r.toFixed(2));
+    }
+  }
+  // Text stands on these too: the marked lines, the cursor's line, a selection.
+  const root = getComputedStyle(document.documentElement);
+  const v = (name) => { const probe = document.createElement('span'); probe.style.color = root.getPropertyValue(name);
+      document.body.appendChild(probe); const c = parse(getComputedStyle(probe).color); probe.remove(); return c; };
+  const inks = ['--fg', '--tok-keyword', '--tok-meta', '--tok-label', '--tok-macro', '--tok-atom',
+                '--tok-number', '--tok-comment'];
+  const pairs = [['--gutter-fg', '--gutter'], ['--fg', '--active-line']];
+  for (const paper of ['--origin', '--body-line', '--band-selected', '--band-hover', '--active-line', '--selection']) {
+    for (const ink of inks) pairs.push([ink, paper]);
+  }
+  for (const [ink, paper] of pairs) {
+    const r = ratio(v(ink), v(paper));
+    checked += 1;
+    if (r < 4.5) problems.push(ink + ' on ' + paper + ': ' + r.toFixed(2));
+  }
+  return {problems, checked, background: background(document.body)};
+})()`;
+
+async function layouts(file, dir, report) {
+  const library = fs.readFileSync(path.join(dir, 'library.asm'), 'utf8');
+  const errors = fs.readFileSync(path.join(dir, 'errors.asm'), 'utf8');
+  for (const [width, height] of [[390, 844], [768, 1024]]) {
+    const page = await launch(width, height, {mobile: true});
+    try {
+      for (const [name, source] of [['errors.asm', errors], ['library.asm', library]]) {
+        await open(page, pageUrl(file, 'test=1&hint=1&name=' + name, source));
+        await waitForRuns(page, 1);
+        report(`at ${width}x${height} (${name}) nothing is cut or covered`,
+               await evaluate(page, kLayoutCheck));
+      }
+    } catch (e) {
+      report(`at ${width}x${height}`, [String(e.message || e)]);
+    } finally {
+      await page.close();
+    }
+  }
+  for (const dark of [false, true]) {
+    const scheme = dark ? 'dark' : 'light';
+    const page = await launch(1366, 900, {dark});
+    try {
+      await open(page, pageUrl(file, 'test=1&hint=1&name=errors.asm', errors));
+      await waitForRuns(page, 1);
+      const first = await evaluate(page, kContrastCheck);
+      await evaluate(page, `document.getElementById('tab-listing').click()`);
+      const listing = await evaluate(page, kContrastCheck);
+      await open(page, pageUrl(file, 'test=1&hint=1&name=library.asm', library));
+      await waitForRuns(page, 1);
+      const shown = await evaluate(page, kContrastCheck);
+      const problems = [...new Set([...first.problems, ...listing.problems, ...shown.problems])];
+      const [r, g, b] = shown.background;
+      const darkPage = r + g + b < 3 * 64;
+      if (darkPage !== dark) problems.push(`the page's background is rgb(${r}, ${g}, ${b})`);
+      report(`${scheme}: every text at 4.5:1 or more (${first.checked + listing.checked +
+             shown.checked} checked)`, problems);
+    } catch (e) {
+      report(`${scheme} colours`, [String(e.message || e)]);
+    } finally {
+      await page.close();
+    }
   }
 }
 
 // ---- Main
 
-async function screenshot(file, out, example) {
-  const page = await launch(1366, 900);
+// The page with the example loaded and a line of aa.yy clicked: its source
+// line selected, the lines that line gave marked. A narrow page (panes one
+// above the other) is taken whole.
+async function screenshot(file, out, example, size, dark) {
+  const [width, height] = size.split('x').map(Number);
+  const page = await launch(width, height, {mobile: width < 900, dark});
   try {
     await open(page, 'file://' + path.resolve(file) + '?example=' + encodeURIComponent(example));
     await waitForRuns(page, 1);
+    if (width >= 900) {
+      await click(page, await outputLine(page, 9));
+      await mouse(page, 'mouseMoved', await outputLine(page, 11));
+    }
     await evaluate(page, `document.activeElement.blur()`);
-    const shot = await page.send('Page.captureScreenshot', {format: 'png'});
+    await sleep(300);
+    const whole = width < 900 ? await evaluate(page, 'document.documentElement.scrollHeight') : 0;
+    const shot = await page.send('Page.captureScreenshot', whole ? {
+      format: 'png', captureBeyondViewport: true, clip: {x: 0, y: 0, width, height: whole, scale: 1},
+    } : {format: 'png'});
     fs.writeFileSync(out, Buffer.from(shot.data, 'base64'));
+  } finally {
+    await page.close();
+  }
+}
+
+// The time from a 10^4-line source's load to its output shown (beside that
+// of a one-line source, the page's own start), and from an edit to the
+// output shown again, without the pause after the last key (printed, not
+// checked).
+async function measure(file) {
+  let source = 'macro INCR v\nLOAD v\nADD one\nSTORE v\nmend INCR\n.code\n';
+  for (let i = 0; source.split('\n').length <= 10000; i++) {
+    source += i % 3 === 0 ? `INCR v${i}\n` : i % 3 === 1 ? `here${i}:\n` : `LOAD\tw${i}\n`;
+  }
+  const page = await launch(1366, 900);
+  try {
+    const times = [];
+    for (const [name, text] of [['small.asm', '.code\n'], ['large.asm', source]]) {
+      const started = Date.now();
+      await open(page, pageUrl(file, 'test=1&name=' + name, text));
+      await waitForRuns(page, 1);
+      // Shown: the page has drawn a frame since.
+      await evaluate(page, 'new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)))');
+      times.push([Date.now() - started, await evaluate(page, 'window.m30Playground.lastMs()')]);
+    }
+    // An edit, typed; the run is asked for at once rather than after the
+    // pause that follows the last key.
+    await typeAtEnd(page, 'STOP\n');
+    const edited = await evaluate(page, `(() => {
+      const t = performance.now();
+      return window.m30Playground.whenCurrent().then(() => new Promise((resolve) =>
+          requestAnimationFrame(() => setTimeout(() =>
+              resolve([performance.now() - t, window.m30Playground.lastMs()])))));
+    })()`);
+    console.log(`a source of ${source.split('\n').length - 1} lines (${source.length} bytes): ` +
+                `loaded and shown in ${times[1][0]} ms (a one-line source: ${times[0][0]} ms), the ` +
+                `pass ${times[1][1].toFixed(1)} ms of it; an edit run and shown again in ` +
+                `${edited[0].toFixed(0)} ms (the pass ${edited[1].toFixed(1)} ms), not counting ` +
+                'the pause of 300 ms that follows the last key');
   } finally {
     await page.close();
   }
@@ -413,6 +775,10 @@ async function test(file, program, dir) {
       console.log('FAIL ' + name);
       for (const p of problems) console.log('     ' + p);
     }
+  };
+  const check = (name, actual, expected) => {
+    report(name, actual === expected ? [] : [`${JSON.stringify(actual)}, expected ` +
+                                             JSON.stringify(expected)]);
   };
   const page = await launch(1366, 900);
   // The page's run of the source, in the engine asked for ('worker', or
@@ -438,19 +804,18 @@ async function test(file, program, dir) {
       const source = fs.readFileSync(path.join(dir, name), 'utf8');
       await agrees(name + ' without a worker', name, source, 'page');
     }
-    const check = (name, actual, expected) => {
-      report(name, actual === expected ? [] : [`${JSON.stringify(actual)}, expected ` +
-                                               JSON.stringify(expected)]);
-    };
-    try {
-      await interactions(page, file, program, dir, check);
-    } catch (e) {
-      report('interactions', [String(e.message || e)]);
+    for (const part of [interactions, sharing]) {
+      try {
+        await part(page, file, program, dir, check, report);
+      } catch (e) {
+        report(part.name, [String(e.stack || e.message || e)]);
+      }
     }
     report('no script errors in the page', page.errors);
   } finally {
     await page.close();
   }
+  await layouts(file, dir, report);
   console.log(`browser: ${passed} passed, ${failed} failed`);
   return failed === 0 && passed > 0;
 }
@@ -458,12 +823,18 @@ async function test(file, program, dir) {
 async function main() {
   const args = process.argv.slice(2);
   if (args.length >= 3 && args[1] === '--screenshot') {
-    await screenshot(args[0], args[2], args[3] || 'library.asm');
+    await screenshot(args[0], args[2], args[3] || 'library.asm', args[4] || '1366x900',
+                     args[5] === 'dark');
+    return true;
+  }
+  if (args.length === 2 && args[1] === '--measure') {
+    await measure(args[0]);
     return true;
   }
   if (args.length !== 3) {
     console.error('usage: node browser_test.js PAGE.html NATIVE_MACRO_30 EXAMPLES_DIR\n' +
-                  '       node browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE]');
+                  '       node browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE [WxH [dark]]]\n' +
+                  '       node browser_test.js PAGE.html --measure');
     return false;
   }
   return test(args[0], path.resolve(args[1]), args[2]);

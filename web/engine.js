@@ -3,12 +3,18 @@
 // page's worker, so that a long run never stops the page, or in the page
 // itself where no worker can be made.
 //
-// Requests:  {type: 'run', id, source, name, warnings}
+// Requests:  {type: 'run', id, bytes, name, warnings, encoding, crlfAsOne}
+//                                        bytes: the source, a Uint8Array;
+//                                        encoding: how the editor shows them,
+//                                        'utf-8' or a single-byte code page;
+//                                        crlfAsOne: the editor keeps CRLF as
+//                                        its line break
 //            {type: 'crlf', id}           the last run's aa.yy, CRLF bytes
 // Answers:   {type: 'ready', explanations}   what --explain N prints, by N
 //            {type: 'result', id, ms, heapBytes, ...what the module's run() gives}
-//                                        heapBytes: the module's memory, which
-//                                        never shrinks
+//                                        with its texts read in the encoding
+//                                        (strings); heapBytes: the module's
+//                                        memory, which never shrinks
 //            {type: 'crlf', id, parts}    parts: Uint8Array[], in order
 //            {type: 'failed', id, message}: the module cannot go on
 'use strict';
@@ -28,12 +34,22 @@ function m30Engine(post) {
     try {
       if (request.type === 'run') {
         const started = performance.now();
-        const result = module.run(request.source, request.name, request.warnings);
+        const result = module.run(request.bytes, request.name, request.warnings,
+                                  request.encoding === 'utf-8', request.crlfAsOne);
+        // The pass's texts, as the editor shows the source: a byte that is no
+        // part of a UTF-8 character is read as U+FFFD there.
+        const decoder = new TextDecoder(request.encoding, {ignoreBOM: true});
+        result.text = decoder.decode(result.text);
+        result.listing = decoder.decode(result.listing);
+        result.fatal = decoder.decode(result.fatal);
+        for (const m of result.messages) m.text = decoder.decode(m.text);
         result.type = 'result';
         result.id = request.id;
         result.ms = performance.now() - started;
         result.heapBytes = module.HEAP8 ? module.HEAP8.length : 0;
-        post(result, [result.lineStarts.buffer]);
+        const c = result.chains;
+        post(result, [result.lineStarts.buffer, result.origins.buffer, c.starts.buffer,
+                      c.bodyLines.buffer, c.lines.buffer]);
       } else if (request.type === 'crlf') {
         const parts = module.crlfParts();
         post({type: 'crlf', id: request.id, parts}, parts.map((p) => p.buffer));

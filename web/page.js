@@ -1,956 +1,1190 @@
-// The playground page: the editor, the engine that runs the pass on it (see
-// engine.js), and the panes that show what the pass gave. Nothing of the
-// pass is done here: the page only shows what the module returns.
+// The playground page: the editor, the runs of the pass on its source (see
+// runner.js and engine.js), and the panes that show what the pass gave.
+// Nothing of the pass is done here: the page only shows what the module
+// returns.
 'use strict';
 
-(function () {
-  const $ = (id) => document.getElementById(id);
-  // "macro_30 VERSION playground", as assemble.js made it.
-  const pageTitle = document.title;
-  const editor = $('editor');
-  const gutter = $('gutter');
-  const nameInput = $('name');
-  const warningsBox = $('warnings');
-  const blanksBox = $('show-blanks');
-  const statusBox = $('status');
-  const messageList = $('diagnostics');
-  const exampleSelect = $('example');
+import {createEditor} from './editor.js';
+import {originIndex} from './origins.js';
+import {createRunner} from './runner.js';
+import {fragmentOf, kLinkLimit, sourceOfFragment} from './share.js';
+import {attachSplitter} from './splitters.js';
+import {bytesOfText, kCodePage, kUtf8, lineEndsOf, textOfBytes} from './source_text.js';
 
-  const query = new URLSearchParams(location.search);
-  // The test hook: ?test=1&name=NAME&warnings=0#BASE64 runs the source in the
-  // hash (UTF-8, base64) and leaves the stored state alone.
-  const testing = query.has('test');
-  // ?engine=page runs the pass in the page itself, as where no worker can be
-  // made (for the tests of that path).
-  const workerAllowed = query.get('engine') !== 'page';
-  const examples = JSON.parse($('examples').textContent);
+const $ = (id) => document.getElementById(id);
+const nameInput = $('name');
+const warningsBox = $('warnings');
+const blanksBox = $('show-blanks');
+const statusBox = $('status');
+const messageList = $('diagnostics');
+const exampleSelect = $('example');
+const aaPane = $('aa-yy');
+const runButton = $('run');
 
-  const kDebounceMs = 300;
-  const kSlowMs = 1000;  // a run this long shows Stop; a newer edit then restarts the engine
-  const kMarkedBytes = 512 * 1024;  // larger texts are shown without their tab marks
-  const kStoreKey = 'macro_30 playground';
-  // A worker whose memory grew past this for a run that wrote no aa.yy (so
-  // there is nothing to download) is replaced, to give the memory back.
-  const kHeapKeptBytes = 256 * 1024 * 1024;
+const query = new URLSearchParams(location.search);
+// The test hook: ?test=1&name=NAME&warnings=0#BASE64 runs the bytes in the
+// hash (base64) and leaves the stored state alone.
+const testing = query.has('test');
+// ?engine=page runs the pass in the page itself, as where no worker can be
+// made (for the tests of that path).
+const workerAllowed = query.get('engine') !== 'page';
+const examples = JSON.parse($('examples').textContent);
 
-  // ---- The engine: a worker made from the module and engine.js, or the
-  // same in the page where a worker cannot be made.
+const kDebounceMs = 300;
+const kMarkedBytes = 512 * 1024;  // larger texts are shown without their tab marks
+const kStoreKey = 'macro_30 playground';
+const kHintKey = 'macro_30 playground: hint read';
+const kLineHeight = 20;  // px, of the output panes' text (page.css: --code)
+// The page's title after the source's name: the program and its version.
+const kTitle = 'macro_30 ' + $('version').textContent.trim() + ' playground';
 
-  let engine = null;     // {send(request), stop(), worker}
-  let engineUrl = null;  // the worker's script, made once
-  let inPage = null;     // the engine in the page, once loaded
-  let inPageReady = false;
-  let engineReady = false;   // the current engine's module has started
-  let engineHasRun = false;  // the current engine holds the run last shown
-  let inflight = null;   // the run request being worked on
-  let queued = null;     // the newest run request, waiting for it
-  let debounce = 0;
-  let slowTimer = 0;
-  let nextId = 1;
-  let lastResult = null;
-  let lastRequest = null;
-  let runs = 0;
-  const crlfWaiters = new Map();
-  let idleWaiters = [];
+// ---- The source: the editor's text and how it stands for bytes
 
-  function startEngine() {
-    if (inPage === null && workerAllowed && typeof Worker === 'function') {
-      try {
-        if (engineUrl === null) {
-          engineUrl = URL.createObjectURL(new Blob([
-            $('m30-module').textContent, '\n', $('m30-engine').textContent, '\n',
-            'const submit = m30Engine((m, t) => postMessage(m, t || []));\n',
-            'onmessage = (e) => submit(e.data);\n',
-          ], {type: 'text/javascript'}));
-        }
-        const worker = new Worker(engineUrl);
-        let ready = false;
-        worker.onmessage = (e) => {
-          if (e.data.type === 'ready') ready = true;
-          answer(e.data);
-        };
-        worker.onerror = (e) => {
-          e.preventDefault();
-          if (!ready) {
-            // The browser refused the worker: run in the page instead.
-            worker.terminate();
-            startInPage();
-            resend();
-          }
-        };
-        engine = {send: (r) => worker.postMessage(r), stop: () => worker.terminate(), worker: true};
-        return;
-      } catch (e) {
-        // fall through to the page
-      }
-    }
-    startInPage();
-  }
+// encoding: kUtf8 or kCodePage; lineEnds: 'lf', 'crlf' or 'raw' (see
+// source_text.js).
+let source = {encoding: kUtf8, lineEnds: 'lf'};
 
-  function startInPage() {
-    if (inPage === null) {
-      for (const id of ['m30-module', 'm30-engine']) {
-        const script = document.createElement('script');
-        script.textContent = $(id).textContent;
-        document.head.appendChild(script);
-      }
-      // eslint-disable-next-line no-undef
-      inPage = m30Engine((m) => setTimeout(() => {
-        if (m.type === 'ready') inPageReady = true;
-        answer(m);
-      }));
-    }
-    engine = {send: inPage, stop: () => {}, worker: false};
-    engineReady = inPageReady;
-  }
+const editor = createEditor($('editor-host'), {
+  edited() {
+    scheduleRun();
+    forgetSharedLink();
+  },
+  moved: () => queueFrame(showCursor),
+  hovered(pos) {
+    hoveredPos = pos;
+    queueFrame(showHoveredSource);
+  },
+  keys: [
+    {key: 'Mod-Enter', run: () => (runNow(), true)},
+  ],
+});
 
-  // Sends the run in progress again, to a new engine.
-  function resend() {
-    if (inflight) engine.send(plain(inflight));
-  }
+// The source's bytes as the pass reads them and Save source writes them.
+function sourceBytes() {
+  const text = editor.text(source.lineEnds === 'crlf' ? '\r\n' : '\n');
+  return bytesOfText(text, source.encoding);
+}
 
-  function plain(request) {
-    return {type: request.type, id: request.id, source: request.source, name: request.name,
-            warnings: request.warnings};
-  }
+// What a run is of: the same doc, name and choice give the same run.
+function currentKey() {
+  return {doc: editor.view.state.doc, name: sourceName(), warnings: warningsBox.checked,
+          encoding: source.encoding, lineEnds: source.lineEnds};
+}
 
-  function restartEngine() {
-    engine.stop();
-    engineReady = false;
-    engineHasRun = false;
-    for (const resolve of crlfWaiters.values()) resolve(null);
-    crlfWaiters.clear();
-    inflight = null;
-    startEngine();
-  }
+function sameKey(a, b) {
+  return a && b && a.doc === b.doc && a.name === b.name && a.warnings === b.warnings &&
+         a.encoding === b.encoding && a.lineEnds === b.lineEnds;
+}
 
-  let explanations = [];  // what macro_30 --explain N prints, by N
+function sourceName() {
+  return nameInput.value.trim() || 'playground.asm';
+}
 
-  function answer(message) {
-    switch (message.type) {
-      case 'ready':
-        engineReady = true;
-        explanations = message.explanations || [];
+// ---- Runs
+
+let debounce = 0;
+let lastResult = null;
+let lastRequest = null;
+let lastIndex = null;  // originIndex(lastResult)
+let stopped = null;    // the key of a run that was stopped, not to be run again unasked
+let runs = 0;
+let explanations = [];  // what macro_30 --explain N prints, by N
+
+const runner = createRunner(
+    {module: $('m30-module').textContent, engine: $('m30-engine').textContent}, workerAllowed, {
+      ready(texts) {
+        explanations = texts;
         if (lastResult) showMessages(lastResult, lastRequest.name);
-        break;
-      case 'result':
-        if (inflight && message.id === inflight.id) {
-          const request = inflight;
-          inflight = null;
-          engineHasRun = true;
-          show(message, request);
-          if (engine.worker && message.status !== 0 && message.heapBytes > kHeapKeptBytes) {
-            restartEngine();
-          }
-          next();
-        }
-        break;
-      case 'crlf': {
-        const resolve = crlfWaiters.get(message.id);
-        crlfWaiters.delete(message.id);
-        if (resolve) resolve(message.parts);
-        break;
-      }
-      case 'failed': {
-        if (!engineReady && engine.worker) {
-          // The module would not start in a worker: try it in the page.
-          engine.stop();
-          startInPage();
-          resend();
-          break;
-        }
-        const request = inflight;
-        inflight = null;
-        // A module that failed in a run is replaced; one that never started
-        // in the page would fail again.
-        if (engineReady) restartEngine();
-        showFailure(request, message.message);
-        next();
-        break;
-      }
-    }
-  }
-
-  // ---- Runs
-
-  function scheduleRun() {
-    clearTimeout(debounce);
-    debounce = setTimeout(runNow, kDebounceMs);
-  }
-
-  function runNow() {
-    clearTimeout(debounce);
-    debounce = 0;
-    const request = {
-      type: 'run', id: nextId++, source: editor.value, name: sourceName(),
-      warnings: warningsBox.checked,
-    };
-    saveState();
-    if (inflight) {
-      queued = request;
-      // A long run is given up for the newer source.
-      if (performance.now() - inflight.started > kSlowMs) {
-        restartEngine();
-        next();
-      }
-      return;
-    }
-    dispatch(request);
-  }
-
-  function dispatch(request) {
-    inflight = request;
-    request.started = performance.now();
-    engine.send(plain(request));
-    clearTimeout(slowTimer);
-    slowTimer = setTimeout(() => setRunning(true), kSlowMs);
-  }
-
-  // After a run: the queued one, or the waiters for an idle engine.
-  function next() {
-    clearTimeout(slowTimer);
-    setRunning(false);
-    if (queued) {
-      const request = queued;
-      queued = null;
-      dispatch(request);
-      return;
-    }
-    if (!inflight && !debounce) {
-      const waiters = idleWaiters;
-      idleWaiters = [];
-      for (const resolve of waiters) resolve();
-    }
-  }
-
-  // Resolves once the source as it stands has been run and shown.
-  function whenCurrent() {
-    const latest = queued || inflight || lastRequest;
-    if (debounce || !latest || !engineHasRun || latest.source !== editor.value ||
-        latest.name !== sourceName() || latest.warnings !== warningsBox.checked) {
-      runNow();
-    }
-    if (!inflight && !queued && !debounce) return Promise.resolve();
-    return new Promise((resolve) => idleWaiters.push(resolve));
-  }
-
-  function setRunning(on) {
-    $('running').hidden = !on;
-    $('stop').hidden = !on || !engine.worker;
-  }
-
-  function stopRun() {
-    if (!inflight) return;
-    const seconds = ((performance.now() - inflight.started) / 1000).toFixed(1);
-    queued = null;
-    restartEngine();
-    next();
-    setStatus('stopped', 'Stopped');
-    setNote($('aa-note'), 'info', `The run was stopped after ${seconds} s. Edit the source, or ` +
-                                      'press Ctrl+Enter, to run it again.');
-  }
-
-  // The bytes of aa.yy for the source as it stands, as macro_30 writes them
-  // (CRLF line ends); null when it writes no aa.yy.
-  async function aaYyParts() {
-    await whenCurrent();
-    if (!lastResult || lastResult.status !== 0) return null;
-    const id = nextId++;
-    const parts = await new Promise((resolve) => {
-      crlfWaiters.set(id, resolve);
-      engine.send({type: 'crlf', id});
+      },
+      result: show,
+      failed: showFailure,
+      slow: setRunning,
     });
-    return parts;
+
+function scheduleRun() {
+  clearTimeout(debounce);
+  debounce = setTimeout(runNow, kDebounceMs);
+}
+
+function runNow() {
+  clearTimeout(debounce);
+  debounce = 0;
+  const {bytes, lost} = sourceBytes();
+  source.lost = lost;
+  showSourceNote();
+  stopped = null;
+  runner.run({
+    bytes, name: sourceName(), warnings: warningsBox.checked, encoding: source.encoding,
+    crlfAsOne: source.lineEnds === 'crlf', key: currentKey(),
+  });
+  saveState();
+}
+
+// Resolves once the source as it stands has been run and shown; a source
+// whose run was stopped is not run again.
+function whenCurrent() {
+  const key = currentKey();
+  if (sameKey(key, stopped)) return Promise.resolve();
+  const latest = runner.pending() || lastRequest;
+  if (debounce || !latest || !runner.holdsLast() || !sameKey(latest.key, key)) runNow();
+  return runner.idle();
+}
+
+// A long run: the panes still hold the last source's output, marked as such,
+// and Run becomes Stop (the same button, so that the focus stays on it).
+function setRunning(on) {
+  $('running').hidden = !on;
+  const stoppable = on && runner.inWorker();
+  runButton.textContent = stoppable ? 'Stop' : 'Run';
+  runButton.classList.toggle('stop', stoppable);
+  runButton.title = stoppable ? 'Stop this run' : 'Run the pass now (Ctrl+Enter)';
+  if (on) {
+    setStale(true);
+    setStatus('running', 'Running…');
+    statusBox.title = 'The pass is running on the source as it stands';
   }
+}
 
-  // ---- Showing a result
+function setStale(on) {
+  for (const id of ['out-pane', 'diag-pane']) $(id).classList.toggle('stale', on);
+  $('download').disabled = on || !lastResult || lastResult.status !== 0;
+  $('copy').disabled = on || !lastResult || lastResult.status !== 0;
+}
 
-  function show(result, request) {
-    lastResult = result;
-    lastRequest = request;
-    runs += 1;
-    showStatus(result);
-    showAaYy(result);
-    showMessages(result, request.name);
-    showListing(result);
-    updateGutter();
-    $('download').disabled = result.status !== 0;
-    document.body.dataset.runs = String(runs);
+function stopRun() {
+  const ended = runner.stop();
+  if (!ended) return;
+  stopped = ended.request.key;
+  lastResult = null;
+  lastRequest = null;
+  lastIndex = null;
+  setStale(false);
+  setStatus('stopped', 'Stopped');
+  statusBox.title = 'No aa.yy: the run was stopped';
+  fillText(aaPane, '');
+  $('origin').hidden = true;
+  $('listing').textContent = '';
+  $('listing-nav').hidden = true;
+  $('listing-note').hidden = true;
+  messageList.replaceChildren(noneItem('The run was stopped: nothing to show.'));
+  $('diag-count').textContent = '';
+  editor.setDiagnostics([]);
+  showOrigin(null);
+  setNote($('aa-note'), 'info', `The run was stopped after ${ended.seconds.toFixed(1)} s. Edit ` +
+                                    'the source, or press Run, to run it again.');
+}
+
+runButton.addEventListener('click', () => {
+  if (runButton.classList.contains('stop')) {
+    stopRun();
+  } else {
+    runNow();
   }
+});
 
-  function showFailure(request, why) {
-    lastResult = null;
-    setStatus('fatal', 'Engine failure');
-    $('aa-yy').textContent = '';
-    setNote($('aa-note'), 'fatal', 'The page could not finish this run (' + why + '). A source ' +
-                                       'this large may need macro_30 itself.');
-    $('download').disabled = true;
-    if (request) document.body.dataset.runs = String(++runs);
+// The bytes of aa.yy for the source as it stands, as macro_30 writes them
+// (CRLF line ends); null when it writes no aa.yy.
+async function aaYyParts() {
+  await whenCurrent();
+  if (!lastResult || lastResult.status !== 0 || !sameKey(lastRequest.key, currentKey())) return null;
+  return runner.crlfParts();
+}
+
+// ---- Showing a result
+
+function show(result, request) {
+  lastResult = result;
+  lastRequest = request;
+  lastIndex = originIndex(result);
+  runs += 1;
+  setStale(false);
+  showStatus(result);
+  showAaYy(result);
+  showMessages(result, request.name);
+  showListing(result);
+  markDiagnostics(result, request);
+  selectedOutputs = null;
+  showCursor();
+  document.body.dataset.runs = String(runs);
+}
+
+function showFailure(request, why) {
+  lastResult = null;
+  lastIndex = null;
+  setStale(false);
+  setStatus('fatal', 'Engine failure');
+  fillText(aaPane, '');
+  $('origin').hidden = true;
+  setNote($('aa-note'), 'fatal', 'The page could not finish this run (' + why + '). A source ' +
+                                     'this large may need macro_30 itself.');
+  $('download').disabled = true;
+  if (request) document.body.dataset.runs = String(++runs);
+}
+
+function setStatus(kind, text) {
+  statusBox.className = 'status ' + kind;
+  statusBox.textContent = text;
+}
+
+function count(n) {
+  return n.toLocaleString('en-US');
+}
+
+function plural(n, one, many) {
+  return count(n) + ' ' + (n === 1 ? one : many);
+}
+
+function countKinds(result) {
+  const counts = {error: 0, warning: 0, note: 0, fatal: 0};
+  for (const m of result.messages) counts[m.kind] += 1;
+  return counts;
+}
+
+function showStatus(result) {
+  const counts = countKinds(result);
+  if (result.status === 0) {
+    setStatus('ok', `aa.yy: ${plural(result.textLines, 'line', 'lines')} · exit 0`);
+  } else if (result.status === 1) {
+    setStatus('diagnostics', `${plural(counts.error, 'diagnostic', 'diagnostics')} · exit 1`);
+  } else {
+    setStatus('fatal', 'Fatal stop · exit 2');
   }
+  statusBox.title = result.status === 0 ? 'aa.yy is written' : 'No aa.yy is written';
+}
 
-  function setStatus(kind, text) {
-    statusBox.className = 'status ' + kind;
-    statusBox.textContent = text;
+// A note over a pane, with a button that leads to the line it names or
+// does what action says ({label, run}).
+function setNote(note, kind, text, line, action) {
+  note.className = 'note ' + kind;
+  note.textContent = text;
+  const buttons = [];
+  if (line) buttons.push({label: 'Go to line ' + line, run: () => goToLine(line)});
+  if (action) buttons.push(action);
+  for (const b of buttons) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = b.label;
+    button.addEventListener('click', b.run);
+    note.appendChild(button);
   }
+  note.hidden = false;
+}
 
-  function plural(n, one, many) {
-    return n + ' ' + (n === 1 ? one : many);
-  }
+function escapeHtml(text) {
+  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
 
-  function countKinds(result) {
-    const counts = {error: 0, warning: 0, note: 0, fatal: 0};
-    for (const m of result.messages) counts[m.kind] += 1;
-    return counts;
-  }
+// The text in the pane, its tabs and leading blank in spans that "Tabs and
+// blanks" marks; the spans hold the characters themselves, so the pane's
+// text is the text. It stands in blocks of kBlockLines lines that the
+// browser lays out only when they come into view (each says how tall it
+// is), so that a long text costs no more to show than the part in view. The
+// bands that mark lines stay in front of the text.
+const kBlockLines = 256;
 
-  function showStatus(result) {
-    const counts = countKinds(result);
-    const lines = result.status === 0 ? lineCount(result.text) : 0;
-    if (result.status === 0) {
-      setStatus('ok', `aa.yy: ${plural(lines, 'line', 'lines')} · exit 0`);
-    } else if (result.status === 1) {
-      setStatus('diagnostics', `${plural(counts.error, 'diagnostic', 'diagnostics')} · exit 1`);
-    } else {
-      setStatus('fatal', 'Fatal stop · exit 2');
+function fillText(pre, text) {
+  const marked = text.length <= kMarkedBytes;
+  const blocks = [];
+  for (let start = 0, line = 0; start < text.length; line += kBlockLines) {
+    let end = start;
+    for (let n = 0; n < kBlockLines && end !== -1 && end < text.length; n++) {
+      end = text.indexOf('\n', end);
+      if (end !== -1) end += 1;
     }
-    statusBox.title = result.status === 0 ? 'aa.yy is written' : 'No aa.yy is written';
-  }
-
-  function lineCount(text) {
-    let n = 0;
-    for (let at = text.indexOf('\n'); at !== -1; at = text.indexOf('\n', at + 1)) n += 1;
-    return n;
-  }
-
-  // A note over a pane, with a button that leads to the line it names or
-  // does what action says ({label, run}).
-  function setNote(note, kind, text, line, action) {
-    note.className = 'note ' + kind;
-    note.textContent = text;
-    const buttons = [];
-    if (line) buttons.push({label: 'Go to line ' + line, run: () => goToLine(line)});
-    if (action) buttons.push(action);
-    for (const b of buttons) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = b.label;
-      button.addEventListener('click', b.run);
-      note.appendChild(button);
+    if (end === -1) end = text.length;
+    const part = text.slice(start, end);
+    const lines = part.split('\n').length - (part.endsWith('\n') ? 1 : 0);
+    let html = escapeHtml(part);
+    if (marked) {
+      html = html.replace(/\t/g, '<span class="tab">\t</span>');
+      if (start === 0 && html.startsWith(' ')) html = '<span class="sp"> </span>' + html.slice(1);
     }
-    note.hidden = false;
+    blocks.push(`<span class="block" style="contain-intrinsic-size: auto ${lines * kLineHeight}px">` +
+                `${html}</span>`);
+    start = end;
   }
+  pre.innerHTML = blocks.join('');
+  if (pre === aaPane) pre.prepend(selectedBand, hoverBand);
+}
 
-  function escapeHtml(text) {
-    return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
-  }
+function megabytes(bytes) {
+  return (bytes / (1024 * 1024)).toFixed(1) + ' MB';
+}
 
-  // The text in the pane, its tabs and leading blank in spans that
-  // "Show tabs and blanks" marks; the spans hold the characters themselves,
-  // so the pane's text is the text.
-  function fillText(pre, text) {
-    if (text.length > kMarkedBytes) {
-      pre.textContent = text;
-      return;
-    }
-    let html = escapeHtml(text).replace(/\t/g, '<span class="tab">\t</span>');
-    if (html.startsWith(' ')) html = '<span class="sp"> </span>' + html.slice(1);
-    pre.innerHTML = html;
-  }
-
-  function megabytes(bytes) {
-    return (bytes / (1024 * 1024)).toFixed(1) + ' MB';
-  }
-
-  function showAaYy(result) {
-    const pre = $('aa-yy');
-    const note = $('aa-note');
-    if (result.status === 0) {
-      fillText(pre, result.text);
-      if (result.textCut) {
-        setNote(note, 'info', `Showing the first ${megabytes(result.text.length)} of ` +
-                                  `${megabytes(result.textBytes)}; Download aa.yy saves all of it.`);
-      } else {
-        note.hidden = true;
-      }
-    } else if (result.status === 1) {
-      pre.textContent = '';
-      const n = countKinds(result).error;
-      setNote(note, 'diagnostics',
-              `No aa.yy: the source has ${plural(n, 'diagnostic', 'diagnostics')}, and macro_30 ` +
-                  'writes aa.yy only for a source without any. The listing shows what each ' +
-                  'line became all the same.',
-              0, {label: 'Show the listing', run: () => selectTab(tabs[1], true)});
-    } else {
-      pre.textContent = '';
-      const stop = result.messages[result.messages.length - 1];
-      setNote(note, 'fatal', 'The run stopped, and no aa.yy was written: ' + result.fatal,
-              stop && stop.line, {label: 'Show the listing', run: () => selectTab(tabs[1], true)});
-    }
-  }
-
-  // The tables at the end of the listing, each under a line of its own
-  // name, and the buttons that lead to them.
-  const kListingParts = [
-    ['Macro name table', 'listing-mnt'],
-    ['Definition table', 'listing-mdt'],
-    ['Label table', 'listing-labels'],
-  ];
-
-  function showListing(result) {
-    const pre = $('listing');
-    let html = escapeHtml(result.listing);
-    const found = new Set();
-    for (const [title, id] of kListingParts) {
-      const heading = '\n\n' + title + '\n';
-      const at = html.lastIndexOf(heading);
-      if (at === -1) continue;
-      found.add(id);
-      html = html.slice(0, at) + `\n\n<span class="heading" id="${id}">${title}</span>\n` +
-             html.slice(at + heading.length);
-    }
-    // The rows of diagnostics and warnings stand out.
-    pre.innerHTML = html.replace(/^( *\*\*\* .*)$/gm, '<span class="said">$1</span>');
-    for (const button of document.querySelectorAll('#listing-nav button[data-part]')) {
-      button.hidden = button.dataset.part !== 'listing-top' && !found.has(button.dataset.part);
-    }
-    $('listing-nav').hidden = found.size === 0;
-    const note = $('listing-note');
-    if (result.listingCut) {
-      setNote(note, 'info', 'The listing is long: the pane shows its start and its end.');
+function showAaYy(result) {
+  const note = $('aa-note');
+  $('origin').hidden = result.status !== 0;
+  if (result.status === 0) {
+    fillText(aaPane, result.text);
+    if (result.textCut) {
+      // What the download saves: each line with CRLF.
+      const saved = result.textSize + result.textLines;
+      setNote(note, 'info', `Showing the first ${count(lastIndex.count)} of ` +
+                                `${plural(result.textLines, 'line', 'lines')}; Download aa.yy ` +
+                                `saves all of them (${megabytes(saved)}).`);
     } else {
       note.hidden = true;
     }
+  } else if (result.status === 1) {
+    fillText(aaPane, '');
+    const n = countKinds(result).error;
+    setNote(note, 'diagnostics',
+            `No aa.yy: the source has ${plural(n, 'diagnostic', 'diagnostics')}, and macro_30 ` +
+                'writes aa.yy only for a source without any. The listing shows what each ' +
+                'line became all the same.',
+            0, {label: 'Show the listing', run: () => selectTab(tabs[1], true)});
+  } else {
+    fillText(aaPane, '');
+    const stop = result.messages[result.messages.length - 1];
+    setNote(note, 'fatal', 'The run stopped, and no aa.yy was written: ' + result.fatal,
+            stop && stop.line, {label: 'Show the listing', run: () => selectTab(tabs[1], true)});
   }
+}
 
-  // A click on a row of the listing selects the source line it belongs to
-  // (a row of an expansion: the line of its call), as a click on a message
-  // does; a click that selects text is left alone.
-  $('listing').addEventListener('click', () => {
-    const pre = $('listing');
-    const selection = getSelection();
-    if (!selection.isCollapsed || !pre.contains(selection.anchorNode)) return;
-    const range = document.createRange();
-    range.setStart(pre, 0);
-    range.setEnd(selection.anchorNode, selection.anchorOffset);
-    const text = pre.textContent;
-    const tables = text.indexOf('\n\nMacro name table\n');
-    let at = range.toString().length;
-    if (tables !== -1 && at > tables) return;
-    for (;;) {
-      const start = text.lastIndexOf('\n', at - 1) + 1;
-      const row = /^ *(\d+) /.exec(text.slice(start, start + 12));
-      if (row) {
-        goToLine(Number(row[1]));
-        return;
-      }
-      if (start === 0) return;
-      at = start - 1;
-    }
-  });
+// The tables at the end of the listing, each under a line of its own
+// name, and the buttons that lead to them.
+const kListingParts = [
+  ['Macro name table', 'listing-mnt'],
+  ['Definition table', 'listing-mdt'],
+  ['Label table', 'listing-labels'],
+];
 
+function showListing(result) {
+  const pre = $('listing');
+  let html = escapeHtml(result.listing);
+  const found = new Set();
+  for (const [title, id] of kListingParts) {
+    const heading = '\n\n' + title + '\n';
+    const at = html.lastIndexOf(heading);
+    if (at === -1) continue;
+    found.add(id);
+    html = html.slice(0, at) + `\n\n<span class="heading" id="${id}">${title}</span>\n` +
+           html.slice(at + heading.length);
+  }
+  // The rows of diagnostics and warnings stand out.
+  pre.innerHTML = html.replace(/^( *\*\*\* .*)$/gm, '<span class="said">$1</span>');
   for (const button of document.querySelectorAll('#listing-nav button[data-part]')) {
-    button.addEventListener('click', () => {
-      const pre = $('listing');
-      const target = button.dataset.part === 'listing-top' ? null : $(button.dataset.part);
-      pre.scrollTop = target ? target.offsetTop - 8 : 0;
-      pre.focus({preventScroll: true});
-    });
+    button.hidden = button.dataset.part !== 'listing-top' && !found.has(button.dataset.part);
   }
-
-  // A finder of the editor's line (from 1) that holds an offset, for the
-  // text as it stands: its line feeds are found once, then each line is a
-  // binary search, so a long list of messages costs no walk of the text each.
-  function editorLines() {
-    const text = editor.value;
-    const feeds = [];
-    for (let at = text.indexOf('\n'); at !== -1; at = text.indexOf('\n', at + 1)) feeds.push(at);
-    return (offset) => {
-      let low = 0;
-      let high = feeds.length;
-      while (low < high) {  // the count of line feeds before offset
-        const mid = (low + high) >> 1;
-        if (feeds[mid] < offset) {
-          low = mid + 1;
-        } else {
-          high = mid;
-        }
-      }
-      return low + 1;
-    };
+  $('listing-nav').hidden = found.size === 0;
+  const note = $('listing-note');
+  if (result.listingCut) {
+    setNote(note, 'info', 'The listing is long: the pane shows its start and its end.');
+  } else {
+    note.hidden = true;
   }
+}
 
-  // Where the pass's line stands in the editor: [from, to), its line end left
-  // out; null when the run read no such line.
-  function placeOfLine(line) {
-    if (!lastResult || !line) return null;
-    const starts = lastResult.lineStarts;
-    if (line < 1 || line >= starts.length) return null;
-    const text = editor.value;
-    const from = Math.min(starts[line - 1], text.length);
-    let to = Math.min(starts[line], text.length);
-    while (to > from && (text[to - 1] === '\n' || text[to - 1] === '\r')) to -= 1;
-    return {from, to};
-  }
-
-  function showMessages(result, name) {
-    messageList.replaceChildren();
-    const counts = countKinds(result);
-    const parts = [];
-    if (counts.error) parts.push(plural(counts.error, 'error', 'errors'));
-    if (counts.fatal) parts.push('a fatal stop');
-    if (counts.warning) parts.push(plural(counts.warning, 'warning', 'warnings'));
-    $('diag-count').textContent = parts.join(', ');
-
-    if (result.messages.length === 0) {
-      const li = document.createElement('li');
-      li.className = 'none';
-      li.textContent = 'No diagnostics and no warnings.';
-      messageList.appendChild(li);
+// A click on a row of the listing selects the source line it belongs to
+// (a row of an expansion: the line of its call), as a click on a message
+// does; a click that selects text is left alone.
+$('listing').addEventListener('click', () => {
+  const pre = $('listing');
+  const selection = getSelection();
+  if (!selection.isCollapsed || !pre.contains(selection.anchorNode)) return;
+  const range = document.createRange();
+  range.setStart(pre, 0);
+  range.setEnd(selection.anchorNode, selection.anchorOffset);
+  const text = pre.textContent;
+  const tables = text.indexOf('\n\nMacro name table\n');
+  let at = range.toString().length;
+  if (tables !== -1 && at > tables) return;
+  for (;;) {
+    const start = text.lastIndexOf('\n', at - 1) + 1;
+    const row = /^ *(\d+) /.exec(text.slice(start, start + 12));
+    if (row) {
+      goToLine(Number(row[1]));
       return;
     }
-    const editorLineOf = editorLines();
-    result.messages.forEach((m, index) => {
-      const li = document.createElement('li');
-      li.className = m.kind;
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.className = 'goto';
-      button.dataset.index = String(index);
-      const text = document.createElement('span');
-      text.className = 'msg';
-      appendMessageText(text, m, name);
-      button.appendChild(text);
-      const place = placeOfLine(m.line);
-      if (place) {
-        const editorLine = editorLineOf(place.from);
-        if (editorLine !== m.line) {
-          const where = document.createElement('span');
-          where.className = 'muted';
-          where.textContent = `  (editor line ${editorLine})`;
-          button.appendChild(where);
-        }
-        button.title = 'Go to line ' + m.line;
-      } else {
-        button.title = 'This message names no line';
+    if (start === 0) return;
+    at = start - 1;
+  }
+});
+
+for (const button of document.querySelectorAll('#listing-nav button[data-part]')) {
+  button.addEventListener('click', () => {
+    const pre = $('listing');
+    const target = button.dataset.part === 'listing-top' ? null : $(button.dataset.part);
+    pre.scrollTop = target ? target.offsetTop - 8 : 0;
+    pre.focus({preventScroll: true});
+  });
+}
+
+// Where the pass's line stands in the editor: [from, to), its line end left
+// out; null when the run read no such line, or the text changed since.
+function placeOfLine(line) {
+  if (!lastIndex || !line || !sameKey(lastRequest.key, currentKey())) return null;
+  const place = lastIndex.place(line);
+  if (!place) return null;
+  const end = editor.length();
+  const from = Math.min(place.from, end);
+  // Without its line end: the editor's line break, or carriage returns that
+  // stand in the text as characters.
+  const text = editor.view.state.doc.sliceString(from, Math.min(place.to, end), '\n');
+  return {from, to: from + text.replace(/[\r\n]+$/, '').length};
+}
+
+function noneItem(text) {
+  const li = document.createElement('li');
+  li.className = 'none';
+  li.textContent = text;
+  return li;
+}
+
+function showMessages(result, name) {
+  messageList.replaceChildren();
+  const counts = countKinds(result);
+  const parts = [];
+  if (counts.error) parts.push(plural(counts.error, 'error', 'errors'));
+  if (counts.fatal) parts.push('a fatal stop');
+  if (counts.warning) parts.push(plural(counts.warning, 'warning', 'warnings'));
+  $('diag-count').textContent = parts.join(', ');
+
+  if (result.messages.length === 0) {
+    messageList.appendChild(noneItem('No diagnostics and no warnings.'));
+    return;
+  }
+  result.messages.forEach((m, index) => {
+    const li = document.createElement('li');
+    li.className = m.kind;
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'goto';
+    button.dataset.index = String(index);
+    const text = document.createElement('span');
+    text.className = 'msg';
+    appendMessageText(text, m, name);
+    button.appendChild(text);
+    const place = placeOfLine(m.line);
+    if (place) {
+      const editorLine = editor.lineAt(place.from).number;
+      if (editorLine !== m.line) {
+        const where = document.createElement('span');
+        where.className = 'muted';
+        where.textContent = `  (editor line ${editorLine})`;
+        button.appendChild(where);
       }
-      button.addEventListener('click', () => goToMessage(index));
-      li.appendChild(button);
-      if (m.number && explanations[m.number]) appendExplanation(li, m.number);
-      messageList.appendChild(li);
-    });
-    if (result.messagesLeftOut) {
-      const li = document.createElement('li');
-      li.className = 'none';
-      li.textContent = `… and ${result.messagesLeftOut} more; the page shows the first ` +
-                       `${result.messages.length - (counts.fatal ? 1 : 0)}.`;
-      messageList.appendChild(li);
+      button.title = 'Go to line ' + m.line;
+    } else {
+      button.title = 'This message names no line';
     }
+    button.addEventListener('click', () => goToMessage(index));
+    li.appendChild(button);
+    if (m.number && explanations[m.number]) appendExplanation(li, m.number);
+    messageList.appendChild(li);
+  });
+  if (result.messagesLeftOut) {
+    messageList.appendChild(noneItem(
+        `… and ${count(result.messagesLeftOut)} more; the page shows the first ` +
+        `${count(result.messages.length - (counts.fatal ? 1 : 0))}.`));
   }
+}
 
-  // A button that shows, under the message, what macro_30 --explain N
-  // says of its diagnostic: the cause, an example and the fix.
-  function appendExplanation(li, number) {
-    const toggle = document.createElement('button');
-    toggle.type = 'button';
-    toggle.className = 'explain';
-    toggle.textContent = 'Explain';
-    toggle.title = `What diagnostic ${number} means and how to fix it (macro_30 --explain ${number})`;
-    toggle.setAttribute('aria-expanded', 'false');
-    const text = document.createElement('pre');
-    text.className = 'explanation';
-    text.textContent = explanations[number];
-    text.hidden = true;
-    toggle.addEventListener('click', () => {
-      text.hidden = !text.hidden;
-      toggle.setAttribute('aria-expanded', String(!text.hidden));
-      toggle.textContent = text.hidden ? 'Explain' : 'Hide';
-    });
-    li.append(toggle, text);
+// A button that shows, under the message, what macro_30 --explain N
+// says of its diagnostic: the cause, an example and the fix.
+function appendExplanation(li, number) {
+  const toggle = document.createElement('button');
+  toggle.type = 'button';
+  toggle.className = 'explain';
+  toggle.textContent = 'Explain';
+  toggle.title = `What diagnostic ${number} means and how to fix it (macro_30 --explain ${number})`;
+  toggle.setAttribute('aria-expanded', 'false');
+  const text = document.createElement('pre');
+  text.className = 'explanation';
+  text.textContent = explanations[number];
+  text.hidden = true;
+  toggle.addEventListener('click', () => {
+    text.hidden = !text.hidden;
+    toggle.setAttribute('aria-expanded', String(!text.hidden));
+    toggle.textContent = text.hidden ? 'Explain' : 'Hide';
+  });
+  li.append(toggle, text);
+}
+
+// The length of the message's location ("NAME:LINE:"), or 0.
+function locationLength(m, name) {
+  if (!m.text.startsWith(name + ':')) return 0;
+  return name.length + 1 + (m.line ? String(m.line).length + 1 : 0);
+}
+
+// The message's line, its location and kind set apart for the eye.
+function appendMessageText(span, m, name) {
+  let at = locationLength(m, name);
+  const text = m.text;
+  if (at) {
+    const loc = document.createElement('span');
+    loc.className = 'loc';
+    loc.textContent = text.slice(0, at);
+    span.appendChild(loc);
   }
-
-  // The message's line, its location and kind set apart for the eye.
-  function appendMessageText(span, m, name) {
-    let at = 0;
-    const text = m.text;
-    if (text.startsWith(name + ':')) {
-      at = name.length + 1;
-      if (m.line) at += String(m.line).length + 1;
-      const loc = document.createElement('span');
-      loc.className = 'loc';
-      loc.textContent = text.slice(0, at);
-      span.appendChild(loc);
-    }
-    const kind = /^( ?)(error|warning|note):/.exec(text.slice(at));
-    if (kind) {
-      span.appendChild(document.createTextNode(kind[1]));
-      const word = document.createElement('span');
-      word.className = 'kind';
-      word.textContent = kind[2] + ':';
-      span.appendChild(word);
-      at += kind[0].length;
-    }
-    span.appendChild(document.createTextNode(text.slice(at)));
+  const kind = /^( ?)(error|warning|note):/.exec(text.slice(at));
+  if (kind) {
+    span.appendChild(document.createTextNode(kind[1]));
+    const word = document.createElement('span');
+    word.className = 'kind';
+    word.textContent = kind[2] + ':';
+    span.appendChild(word);
+    at += kind[0].length;
   }
+  span.appendChild(document.createTextNode(text.slice(at)));
+}
 
-  // ---- The editor and its line numbers
-
-  let gutterLines = -1;
-  let gutterMarks = '';
-
-  // Line numbers, with the lines that messages name marked (worst first).
-  function updateGutter() {
-    const lines = lineCount(editor.value) + 1;
-    const marks = new Map();
-    if (lastResult) {
-      const editorLineOf = editorLines();
-      const rank = {note: 1, warning: 2, error: 3, fatal: 3};
-      for (const m of lastResult.messages) {
-        if (m.kind === 'note') continue;
-        const place = placeOfLine(m.line);
-        if (!place) continue;
-        const line = editorLineOf(place.from);
-        const kind = m.kind === 'warning' ? 'warning' : 'error';
-        if (!marks.has(line) || rank[kind] > rank[marks.get(line)]) marks.set(line, kind);
+// Each message that names a line, marked in the editor's text: the first
+// name the message quotes where the line holds it, else the line's text.
+function markDiagnostics(result, request) {
+  if (!sameKey(request.key, currentKey())) return;
+  const severity = {error: 'error', fatal: 'error', warning: 'warning', note: 'info'};
+  const doc = editor.view.state.doc;
+  const marks = [];
+  for (const m of result.messages) {
+    const place = placeOfLine(m.line);
+    if (!place) continue;
+    const line = doc.sliceString(place.from, place.to);
+    let from = place.from + (line.length - line.trimStart().length);
+    let to = place.from + line.trimEnd().length;
+    const quoted = /'([^']+)'/.exec(m.text.slice(locationLength(m, request.name)));
+    if (quoted) {
+      const at = line.toLowerCase().indexOf(quoted[1].toLowerCase());
+      if (at !== -1) {
+        from = place.from + at;
+        to = from + quoted[1].length;
       }
     }
-    const key = [...marks].join(';');
-    if (lines === gutterLines && key === gutterMarks) return;
-    gutterLines = lines;
-    gutterMarks = key;
-    const out = [];
-    for (let i = 1; i <= lines; i++) {
-      const kind = marks.get(i);
-      out.push(kind ? `<span class="${kind}">${i}</span>` : String(i));
-    }
-    gutter.innerHTML = out.join('\n') + '\n\n';
-    gutter.scrollTop = editor.scrollTop;
+    if (to <= from) to = Math.min(from + 1, doc.length);
+    marks.push({from, to, severity: severity[m.kind],
+                message: m.text.slice(locationLength(m, request.name)).trim()});
   }
+  editor.setDiagnostics(marks);
+}
 
-  let charWidth = 0;
-  function measureChar() {
-    if (!charWidth) {
-      const context = document.createElement('canvas').getContext('2d');
-      const style = getComputedStyle(editor);
-      context.font = `${style.fontSize} ${style.fontFamily}`;
-      charWidth = context.measureText('0000000000').width / 10 || 8;
-    }
-    return charWidth;
+// ---- Where a line came from: a line of aa.yy and its source line
+
+const selectedBand = document.createElement('div');
+selectedBand.className = 'band selected';
+selectedBand.hidden = true;
+const hoverBand = document.createElement('div');
+hoverBand.className = 'band hover';
+hoverBand.hidden = true;
+aaPane.prepend(selectedBand, hoverBand);
+
+let selectedOutputs = null;  // [first, last]: the lines of aa.yy the cursor's line gave
+let hoveredOutput = -1;      // the line of aa.yy under the pointer
+let hoveredPos = null;       // the editor's position under the pointer
+let frameQueued = new Set();
+
+// Runs each function once at the next frame, however often it was asked.
+function queueFrame(f) {
+  if (frameQueued.size === 0) {
+    requestAnimationFrame(() => {
+      const all = [...frameQueued];
+      frameQueued = new Set();
+      for (const g of all) g();
+    });
   }
+  frameQueued.add(f);
+}
 
-  // Selects [from, to) in the editor and scrolls it into view.
-  function selectInEditor(from, to) {
-    editor.focus({preventScroll: true});
-    editor.setSelectionRange(from, to);
-    const text = editor.value;
-    const style = getComputedStyle(editor);
-    const lineHeight = parseFloat(style.lineHeight) || 20;
-    const y = (editorLines()(from) - 1) * lineHeight;
-    if (y < editor.scrollTop || y > editor.scrollTop + editor.clientHeight - 2 * lineHeight) {
-      editor.scrollTop = Math.max(0, y - editor.clientHeight / 3);
-    }
-    const column = from - (text.lastIndexOf('\n', from - 1) + 1);
-    const x = column * measureChar();
-    if (x < editor.scrollLeft || x > editor.scrollLeft + editor.clientWidth - 80) {
-      editor.scrollLeft = Math.max(0, x - 80);
-    }
-    gutter.scrollTop = editor.scrollTop;
+function placeBand(band, range) {
+  band.hidden = range === null;
+  if (range === null) return;
+  const top = parseFloat(getComputedStyle(aaPane).paddingTop) || 0;
+  band.style.top = top + range[0] * kLineHeight + 'px';
+  band.style.height = (range[1] - range[0] + 1) * kLineHeight + 'px';
+  band.style.width = aaPane.scrollWidth + 'px';
+}
+
+// The line of aa.yy (from 0) at the pointer, or -1.
+function outputLineAt(event) {
+  const rect = aaPane.getBoundingClientRect();
+  const top = parseFloat(getComputedStyle(aaPane).paddingTop) || 0;
+  const k = Math.floor((event.clientY - rect.top - top + aaPane.scrollTop) / kLineHeight);
+  return lastIndex && lastResult.status === 0 && k >= 0 && k < lastIndex.count ? k : -1;
+}
+
+// The source lines (the pass's) of the editor's line that holds pos: [first, last].
+function passLinesAt(pos) {
+  if (!lastIndex || !sameKey(lastRequest.key, currentKey())) return null;
+  const line = editor.lineAt(pos);
+  return [lastIndex.passLineAt(line.from), lastIndex.passLineAt(line.to)];
+}
+
+function lineWord(n) {
+  return 'source line ' + n;
+}
+
+// The origin line under the output: where aa.yy's line k came from, or what
+// the source lines gave.
+function showOrigin(text) {
+  $('origin').textContent = text || 'Point at a line to see where it came from.';
+}
+
+function describeOutput(k) {
+  const line = lastIndex.sourceLine(k);
+  const place = placeOfLine(line);
+  let text = `aa.yy line ${count(k + 1)} comes from ${lineWord(line)}`;
+  if (place) {
+    const editorLine = editor.lineAt(place.from).number;
+    if (editorLine !== line) text += ` (editor line ${editorLine})`;
+  }
+  for (const step of lastIndex.chain(k)) {
+    text += `, through line ${step.bodyLine} of ${step.macro}'s body (${lineWord(step.line)})`;
+  }
+  return text + '.';
+}
+
+function describeSource(lines, outputs) {
+  const which = lines[0] === lines[1] ? lineWord(lines[0]) : `source lines ${lines[0]}–${lines[1]}`;
+  if (!outputs) return `${which[0].toUpperCase() + which.slice(1)} gave no line of aa.yy.`;
+  const [a, b] = outputs;
+  const gave = a === b ? `line ${count(a + 1)}` : `lines ${count(a + 1)}–${count(b + 1)}`;
+  return `${which[0].toUpperCase() + which.slice(1)} gave aa.yy ${gave}.`;
+}
+
+// The source line, and the body lines of its chain, highlighted in the editor.
+function highlightSourceOf(k) {
+  const ranges = [];
+  const place = placeOfLine(lastIndex.sourceLine(k));
+  if (place) ranges.push({...place, kind: 'origin'});
+  for (const step of lastIndex.chain(k)) {
+    const body = placeOfLine(step.line);
+    if (body) ranges.push({...body, kind: 'body'});
+  }
+  editor.highlight(ranges);
+}
+
+aaPane.addEventListener('mousemove', (event) => {
+  const k = outputLineAt(event);
+  if (k === hoveredOutput) return;
+  hoveredOutput = k;
+  placeBand(hoverBand, k < 0 ? null : [k, k]);
+  if (k < 0) {
+    editor.highlight([]);
     showCursor();
+    return;
   }
+  highlightSourceOf(k);
+  showOrigin(describeOutput(k));
+});
+aaPane.addEventListener('mouseleave', () => {
+  hoveredOutput = -1;
+  placeBand(hoverBand, null);
+  editor.highlight([]);
+  showCursor();
+});
+// A click on a line of aa.yy selects its source line (which then marks the
+// lines that line gave); a click that selects text is left alone. A tap on a
+// touch screen only marks it: taking the focus would bring up the keyboard
+// and move the page away.
+const touch = matchMedia('(pointer: coarse)');
+aaPane.addEventListener('click', (event) => {
+  if (!getSelection().isCollapsed) return;
+  const k = outputLineAt(event);
+  if (k < 0) return;
+  if (!touch.matches) goToLine(lastIndex.sourceLine(k));
+  placeBand(hoverBand, [k, k]);
+  highlightSourceOf(k);
+  showOrigin(describeOutput(k));
+});
 
-  function goToLine(line) {
-    const place = placeOfLine(line);
-    if (place) selectInEditor(place.from, place.to);
+// The lines of aa.yy that the cursor's line gave, marked and brought into view.
+function showCursor() {
+  const head = editor.head();
+  const line = editor.lineAt(head);
+  $('cursor').textContent = `Ln ${line.number}, Col ${head - line.from + 1}`;
+  const lines = passLinesAt(head);
+  if (!lines || lastResult.status !== 0) {
+    placeBand(selectedBand, null);
+    selectedOutputs = null;
+    if (hoveredOutput < 0) showOrigin(null);
+    return;
   }
+  const outputs = lastIndex.outputsOf(lines[0], lines[1]);
+  const same = outputs && selectedOutputs && outputs[0] === selectedOutputs[0] &&
+               outputs[1] === selectedOutputs[1];
+  selectedOutputs = outputs;
+  placeBand(selectedBand, outputs);
+  if (hoveredOutput < 0) showOrigin(describeSource(lines, outputs));
+  if (outputs && !same) scrollOutputIntoView(outputs);
+}
 
-  let currentMessage = -1;
-  function goToMessage(index) {
-    if (!lastResult) return;
-    const m = lastResult.messages[index];
-    if (!m) return;
-    currentMessage = index;
-    for (const button of messageList.querySelectorAll('button.goto')) {
-      button.setAttribute('aria-current', button.dataset.index === String(index) ? 'true' : 'false');
-    }
-    goToLine(m.line);
+function scrollOutputIntoView([a, b]) {
+  const padding = parseFloat(getComputedStyle(aaPane).paddingTop) || 0;
+  const top = padding + a * kLineHeight;
+  const bottom = padding + (b + 1) * kLineHeight;
+  const view = aaPane.clientHeight - 2 * kLineHeight;
+  if (top < aaPane.scrollTop || bottom > aaPane.scrollTop + view) {
+    aaPane.scrollTop = Math.max(0, top - Math.max(0, (view - (bottom - top)) / 3));
   }
+}
 
-  // F8 and Shift+F8: the next or previous message that names a line.
-  function stepMessage(step) {
-    if (!lastResult) return;
-    const all = lastResult.messages;
-    for (let k = 1; k <= all.length; k++) {
-      const index = (currentMessage + step * k + all.length * (k + 1)) % all.length;
-      if (all[index].line && all[index].kind !== 'note') {
-        goToMessage(index);
-        const button = messageList.querySelector(`button.goto[data-index="${index}"]`);
-        if (button) button.scrollIntoView({block: 'nearest'});
-        return;
-      }
-    }
+// Pointing at a source line marks the lines of aa.yy it gave.
+function showHoveredSource() {
+  if (hoveredPos === null) {
+    placeBand(hoverBand, hoveredOutput < 0 ? null : [hoveredOutput, hoveredOutput]);
+    return;
   }
+  const lines = passLinesAt(hoveredPos);
+  if (!lines || lastResult.status !== 0) return;
+  placeBand(hoverBand, lastIndex.outputsOf(lines[0], lines[1]));
+}
 
-  function showCursor() {
-    const at = editor.selectionStart;
-    const text = editor.value;
-    const lineStart = text.lastIndexOf('\n', at - 1) + 1;
-    $('cursor').textContent = `Ln ${editorLines()(at)}, Col ${at - lineStart + 1}`;
+// ---- The editor: going to a line, the messages in turn
+
+function goToLine(line) {
+  const place = placeOfLine(line);
+  if (place) editor.select(place.from, place.to);
+}
+
+let currentMessage = -1;
+function goToMessage(index) {
+  if (!lastResult) return;
+  const m = lastResult.messages[index];
+  if (!m) return;
+  currentMessage = index;
+  for (const button of messageList.querySelectorAll('button.goto')) {
+    button.setAttribute('aria-current', button.dataset.index === String(index) ? 'true' : 'false');
   }
+  goToLine(m.line);
+}
 
-  // Tab types a tab; after Esc it moves the focus on, as it would anywhere.
-  let tabMovesOn = false;
-  editor.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape') {
-      tabMovesOn = true;
+// F8 and Shift+F8: the next or previous message that names a line.
+function stepMessage(step) {
+  if (!lastResult) return;
+  const all = lastResult.messages;
+  for (let k = 1; k <= all.length; k++) {
+    const index = (currentMessage + step * k + all.length * (k + 1)) % all.length;
+    if (all[index].line && all[index].kind !== 'note') {
+      goToMessage(index);
+      const button = messageList.querySelector(`button.goto[data-index="${index}"]`);
+      if (button) button.scrollIntoView({block: 'nearest'});
       return;
     }
-    if (e.key === 'Tab' && !e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey && !tabMovesOn) {
+  }
+}
+
+// ---- Sources: the examples, files, shared links, the stored one
+
+let pristine = null;  // the text as loaded, to ask before it is replaced once edited
+
+// text: the editor's text (its line ends as lineEnds says); how: {encoding,
+// lineEnds}, by default UTF-8 and the line ends the text has.
+function loadSource(text, name, example, how = {}) {
+  source = {encoding: how.encoding || kUtf8, lineEnds: how.lineEnds || lineEndsOf(text), lost: 0};
+  editor.load(text, source.lineEnds === 'raw');
+  nameInput.value = name;
+  pristine = editor.text('\n');
+  exampleSelect.value = examples.some((e) => e.name === example) ? example : '';
+  currentMessage = -1;
+  document.title = name + ' · ' + kTitle;
+  showSourceNote();
+  runNow();
+}
+
+function loadBytes(bytes, name) {
+  const read = textOfBytes(bytes);
+  loadSource(read.text, name, '', read);
+}
+
+function edited() {
+  return pristine !== null && editor.text('\n') !== pristine && editor.text('\n').trim() !== '';
+}
+
+// What the editor shows of the source's bytes, said where it is not plain
+// UTF-8 with one kind of line end.
+function showSourceNote() {
+  const ends = {lf: 'LF', crlf: 'CRLF', raw: 'mixed line ends'}[source.lineEnds];
+  $('encoding').textContent = `${source.encoding === kUtf8 ? 'UTF-8' : 'Windows-1252'} · ${ends}`;
+  const note = $('source-note');
+  const said = [];
+  if (source.encoding !== kUtf8) {
+    said.push('This source is not UTF-8: the editor shows each byte as its Windows-1252 ' +
+              'character, and the pass, Save source and Share take the bytes themselves.');
+    if (source.lost) {
+      said.push(`${plural(source.lost, 'character', 'characters')} typed here ` +
+                `${source.lost === 1 ? 'has' : 'have'} no Windows-1252 byte and ` +
+                `${source.lost === 1 ? 'goes' : 'go'} out as '?'.`);
+    }
+  }
+  if (source.lineEnds === 'raw') {
+    said.push('Its carriage returns are not all parts of CRLF line ends: each one stays in ' +
+              'the text, shown as a red mark (the pass drops them).');
+  }
+  if (said.length === 0) {
+    note.hidden = true;
+    return;
+  }
+  setNote(note, 'info', said.join(' '), 0, source.encoding === kUtf8 ? null : {
+    label: 'Convert to UTF-8',
+    run: () => {
+      source.encoding = kUtf8;
+      source.lost = 0;
+      showSourceNote();
+      runNow();
+    },
+  });
+}
+
+for (const example of examples) {
+  const option = document.createElement('option');
+  option.value = example.name;
+  option.textContent = example.about ? `${example.name}: ${example.about}` : example.name;
+  exampleSelect.appendChild(option);
+}
+exampleSelect.addEventListener('change', () => {
+  const example = examples.find((e) => e.name === exampleSelect.value);
+  if (!example) return;
+  if (edited() && !confirm('Replace the source in the editor with ' + example.name + '?')) {
+    exampleSelect.value = '';
+    return;
+  }
+  forgetSharedLink();
+  loadSource(example.text, example.name, example.name);
+  editor.focus();
+});
+
+// A file keeps its bytes: the pass reads them, Save source writes them back.
+function openFile(file) {
+  file.arrayBuffer().then((buffer) => {
+    forgetSharedLink();
+    loadBytes(new Uint8Array(buffer), file.name);
+  });
+}
+$('open').addEventListener('click', () => $('open-file').click());
+$('open-file').addEventListener('change', (e) => {
+  const file = e.target.files[0];
+  if (file && (!edited() || confirm('Replace the source in the editor with ' + file.name + '?'))) {
+    openFile(file);
+  }
+  e.target.value = '';
+});
+$('editor-host').addEventListener('dragover', (e) => e.preventDefault());
+$('editor-host').addEventListener('drop', (e) => {
+  const file = e.dataTransfer && e.dataTransfer.files[0];
+  if (file) {
+    e.preventDefault();
+    e.stopPropagation();
+    openFile(file);
+  }
+}, true);
+
+function saveBlob(parts, name) {
+  const url = URL.createObjectURL(new Blob(parts, {type: 'application/octet-stream'}));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 30000);
+}
+
+async function downloadAaYy() {
+  const parts = await aaYyParts();
+  if (parts) {
+    saveBlob(parts, 'aa.yy');
+  } else if (sameKey(stopped, currentKey())) {
+    tell('No aa.yy: the run of this source was stopped. Press Run to run it again.');
+  }
+}
+
+function saveSource() {
+  saveBlob([sourceBytes().bytes], sourceName());
+  pristine = editor.text('\n');
+}
+
+$('download').addEventListener('click', downloadAaYy);
+$('save-source').addEventListener('click', saveSource);
+nameInput.addEventListener('input', () => {
+  document.title = sourceName() + ' · ' + kTitle;
+  scheduleRun();
+});
+warningsBox.addEventListener('change', runNow);
+blanksBox.addEventListener('change', () => {
+  for (const id of ['aa-yy', 'listing']) $(id).classList.toggle('blanks', blanksBox.checked);
+  saveState();
+});
+
+// ---- A word to the user that goes away by itself
+
+let tellTimer = 0;
+function tell(text, keepMs = 6000) {
+  const note = $('share-note');
+  note.replaceChildren(text);
+  note.hidden = false;
+  clearTimeout(tellTimer);
+  tellTimer = setTimeout(() => {
+    note.hidden = true;
+  }, keepMs);
+  return note;
+}
+
+async function copyText(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+// ---- Share: the source in the link
+
+let sharedLink = false;  // the page's URL holds the source as it stands
+
+async function share() {
+  // The page itself, without the query of the visit that made the link.
+  const link = location.href.replace(/[?#].*$/, '') +
+               await fragmentOf({bytes: sourceBytes().bytes, name: sourceName(),
+                                 warnings: warningsBox.checked});
+  if (link.length > kLinkLimit) {
+    tell(`This source is too large for a link (${count(link.length)} characters): use Save ` +
+         'source instead.');
+    return;
+  }
+  if (!testing) history.replaceState(null, '', link);
+  sharedLink = true;
+  window.m30Playground.lastLink = link;
+  if (await copyText(link)) {
+    tell(`Link copied (${count(link.length)} characters): whoever opens it gets this source. ` +
+         'Nothing is uploaded; the source is in the link itself.');
+  } else {
+    const note = tell('Copy this link: ', 20000);
+    const field = document.createElement('input');
+    field.value = link;
+    field.readOnly = true;
+    field.setAttribute('aria-label', 'The link to this source');
+    note.appendChild(field);
+    field.focus();
+    field.select();
+  }
+}
+$('share').addEventListener('click', share);
+
+// Once the source is edited, the link in the address bar no longer holds it:
+// a reload then brings back the stored source, not the shared one.
+function forgetSharedLink() {
+  if (!sharedLink) return;
+  sharedLink = false;
+  if (!testing) history.replaceState(null, '', location.href.replace(/#.*$/, ''));
+}
+
+// ---- Copy
+
+$('copy').addEventListener('click', async () => {
+  if (!lastResult || lastResult.status !== 0) return;
+  const shown = lastIndex.count;
+  if (await copyText(lastResult.text)) {
+    tell(lastResult.textCut ?
+             `Copied the ${count(shown)} lines shown; Download aa.yy saves all ` +
+                 `${count(lastResult.textLines)}.` :
+             `Copied aa.yy: ${plural(lastResult.textLines, 'line', 'lines')}.`);
+  } else {
+    getSelection().selectAllChildren(aaPane);
+    aaPane.focus();
+    tell('Press Ctrl+C to copy the text selected.');
+  }
+});
+
+// ---- The output tabs
+
+const tabs = [$('tab-aa'), $('tab-listing')];
+function selectTab(tab, focus) {
+  for (const t of tabs) {
+    const selected = t === tab;
+    t.setAttribute('aria-selected', String(selected));
+    t.tabIndex = selected ? 0 : -1;
+    $(t.getAttribute('aria-controls')).hidden = !selected;
+  }
+  // The marks and the copy are those of aa.yy; the listing has no tabs.
+  $('show-blanks-label').hidden = tab !== tabs[0];
+  $('copy').hidden = tab !== tabs[0];
+  if (focus) tab.focus();
+}
+for (const tab of tabs) {
+  tab.addEventListener('click', () => selectTab(tab, false));
+  tab.addEventListener('keydown', (e) => {
+    const at = tabs.indexOf(tab);
+    if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
       e.preventDefault();
-      // Typed as by the keyboard, so that undo takes it back.
-      if (!document.execCommand('insertText', false, '\t')) {
-        editor.setRangeText('\t', editor.selectionStart, editor.selectionEnd, 'end');
-        editor.dispatchEvent(new Event('input'));
-      }
-      return;
+      selectTab(tabs[(at + (e.key === 'ArrowRight' ? 1 : tabs.length - 1)) % tabs.length], true);
+    } else if (e.key === 'Home' || e.key === 'End') {
+      e.preventDefault();
+      selectTab(tabs[e.key === 'Home' ? 0 : tabs.length - 1], true);
     }
-    tabMovesOn = false;
   });
-  editor.addEventListener('blur', () => {
-    tabMovesOn = false;
-  });
-  editor.addEventListener('input', () => {
-    updateGutter();
-    showCursor();
-    scheduleRun();
-  });
-  editor.addEventListener('scroll', () => {
-    gutter.scrollTop = editor.scrollTop;
-  });
-  for (const event of ['keyup', 'click', 'select', 'focus']) editor.addEventListener(event, showCursor);
+}
 
-  // ---- Sources: the examples, files, the stored one
+// ---- Resizable panes
 
-  let pristine = null;  // the text as loaded, to ask before it is replaced once edited
+const panes = $('panes');
+const left = panes.querySelector('.left');
+let sizes = {};  // {columns, rows}: px, as the splitters left them
+const columns = attachSplitter($('split-columns'), panes, '--left-width', {
+  axis: 'x',
+  grows: 1,
+  measure: () => left.getBoundingClientRect().width,
+  limits: () => [240, panes.clientWidth - 280],
+  more: 'ArrowRight',
+  less: 'ArrowLeft',
+}, (px) => {
+  sizes.columns = px;
+  saveState();
+});
+const rows = attachSplitter($('split-rows'), left, '--diag-height', {
+  axis: 'y',
+  grows: -1,
+  measure: () => $('diag-pane').getBoundingClientRect().height,
+  limits: () => [64, left.clientHeight - 160],
+  more: 'ArrowUp',
+  less: 'ArrowDown',
+}, (px) => {
+  sizes.rows = px;
+  saveState();
+});
 
-  function loadSource(text, name, example) {
-    editor.value = text;
-    nameInput.value = name;
-    pristine = text;
-    exampleSelect.value = examples.some((e) => e.name === example) ? example : '';
-    editor.scrollTop = 0;
-    editor.scrollLeft = 0;
-    editor.setSelectionRange(0, 0);
-    currentMessage = -1;
-    document.title = name + ' · ' + pageTitle;
-    updateGutter();
-    showCursor();
+// ---- Keys for the whole page
+
+document.addEventListener('keydown', (e) => {
+  if (e.defaultPrevented) return;
+  const ctrl = e.ctrlKey || e.metaKey;
+  if (ctrl && e.key === 'Enter') {
+    e.preventDefault();
     runNow();
-  }
-
-  function edited() {
-    return pristine !== null && editor.value !== pristine && editor.value.trim() !== '';
-  }
-
-  function sourceName() {
-    return nameInput.value.trim() || 'playground.asm';
-  }
-
-  for (const example of examples) {
-    const option = document.createElement('option');
-    option.value = example.name;
-    option.textContent = example.about ? `${example.name}: ${example.about}` : example.name;
-    exampleSelect.appendChild(option);
-  }
-  exampleSelect.addEventListener('change', () => {
-    const example = examples.find((e) => e.name === exampleSelect.value);
-    if (!example) return;
-    if (edited() && !confirm('Replace the source in the editor with ' + example.name + '?')) {
-      exampleSelect.value = '';
-      return;
+  } else if (e.key === 'F8') {
+    e.preventDefault();
+    stepMessage(e.shiftKey ? -1 : 1);
+  } else if (ctrl && !e.altKey && (e.key === 's' || e.key === 'S')) {
+    e.preventDefault();
+    if (e.shiftKey) {
+      downloadAaYy();
+    } else {
+      saveSource();
     }
-    loadSource(example.text, example.name, example.name);
+  }
+});
+
+// ---- The stored state: the source and the choices, kept across visits
+
+function saveState() {
+  if (testing) return;
+  try {
+    localStorage.setItem(kStoreKey, JSON.stringify({
+      source: editor.text('\n'), encoding: source.encoding, lineEnds: source.lineEnds,
+      name: nameInput.value, example: exampleSelect.value, pristine,
+      warnings: warningsBox.checked, blanks: blanksBox.checked, sizes,
+    }));
+  } catch (e) {
+    // no storage (a private window), or a source too large for it: nothing is kept
+  }
+}
+
+function storedState() {
+  try {
+    return JSON.parse(localStorage.getItem(kStoreKey) || 'null');
+  } catch (e) {
+    return null;
+  }
+}
+
+function decodeBase64(text) {
+  return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+}
+
+// ---- A way in: the manual, and a word for the first visit
+
+function setUpManualLink() {
+  const html = JSON.parse($('manual-page').textContent);
+  const link = $('manual');
+  link.href = URL.createObjectURL(new Blob([html], {type: 'text/html'}));
+}
+
+function showHint() {
+  let read = false;
+  try {
+    read = localStorage.getItem(kHintKey) === '1';
+  } catch (e) {
+    // no storage: the hint shows each time
+  }
+  $('hint').hidden = read || (testing && query.get('hint') !== '1');
+  $('hint-close').addEventListener('click', () => {
+    $('hint').hidden = true;
+    try {
+      if (!testing) localStorage.setItem(kHintKey, '1');
+    } catch (e) {
+      // nothing is kept
+    }
     editor.focus();
   });
+}
 
-  function openFile(file) {
-    const reader = new FileReader();
-    // The pass drops every carriage return wherever it stands, and the
-    // editor would turn a lone one into a line end: they go before it.
-    reader.onload = () => loadSource(String(reader.result).replace(/\r/g, ''), file.name, '');
-    reader.readAsText(file);
-  }
-  $('open').addEventListener('click', () => $('open-file').click());
-  $('open-file').addEventListener('change', (e) => {
-    const file = e.target.files[0];
-    if (file && (!edited() || confirm('Replace the source in the editor with ' + file.name + '?'))) {
-      openFile(file);
-    }
-    e.target.value = '';
-  });
-  editor.addEventListener('dragover', (e) => e.preventDefault());
-  editor.addEventListener('drop', (e) => {
-    const file = e.dataTransfer && e.dataTransfer.files[0];
-    if (file) {
-      e.preventDefault();
-      openFile(file);
-    }
-  });
+// ---- Start
 
-  function saveBlob(parts, name) {
-    const url = URL.createObjectURL(new Blob(parts, {type: 'application/octet-stream'}));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 30000);
-  }
-
-  async function downloadAaYy() {
+window.m30Playground = {
+  // The bytes the download saves, for the tests: a Uint8Array or null.
+  aaYyBytes: async () => {
     const parts = await aaYyParts();
-    if (parts) saveBlob(parts, 'aa.yy');
-  }
+    return parts && new Uint8Array(await new Blob(parts).arrayBuffer());
+  },
+  // The source's bytes as the pass reads them and Save source writes them.
+  sourceBytes: () => sourceBytes().bytes,
+  // The editor's text, its line breaks as "\n", and the selected part of it.
+  text: () => editor.text('\n'),
+  selected: () => {
+    const s = editor.selection();
+    return editor.view.state.doc.sliceString(s.from, s.to, '\n');
+  },
+  select: (from, to) => editor.select(from, to),
+  runs: () => runs,
+  // A run is in progress or waiting.
+  busy: () => runner.pending() !== null,
+  // Where the pass runs: 'worker', or 'page' where no worker could be made.
+  engine: () => (runner.inWorker() ? 'worker' : 'page'),
+  // The last run's time in the engine, in ms.
+  lastMs: () => (lastResult ? lastResult.ms : null),
+  whenCurrent,
+  lastLink: null,
+};
 
-  function saveSource() {
-    saveBlob([editor.value], sourceName());
-    pristine = editor.value;
-  }
-
-  $('download').addEventListener('click', downloadAaYy);
-  $('save-source').addEventListener('click', saveSource);
-  $('stop').addEventListener('click', stopRun);
-  nameInput.addEventListener('input', () => {
-    document.title = sourceName() + ' · ' + pageTitle;
-    scheduleRun();
-  });
-  warningsBox.addEventListener('change', runNow);
-  blanksBox.addEventListener('change', () => {
-    for (const id of ['aa-yy', 'listing']) $(id).classList.toggle('blanks', blanksBox.checked);
-    saveState();
-  });
-
-  // ---- The output tabs
-
-  const tabs = [$('tab-aa'), $('tab-listing')];
-  function selectTab(tab, focus) {
-    for (const t of tabs) {
-      const selected = t === tab;
-      t.setAttribute('aria-selected', String(selected));
-      t.tabIndex = selected ? 0 : -1;
-      $(t.getAttribute('aria-controls')).hidden = !selected;
-    }
-    // The marks are those of aa.yy; the listing has no tabs.
-    $('show-blanks-label').hidden = tab !== tabs[0];
-    if (focus) tab.focus();
-  }
-
-  function setWide(on) {
-    document.body.classList.toggle('wide', on);
-    $('wide').setAttribute('aria-pressed', String(on));
-  }
-  $('wide').addEventListener('click', () => {
-    setWide(!document.body.classList.contains('wide'));
-    saveState();
-  });
-  for (const tab of tabs) {
-    tab.addEventListener('click', () => selectTab(tab, false));
-    tab.addEventListener('keydown', (e) => {
-      const at = tabs.indexOf(tab);
-      if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
-        e.preventDefault();
-        selectTab(tabs[(at + (e.key === 'ArrowRight' ? 1 : tabs.length - 1)) % tabs.length], true);
-      } else if (e.key === 'Home' || e.key === 'End') {
-        e.preventDefault();
-        selectTab(tabs[e.key === 'Home' ? 0 : tabs.length - 1], true);
-      }
-    });
-  }
-
-  // ---- Keys for the whole page
-
-  document.addEventListener('keydown', (e) => {
-    const ctrl = e.ctrlKey || e.metaKey;
-    if (ctrl && e.key === 'Enter') {
-      e.preventDefault();
-      runNow();
-    } else if (e.key === 'F8') {
-      e.preventDefault();
-      stepMessage(e.shiftKey ? -1 : 1);
-    } else if (ctrl && !e.altKey && (e.key === 's' || e.key === 'S')) {
-      e.preventDefault();
-      if (e.shiftKey) {
-        downloadAaYy();
-      } else {
-        saveSource();
-      }
-    }
-  });
-
-  // ---- The stored state: the source and the choices, kept across visits
-
-  function saveState() {
-    if (testing) return;
-    try {
-      localStorage.setItem(kStoreKey, JSON.stringify({
-        source: editor.value, name: nameInput.value, example: exampleSelect.value,
-        pristine, warnings: warningsBox.checked, blanks: blanksBox.checked,
-        wide: document.body.classList.contains('wide'),
-      }));
-    } catch (e) {
-      // no storage (a private window): nothing is kept
-    }
-  }
-
-  function storedState() {
-    try {
-      return JSON.parse(localStorage.getItem(kStoreKey) || 'null');
-    } catch (e) {
-      return null;
-    }
-  }
-
-  function decodeBase64(text) {
-    const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-    return new TextDecoder().decode(bytes);
-  }
-
-  // ---- Start
-
-  window.m30Playground = {
-    // The bytes the download saves, for the tests: a Uint8Array or null.
-    aaYyBytes: async () => {
-      const parts = await aaYyParts();
-      return parts && new Uint8Array(await new Blob(parts).arrayBuffer());
-    },
-    runs: () => runs,
-    // Where the pass runs: 'worker', or 'page' where no worker could be made.
-    engine: () => (engine.worker ? 'worker' : 'page'),
-    whenCurrent,
-  };
-
-  startEngine();
+async function start() {
+  setUpManualLink();
+  showHint();
   if (testing) {
     warningsBox.checked = query.get('warnings') !== '0';
-    loadSource(decodeBase64(decodeURIComponent(location.hash.slice(1))),
-               query.get('name') || 'test.asm', '');
+    loadBytes(decodeBase64(decodeURIComponent(location.hash.slice(1))),
+              query.get('name') || 'test.asm');
+    return;
+  }
+  const shared = await sourceOfFragment(location.hash);
+  const stored = storedState();
+  if (stored) {
+    blanksBox.checked = stored.blanks !== false;
+    sizes = stored.sizes || {};
+    columns.restore(sizes.columns);
+    rows.restore(sizes.rows);
+  }
+  const wanted = examples.find((e) => e.name === query.get('example'));
+  if (shared) {
+    warningsBox.checked = shared.warnings;
+    sharedLink = true;
+    loadBytes(shared.bytes, shared.name);
+  } else if (stored && typeof stored.source === 'string' && !wanted) {
+    warningsBox.checked = stored.warnings !== false;
+    loadSource(stored.source, stored.name || 'playground.asm', stored.example,
+               {encoding: stored.encoding === kCodePage ? kCodePage : kUtf8,
+                lineEnds: ['lf', 'crlf', 'raw'].includes(stored.lineEnds) ? stored.lineEnds :
+                                                                            undefined});
+    if (typeof stored.pristine === 'string') pristine = stored.pristine;
   } else {
-    const stored = storedState();
-    const wanted = examples.find((e) => e.name === query.get('example'));
-    if (stored && typeof stored.source === 'string' && !wanted) {
-      warningsBox.checked = stored.warnings !== false;
-      blanksBox.checked = stored.blanks !== false;
-      setWide(stored.wide === true);
-      loadSource(stored.source, stored.name || 'playground.asm', stored.example);
-      if (typeof stored.pristine === 'string') pristine = stored.pristine;
+    const first = wanted || examples.find((e) => e.name === 'library.asm') || examples[0];
+    if (first) {
+      loadSource(first.text, first.name, first.name);
     } else {
-      const first = wanted || examples.find((e) => e.name === 'library.asm') || examples[0];
-      if (first) {
-        loadSource(first.text, first.name, first.name);
-      } else {
-        loadSource('.code\n', 'playground.asm', '');
-      }
+      loadSource('.code\n', 'playground.asm', '');
     }
   }
+}
+
+start().then(() => {
   for (const id of ['aa-yy', 'listing']) $(id).classList.toggle('blanks', blanksBox.checked);
   editor.focus();
-})();
+});

@@ -9,6 +9,7 @@
 #include "diagnostic_text.h"
 #include "fatal.h"
 #include "kept_text.h"
+#include "line_shapes.h"
 #include "listing.h"
 #include "macro_30.h"
 #include "memory_source.h"
@@ -102,6 +103,34 @@ class KeptSink final : public ListingSink {
   KeptText& kept_;
 };
 
+// The lines of the text as they are made: all of them counted, and the
+// source line of each one that the pane shows kept. Only the untraced events
+// make lines, so this asks for no traced ones.
+class LineOrigins final : public PassOutput {
+ public:
+  explicit LineOrigins(PlaygroundRun& run) : run_(run) {}
+
+  void instruction_line(const Origin& at, std::string_view mnemonic,
+                        std::string_view operand) override {
+    add(at.line.line_no, instruction_line_size(mnemonic, operand));
+  }
+  void label_line(const Origin& at, std::string_view placed, std::string_view) override {
+    add(at.line.line_no, label_line_size(placed));
+  }
+  void diagnostic(const Diagnostic&) override {}
+  void end_of_source(const SourceEnd&) override {}
+
+ private:
+  void add(long line_no, std::size_t size) {
+    ++run_.text_lines;
+    text_end_ += size;
+    if (text_end_ <= kTextShown) run_.origins.push_back(line_no);
+  }
+
+  PlaygroundRun& run_;
+  std::uint64_t text_end_ = kTextStart.size();  // where the text made so far ends
+};
+
 // After a fatal stop the listing holds what was made, the stop's line and
 // the tables as they stood; without memory for that, what it holds so far.
 void end_listing(Listing* listing, const FatalStop& stop) {
@@ -113,11 +142,18 @@ void end_listing(Listing* listing, const FatalStop& stop) {
   }
 }
 
+// A run that writes no text has no lines to count or to place.
+void forget_text_lines(PlaygroundRun& run) {
+  run.text_lines = 0;
+  run.origins = {};
+}
+
 // The run ended by the stop: its line among the messages and as the run's
 // fatal line, the listing ended after it.
 void stop_run(PlaygroundRun& run, CollectedStreams& streams, Listing* listing,
               std::string_view name, const FatalStop& stop) {
   run.status = 2;
+  forget_text_lines(run);
   run.fatal = fatal_line(name, stop);
   end_listing(listing, stop);
   streams.add(run.fatal, true);
@@ -141,11 +177,14 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
         std::make_unique<CommandLineOutput>(streams, options.name, options.warnings, nullptr);
     listing = std::make_unique<Listing>(sink, options.name, options.warnings);
     PassOutputPair both(*output, *listing);
-    state = std::make_unique<MacroState>(both);
+    LineOrigins origins(run);
+    PassOutputPair all(both, origins);
+    state = std::make_unique<MacroState>(all);
     macro_process(*state, input);
     listing->finish();
     if (state->error_flag != 0) {
       run.status = 1;
+      forget_text_lines(run);
     } else {
       run.text = std::move(output->file_buffer);
     }

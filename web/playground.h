@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,11 +49,22 @@ struct PlaygroundRun {
   // kept as its start and its end (see KeptText), and listing_cut is set.
   std::string listing;
   bool listing_cut = false;
+  // The lines of the text, all of them (each ends in "\n"); 0 unless status
+  // is 0.
+  std::uint64_t text_lines = 0;
+  // Where each line of the text's start that a pane shows (the lines that
+  // end within kTextShown bytes) came from: the source line it belongs to,
+  // as the pass counts lines; for a line of an expansion, the line of the
+  // outermost call. Empty unless status is 0.
+  std::vector<long> origins;
 };
 
 inline constexpr std::size_t kMessagesKept = 10000;
 inline constexpr std::size_t kListingHead = std::size_t{4} << 20;
 inline constexpr std::size_t kListingTail = std::size_t{1} << 20;
+// A pane shows at most this much of the text, from its start; the download
+// has all of it.
+inline constexpr std::size_t kTextShown = std::size_t{4} << 20;
 
 // Runs the pass over source as the command-line mode does. Never throws: a
 // fatal stop, running out of memory included, is status 2 with its line.

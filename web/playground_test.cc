@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -117,6 +119,55 @@ TEST(Playground, KeepsABoundedNumberOfMessages) {
   EXPECT_EQ(r.messages.back().kind, MessageKind::fatal);
 }
 
+TEST(Playground, PlacesEachLineOfTheTextAtItsSourceLine) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::vector<long> origins;
+  };
+  const std::vector<Case> cases = {
+      {"copied lines and a label", ".code\nLOAD a\nhere:\nSTOP\n", {1, 2, 3, 4}},
+      {"an expansion at its call",
+       "macro INCR v\nLOAD v\nADD one\nmend INCR\n.code\nINCR a\nSTOP\n",
+       {5, 6, 6, 7}},
+      {"a nested call at the outermost call",
+       "macro A\nLOAD a\nmend A\nmacro B v\nA\nv:\nmend B\n.code\nB x\nB y\n",
+       {8, 9, 9, 10, 10}},
+      // The comment's rest, read as the next line, is copied.
+      {"after a line cut by the read",
+       ".code\n; " + std::string(100, 'x') + "\nLOAD a\n",
+       {1, 3, 4}},
+      {"no text after a diagnostic", ".code\ndone:\ndone:\n", {}},
+      {"no text after a fatal stop", ".code\nmend\n", {}},
+  };
+  for (const Case& c : cases) {
+    PlaygroundRun r = run(c.source);
+    EXPECT_EQ(r.origins, c.origins) << c.what;
+    EXPECT_EQ(r.text_lines, c.origins.size()) << c.what;
+  }
+}
+
+// Past what the pane shows the lines are counted, not placed.
+TEST(Playground, PlacesOnlyTheLinesThePaneShows) {
+  std::string source = "macro M\n";
+  for (int i = 0; i < 16; ++i) source += "LOAD x\n";
+  source += "mend M\n.code\n";
+  for (int i = 0; i < 40000; ++i) source += "M\n";
+  PlaygroundRun r = run(source);
+  ASSERT_EQ(r.status, 0);
+  std::string text = r.text.str();
+  ASSERT_GT(text.size(), kTextShown);
+  EXPECT_EQ(r.text_lines, static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')));
+  std::string_view shown = std::string_view(text).substr(0, kTextShown);
+  ASSERT_EQ(r.origins.size(),
+            static_cast<std::size_t>(std::count(shown.begin(), shown.end(), '\n')));
+  EXPECT_EQ(r.origins.front(), 19);  // .code
+  // The 16 lines of the call on source line 20 + k follow the .code line.
+  for (std::size_t k = 0; k + 1 < r.origins.size(); k += 997) {
+    EXPECT_EQ(r.origins[k + 1], static_cast<long>(20 + k / 16)) << k;
+  }
+}
+
 // The text with each "\n" as "\r\n", as aa.yy holds it.
 std::string crlf_of(std::string_view text) {
   std::string crlf(2 * text.size(), '\0');
@@ -170,6 +221,11 @@ TEST(Playground, GivesWhatTheCommandLineModeGives) {
       for (const Message& m : r.messages) err += m.text + "\n";
       EXPECT_EQ(err, io.err) << source;
       EXPECT_EQ(status == 0 ? crlf_of(r.text.str()) : "", io.out) << source;
+      std::string text = r.text.str();
+      EXPECT_EQ(
+          r.text_lines,
+          status == 0 ? static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) : 0)
+          << source;
       EXPECT_EQ(r.listing, files.files["t.lst"]) << source;
       EXPECT_FALSE(r.listing_cut);
     }

@@ -7,18 +7,22 @@ namespace m30::web {
 
 namespace {
 
-// A byte that starts a character, and how many UTF-16 units that character
-// takes: one, or two for one of four bytes (outside the basic plane).
-long units_of(unsigned char byte) {
-  if ((byte & 0xC0) == 0x80) return 0;  // a continuation byte
+// The characters that the byte at text[at] adds as the editor counts them.
+// In UTF-8: the UTF-16 units of the character it starts, one, or two for one
+// of four bytes (outside the basic plane), and none for a continuation byte.
+long units_at(std::string_view text, std::size_t at, EditorCount count) {
+  auto byte = static_cast<unsigned char>(text[at]);
+  if (count.crlf_as_one && byte == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return 0;
+  if (!count.utf8) return 1;
+  if ((byte & 0xC0) == 0x80) return 0;
   return byte >= 0xF0 ? 2 : 1;
 }
 
 }  // namespace
 
-long utf16_length(std::string_view utf8) {
+long editor_length(std::string_view text, EditorCount count) {
   long units = 0;
-  for (char c : utf8) units += units_of(static_cast<unsigned char>(c));
+  for (std::size_t at = 0; at < text.size(); ++at) units += units_at(text, at, count);
   return units;
 }
 
@@ -27,13 +31,16 @@ long utf16_length(std::string_view utf8) {
 // carriage returns. A line that ends short of 79 characters without a line
 // feed ended at a NUL (or at the end of the source): the reader skipped the
 // rest of that physical line.
-std::vector<long> source_line_starts(std::string_view source) {
+std::vector<long> source_line_starts(std::string_view source, EditorCount count) {
   std::vector<long> starts;
   MemorySource bytes(source);
   SourceReader reader(bytes);
   std::size_t at = 0;  // bytes of the source matched so far
-  long units = 0;      // the same, in UTF-16 units
-  auto step = [&] { units += units_of(static_cast<unsigned char>(source[at++])); };
+  long units = 0;      // the same, as the editor counts them
+  auto step = [&] {
+    units += units_at(source, at, count);
+    ++at;
+  };
   auto skip_returns = [&] {
     while (at < source.size() && source[at] == '\r') step();
   };
@@ -55,7 +62,7 @@ std::vector<long> source_line_starts(std::string_view source) {
       if (at < source.size() && source[at] == '\0') skip_physical_line();
     }
   }
-  starts.push_back(units + utf16_length(source.substr(at)));
+  starts.push_back(units + editor_length(source.substr(at), count));
   return starts;
 }
 

@@ -9,16 +9,27 @@
 
 namespace m30::web {
 
-// The starts of the lines the pass reads from source, as offsets into the
-// source counted in UTF-16 code units (as a browser counts the characters of
-// a text), followed by the offset of the end of the source: the pass's line
-// N runs from starts[N - 1] up to starts[N]. A source without a line gives
-// {length}. Read by the pass's own 79-character read, so a cut line, a
-// dropped carriage return, a NUL (the rest of its line skipped) and a Ctrl-Z
-// (the end of the text) place the lines as the pass sees them.
-std::vector<long> source_line_starts(std::string_view source);
+// How the editor counts the characters of the source it shows.
+struct EditorCount {
+  // The source is shown as UTF-8, each character counted in UTF-16 code units
+  // (as a browser counts the characters of a text); else each byte is one
+  // character (a single-byte code page).
+  bool utf8 = true;
+  // A line end "\r\n" is one character (the editor keeps the source's CRLF
+  // line ends as its own line breaks); else a carriage return is a character.
+  bool crlf_as_one = false;
+};
 
-// The number of UTF-16 code units the UTF-8 text takes.
-long utf16_length(std::string_view utf8);
+// The starts of the lines the pass reads from source, as offsets into the
+// source as the editor counts them, followed by the offset of the end of the
+// source: the pass's line N runs from starts[N - 1] up to starts[N]. A source
+// without a line gives {length}. Read by the pass's own 79-character read, so
+// a cut line, a dropped carriage return, a NUL (the rest of its line
+// skipped) and a Ctrl-Z (the end of the text) place the lines as the pass
+// sees them.
+std::vector<long> source_line_starts(std::string_view source, EditorCount count = {});
+
+// The number of characters the text takes as the editor counts them.
+long editor_length(std::string_view text, EditorCount count = {});
 
 }  // namespace m30::web

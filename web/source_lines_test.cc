@@ -12,6 +12,7 @@ struct LinesCase {
   const char* what;
   std::string source;
   std::vector<long> starts;
+  EditorCount count = {};
 };
 
 TEST(SourceLineStarts, PlaceTheLinesAsThePassReadsThem) {
@@ -40,16 +41,24 @@ TEST(SourceLineStarts, PlaceTheLinesAsThePassReadsThem) {
       // Offsets count UTF-16 units: one for e-acute (2 bytes), two for an
       // emoji (4 bytes).
       {"characters beyond ASCII", "\xC3\xA9\n\xF0\x9F\x98\x80\nx", {0, 2, 5, 6}},
+      // A source in a single-byte code page: each byte one character.
+      {"one character a byte", "\xE9\xE9\n\xF0\x9F\nx", {0, 3, 6, 7}, {.utf8 = false}},
+      // The editor keeps CRLF as its line break: one character, while a lone
+      // carriage return still is one.
+      {"CRLF as one", "ab\r\nc\rd\r\ne", {0, 3, 7, 8}, {.crlf_as_one = true}},
+      {"CRLF as one, a code page", "\xE9\r\n\xE9", {0, 2, 3}, {.utf8 = false, .crlf_as_one = true}},
   };
   for (const LinesCase& c : cases) {
-    EXPECT_EQ(source_line_starts(c.source), c.starts) << c.what;
+    EXPECT_EQ(source_line_starts(c.source, c.count), c.starts) << c.what;
   }
 }
 
-TEST(Utf16Length, CountsCodeUnits) {
-  EXPECT_EQ(utf16_length(""), 0);
-  EXPECT_EQ(utf16_length("abc"), 3);
-  EXPECT_EQ(utf16_length("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), 4);  // e-acute, euro, emoji
+TEST(EditorLength, CountsCharactersAsTheEditorDoes) {
+  EXPECT_EQ(editor_length(""), 0);
+  EXPECT_EQ(editor_length("abc"), 3);
+  EXPECT_EQ(editor_length("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), 4);  // e-acute, euro, emoji
+  EXPECT_EQ(editor_length("\xC3\xA9\xE2\x82\xAC", {.utf8 = false}), 5);
+  EXPECT_EQ(editor_length("a\r\n\r", {.crlf_as_one = true}), 3);
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+// The source's editor: CodeMirror with line numbers, the source's colouring,
+// search (Ctrl+F), undo, the diagnostics marked in the text (each underlined,
+// its message on hover) and the lines a pane asks to show highlighted. It
+// knows nothing of the pass: the page hands it what to mark, in the editor's
+// own positions.
+'use strict';
+
+import {defaultKeymap, history, historyKeymap, insertTab} from '@codemirror/commands';
+import {syntaxHighlighting} from '@codemirror/language';
+import {lintGutter, openLintPanel, setDiagnostics} from '@codemirror/lint';
+import {highlightSelectionMatches, search, searchKeymap} from '@codemirror/search';
+import {Compartment, EditorState, RangeSetBuilder, StateEffect, StateField} from '@codemirror/state';
+import {
+  Decoration, EditorView, drawSelection, highlightActiveLine, highlightActiveLineGutter,
+  highlightSpecialChars, keymap, lineNumbers,
+} from '@codemirror/view';
+import {classHighlighter} from '@lezer/highlight';
+
+import {sourceLanguage} from './source_syntax.js';
+
+// The lines highlighted for where a line came from: [{from, to, kind}],
+// kind 'origin' (the source line itself) or 'body' (a macro body line it
+// came through).
+const setHighlight = StateEffect.define();
+const highlightField = StateField.define({
+  create: () => Decoration.none,
+  update(marks, tr) {
+    for (const e of tr.effects) if (e.is(setHighlight)) return e.value;
+    return tr.docChanged ? Decoration.none : marks;
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+
+function highlightSet(doc, ranges) {
+  const starts = [];
+  for (const r of ranges) {
+    const first = doc.lineAt(Math.min(r.from, doc.length)).number;
+    const last = doc.lineAt(Math.min(Math.max(r.to, r.from), doc.length)).number;
+    for (let n = first; n <= last; n++) starts.push([doc.line(n).from, r.kind]);
+  }
+  starts.sort((a, b) => a[0] - b[0]);
+  const builder = new RangeSetBuilder();
+  let last = -1;
+  for (const [from, kind] of starts) {
+    if (from === last) continue;
+    builder.add(from, from, Decoration.line({class: 'cm-from-' + kind}));
+    last = from;
+  }
+  return builder.finish();
+}
+
+// hooks: {edited(), moved(head), hovered(pos or null), keys: extra key bindings}
+export function createEditor(parent, hooks) {
+  const lineBreaks = new Compartment();
+
+  function extensions(rawLineEnds) {
+    return [
+      lineNumbers(),
+      highlightActiveLineGutter(),
+      lintGutter(),
+      highlightSpecialChars(),
+      history(),
+      drawSelection(),
+      highlightActiveLine(),
+      search({top: true}),
+      highlightSelectionMatches(),
+      sourceLanguage,
+      syntaxHighlighting(classHighlighter),
+      EditorState.tabSize.of(8),
+      // A file whose carriage returns are not all parts of CRLF line ends
+      // keeps them as characters, shown as marks: lines end at "\n" alone.
+      lineBreaks.of(rawLineEnds ? EditorState.lineSeparator.of('\n') : []),
+      highlightField,
+      keymap.of([
+        ...hooks.keys,
+        // Tab types a tab (the separator of the source's fields); after Esc it
+        // moves the focus on, as it would anywhere.
+        {key: 'Tab', run: insertTab},
+        {key: 'Mod-Shift-m', run: openLintPanel},
+        ...defaultKeymap, ...historyKeymap, ...searchKeymap,
+      ]),
+      EditorView.contentAttributes.of({
+        'aria-labelledby': 'source-title', 'aria-describedby': 'keys', 'id': 'editor',
+        'autocapitalize': 'off', 'autocorrect': 'off', 'spellcheck': 'false',
+      }),
+      EditorView.updateListener.of((update) => {
+        if (update.docChanged) hooks.edited();
+        if (update.selectionSet || update.docChanged) hooks.moved(update.state.selection.main.head);
+      }),
+      EditorView.domEventHandlers({
+        mousemove(event, view) {
+          hooks.hovered(view.posAtCoords({x: event.clientX, y: event.clientY}, false));
+        },
+        mouseleave() {
+          hooks.hovered(null);
+        },
+      }),
+    ];
+  }
+
+  const view = new EditorView({parent, state: EditorState.create({extensions: extensions(false)})});
+
+  return {
+    view,
+    // A new text, its undo history new too; rawLineEnds: see lineEndsOf.
+    load(text, rawLineEnds) {
+      view.setState(EditorState.create({doc: text, extensions: extensions(rawLineEnds)}));
+    },
+    // The text with its line breaks written as lineBreak.
+    text: (lineBreak) => view.state.doc.sliceString(0, view.state.doc.length, lineBreak),
+    length: () => view.state.doc.length,
+    lineAt: (pos) => view.state.doc.lineAt(Math.max(0, Math.min(pos, view.state.doc.length))),
+    head: () => view.state.selection.main.head,
+    selection: () => view.state.selection.main,
+    // Selects [from, to), scrolls it into view and takes the focus.
+    select(from, to) {
+      const end = view.state.doc.length;
+      view.dispatch({
+        selection: {anchor: Math.min(from, end), head: Math.min(to, end)},
+        effects: EditorView.scrollIntoView(Math.min(from, end), {y: 'center'}),
+      });
+      view.focus();
+    },
+    scrollTo(pos) {
+      view.dispatch({effects: EditorView.scrollIntoView(Math.min(pos, view.state.doc.length),
+                                                        {y: 'nearest'})});
+    },
+    focus: () => view.focus(),
+    // [{from, to, severity, message}], severity 'error', 'warning' or 'info'.
+    setDiagnostics(list) {
+      view.dispatch(setDiagnostics(view.state, list));
+    },
+    highlight(ranges) {
+      view.dispatch({effects: setHighlight.of(highlightSet(view.state.doc, ranges))});
+    },
+  };
+}
