@@ -10,7 +10,7 @@ namespace m30 {
 
 namespace {
 
-enum class Option { output, listing, no_warnings, help, version, explain };
+enum class Option { output, listing, no_warnings, max_errors, help, version, explain };
 
 struct LongOption {
   std::string_view name;
@@ -18,10 +18,11 @@ struct LongOption {
   bool takes_argument;
 };
 
-constexpr std::array<LongOption, 6> kLongOptions = {{
+constexpr std::array<LongOption, 7> kLongOptions = {{
     {"output", Option::output, true},
     {"listing", Option::listing, true},
     {"no-warnings", Option::no_warnings, false},
+    {"max-errors", Option::max_errors, true},
     {"help", Option::help, false},
     {"version", Option::version, false},
     {"explain", Option::explain, true},
@@ -76,6 +77,18 @@ std::optional<int> diagnostic_number(std::string_view text) {
     if (n > kLastDiagnostic) return std::nullopt;  // also keeps n from overflowing
   }
   if (n < kFirstDiagnostic) return std::nullopt;
+  return n;
+}
+
+// The count of --max-errors: decimal digits only, 0 to kMostMaxErrors.
+std::optional<long> error_count(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  long n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+    if (n > kMostMaxErrors) return std::nullopt;  // also keeps n from overflowing
+  }
   return n;
 }
 
@@ -176,6 +189,15 @@ class Parser {
       case Option::no_warnings:
         o.warnings = false;
         break;
+      case Option::max_errors: {
+        std::optional<long> n = error_count(argument);
+        if (!n) {
+          return fail("invalid number of errors " + quoted(argument) +
+                      " for '--max-errors' (give 0 to " + std::to_string(kMostMaxErrors) + ")");
+        }
+        o.max_errors = *n;
+        break;
+      }
       case Option::help:
         o.action = Options::Action::help;
         decided_ = true;

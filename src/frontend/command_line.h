@@ -17,6 +17,11 @@ inline constexpr std::string_view kProgramName = "macro_30";
 // Where the expanded text goes when no -o is given.
 inline constexpr std::string_view kDefaultOutput = "aa.yy";
 
+// The errors shown on standard error when no --max-errors is given, and the
+// largest number it takes.
+inline constexpr long kDefaultMaxErrors = 50;
+inline constexpr long kMostMaxErrors = 2147483647;
+
 // What a valid command line asks for.
 struct Options {
   enum class Action {
@@ -43,6 +48,8 @@ struct Options {
   std::optional<std::string> listing;
   // False after -w / --no-warnings.
   bool warnings = true;
+  // The errors shown on standard error (--max-errors); 0 shows all.
+  long max_errors = kDefaultMaxErrors;
 
   bool source_is_stdin() const { return source_path == "-"; }
 };

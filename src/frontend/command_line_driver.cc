@@ -168,38 +168,49 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
   // Outside the try, so that after a fatal stop the listing can still be
   // ended with the tables as they stood.
   std::unique_ptr<ListingRun> listing;
+  // The output goes before the file it streams into, its writer with it.
+  std::unique_ptr<ReplacementFile> file;
+  std::unique_ptr<CommandLineOutput> output;
   std::unique_ptr<MacroState> state;
+  // The output text is a CRLF file: a line end takes two bytes of the bound.
+  OutputBudget budget(limits.max_output_bytes, 2);
+  auto stopped = [&](const FatalStop& stop) {
+    if (output != nullptr) {
+      output->file_buffer.discard();
+      output->note_errors_left_out();
+    }
+    io.print_error(fatal_line(options.source_name, stop));
+    close_listing_after(listing, stop, options, io);
+  };
   try {
     std::unique_ptr<ByteSource> source = open_source(options, files);
     refuse_source_as_output(options, *source, files);
     listing = open_listing(options, io, files);
     // The text streams into its file as it is made; for standard output it
     // is held until the verdict.
-    std::unique_ptr<ReplacementFile> file;
     std::string file_error;
     if (options.output != "-") {
       file = files.create_replacement(options.output, true);
       if (file == nullptr) file_error = files.error_text();
     }
-    auto output = std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings,
-                                                      file.get(), threading);
+    output =
+        std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings, file.get(),
+                                            threading, &budget, options.max_errors);
     // Only with -l does each event go through the pair to both.
     std::unique_ptr<PassOutputPair> both;
     if (listing != nullptr) both = std::make_unique<PassOutputPair>(*output, *listing->listing);
     PassOutput& out = both != nullptr ? static_cast<PassOutput&>(*both) : *output;
-    state = std::make_unique<MacroState>(out, PassOptions{.limits = limits});
+    state = std::make_unique<MacroState>(out, PassOptions{.limits = limits, .budget = &budget});
     macro_process(*state, *source);
     source.reset();
+    output->note_errors_left_out();
     // The listing is in place before the text, which a failed listing stops.
     if (listing != nullptr) close_listing(listing);
     return write_output(*state, *output, options, io, file.get(), file_error);
   } catch (const FatalStop& stop) {
-    io.print_error(fatal_line(options.source_name, stop));
-    close_listing_after(listing, stop, options, io);
+    stopped(stop);
   } catch (const std::bad_alloc&) {
-    FatalStop stop{FatalKind::memory};
-    io.print_error(fatal_line(options.source_name, stop));
-    close_listing_after(listing, stop, options, io);
+    stopped(FatalStop{FatalKind::memory});
   }
   return kStatusFatal;
 }

@@ -14,8 +14,8 @@ ParsedCommandLine parse(std::vector<std::string_view> args) {
 }
 
 // A valid line's options as one line of text, so a case states all of them:
-// "SOURCE_PATH (SOURCE_NAME) > OUTPUT", then " listing L" and " -w" where
-// they apply; "help", "version", "explain N" for the other actions.
+// "SOURCE_PATH (SOURCE_NAME) > OUTPUT", then " listing L", " -w" and
+// " max-errors N" where they apply; "help", "version", "explain N" for the other actions.
 std::string summary(const Options& o) {
   switch (o.action) {
     case Options::Action::help:
@@ -30,6 +30,7 @@ std::string summary(const Options& o) {
   std::string s = o.source_path + " (" + o.source_name + ") > " + o.output;
   if (o.listing) s += " listing " + *o.listing;
   if (!o.warnings) s += " -w";
+  if (o.max_errors != kDefaultMaxErrors) s += " max-errors " + std::to_string(o.max_errors);
   return s;
 }
 
@@ -83,6 +84,11 @@ TEST(CommandLine, ValidLines) {
       {{"--listing=-", "p"}, "p.asm (p.asm) > aa.yy listing -"},
       {{"--list", "l", "p"}, "p.asm (p.asm) > aa.yy listing l"},
       {{"-wl", "l", "-o", "o", "p"}, "p.asm (p.asm) > o listing l -w"},
+      // The errors shown: 50 unless told; 0 shows all.
+      {{"--max-errors=3", "p"}, "p.asm (p.asm) > aa.yy max-errors 3"},
+      {{"--max-errors", "0", "p"}, "p.asm (p.asm) > aa.yy max-errors 0"},
+      {{"--max=2147483647", "p"}, "p.asm (p.asm) > aa.yy max-errors 2147483647"},
+      {{"--max-errors=050", "p"}, "p.asm (p.asm) > aa.yy"},
       // --help, --version and --explain need no FILE and win over operand errors.
       {{"--help"}, "help"},
       {{"--h"}, "help"},
@@ -145,6 +151,16 @@ TEST(CommandLine, UsageErrorsInGnuWording) {
       {{"--explain="}, "macro_30: invalid diagnostic number '' (give 1 to 16)"},
       {{"--explain=99999999999999999999"},
        "macro_30: invalid diagnostic number '99999999999999999999' (give 1 to 16)"},
+      {{"--max-errors=-1", "p"},
+       "macro_30: invalid number of errors '-1' for '--max-errors' (give 0 to 2147483647)"},
+      {{"--max-errors=", "p"},
+       "macro_30: invalid number of errors '' for '--max-errors' (give 0 to 2147483647)"},
+      {{"--max-errors=2147483648", "p"},
+       "macro_30: invalid number of errors '2147483648' for '--max-errors' (give 0 to "
+       "2147483647)"},
+      {{"--max-errors=1e3", "p"},
+       "macro_30: invalid number of errors '1e3' for '--max-errors' (give 0 to 2147483647)"},
+      {{"p", "--max-errors"}, "macro_30: option '--max-errors' requires an argument"},
       // An error before --help is reported; one after it is never reached.
       {{"--bogus", "--help"}, "macro_30: unrecognized option '--bogus'"},
       {{"-x", "--version"}, "macro_30: invalid option -- 'x'"},

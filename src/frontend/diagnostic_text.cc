@@ -182,6 +182,15 @@ std::string warning_line(std::string_view file, const Warning& w) {
   return line;
 }
 
+std::string errors_left_out_line(std::string_view file, long left_out, long shown) {
+  std::string line;
+  locate(line, file, 0);
+  line.append("note: ").append(std::to_string(left_out));
+  line.append(left_out == 1 ? " more error" : " more errors");
+  line.append(" not shown (--max-errors=").append(std::to_string(shown)).append(")\n");
+  return line;
+}
+
 std::string fatal_line(std::string_view file, const FatalStop& stop) {
   std::string line;
   switch (stop.kind) {
@@ -528,6 +537,8 @@ Options:
                         ("-" for standard output)
   -l, --listing=FILE  write a listing to FILE ("-" for standard output)
   -w, --no-warnings   print no warnings
+      --max-errors=N  show the first N errors only (default 50; 0: all);
+                        the others are counted, and one line says how many
       --explain=N     show the cause and the fix of diagnostic N (1 to 16)
       --help          display this help and exit
       --version       output version information and exit

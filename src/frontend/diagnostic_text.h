@@ -3,6 +3,7 @@
 // and the texts of --help, --version and --explain. Pure: it prints nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ std::string warning_line(std::string_view file, const Warning& w);
 // "macro_30: out of memory", and "FILE:LINE: error: TEXT" for the stops the
 // source causes (stack_full, stack_empty, expansion_too_large).
 std::string fatal_line(std::string_view file, const FatalStop& stop);
+
+// "FILE: note: N more errors not shown (--max-errors=SHOWN)\n": the line
+// after the errors shown, when more were raised.
+std::string errors_left_out_line(std::string_view file, long left_out, long shown);
 
 // The cause and the fix of diagnostic n, with an example, as a few
 // paragraphs ending in '\n'; it starts with the dialogue's message for n.
