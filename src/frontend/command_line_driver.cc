@@ -118,9 +118,10 @@ std::unique_ptr<ListingRun> open_listing(const Options& options, StandardStreams
 
 // Ends the listing with its tables and puts its file in place; a listing that
 // cannot be written is a fatal stop. The listing is gone afterwards, either way.
-void close_listing(std::unique_ptr<ListingRun>& listing) {
+void close_listing(std::unique_ptr<ListingRun>& listing, StandardStreams& io) {
   std::unique_ptr<ListingRun> run = std::move(listing);
   bool ok = run->listing->finish();
+  if (run->listing->cut()) io.print_error(listing_cut_line(run->path, run->listing->bound()));
   if (ok && run->file != nullptr) ok = run->file->commit();
   if (!ok) {
     throw FatalStop{.kind = FatalKind::write_error,
@@ -136,7 +137,7 @@ void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& 
   if (listing == nullptr) return;
   try {
     listing->listing->fatal_stop(stop);
-    close_listing(listing);
+    close_listing(listing, io);
   } catch (const FatalStop& failed) {
     io.print_error(fatal_line(options.source_name, failed));
   } catch (const std::bad_alloc&) {
@@ -205,7 +206,7 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     source.reset();
     output->note_errors_left_out();
     // The listing is in place before the text, which a failed listing stops.
-    if (listing != nullptr) close_listing(listing);
+    if (listing != nullptr) close_listing(listing, io);
     return write_output(*state, *output, options, io, file.get(), file_error);
   } catch (const FatalStop& stop) {
     stopped(stop);

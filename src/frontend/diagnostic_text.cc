@@ -191,6 +191,11 @@ std::string errors_left_out_line(std::string_view file, long left_out, long show
   return line;
 }
 
+std::string listing_cut_line(std::string_view path, std::uint64_t bound) {
+  return program_line(std::string(path) + ": listing stopped at its bound of " +
+                      std::to_string(bound) + " bytes; the rest is left out");
+}
+
 std::string fatal_line(std::string_view file, const FatalStop& stop) {
   std::string line;
   switch (stop.kind) {

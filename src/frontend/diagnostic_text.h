@@ -38,6 +38,10 @@ std::string fatal_line(std::string_view file, const FatalStop& stop);
 // after the errors shown, when more were raised.
 std::string errors_left_out_line(std::string_view file, long left_out, long shown);
 
+// "macro_30: PATH: listing stopped at its bound of N bytes; the rest is left
+// out\n", for a listing cut short.
+std::string listing_cut_line(std::string_view path, std::uint64_t bound);
+
 // The cause and the fix of diagnostic n, with an example, as a few
 // paragraphs ending in '\n'; it starts with the dialogue's message for n.
 // Empty for n outside kFirstDiagnostic..kLastDiagnostic.
