@@ -12,8 +12,6 @@ namespace m30 {
 
 namespace {
 
-constexpr const char* kOutputFileName = "aa.yy";
-
 // Prints a fatal stop's message, waits for a key where the stop calls for one.
 int fatal_stop(Console& console, FatalKind kind) {
   switch (kind) {
