@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "case_fold.h"
@@ -81,15 +82,16 @@ std::optional<int> diagnostic_number(std::string_view text) {
 }
 
 // The count of --max-errors: decimal digits only, 0 to kMostMaxErrors.
+// In 64 bits, as a long has 32 on Windows and ten digits would wrap it.
 std::optional<long> error_count(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  long n = 0;
+  std::int64_t n = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     n = n * 10 + (c - '0');
     if (n > kMostMaxErrors) return std::nullopt;  // also keeps n from overflowing
   }
-  return n;
+  return static_cast<long>(n);
 }
 
 bool ends_in_asm(std::string_view path) {

@@ -46,19 +46,48 @@ std::unique_ptr<ByteSource> open_source(const Options& options, FileSystem& file
   return source;
 }
 
+// Where the text goes while it is made: the replacement for the output
+// file, or for standard output a file that holds it until the verdict; in
+// memory when the system has no room for that file.
+struct TextStream {
+  std::unique_ptr<ReplacementFile> file;
+  std::unique_ptr<HeldFile> held;
+  std::string error;  // why there is no file
+  ReplacementFile* stream() const { return held != nullptr ? held.get() : file.get(); }
+};
+
+TextStream open_text_stream(const Options& options, FileSystem& files) {
+  TextStream text;
+  if (options.output == "-") {
+    text.held = files.create_held(true);
+  } else {
+    text.file = files.create_replacement(options.output, true);
+    if (text.file == nullptr) text.error = files.error_text();
+  }
+  return text;
+}
+
 // The verdict: the text is put in place, or on standard output, only
 // without diagnostics. A file it streamed into goes with the run otherwise.
 int write_output(const MacroState& s, CommandLineOutput& output, const Options& options,
-                 StandardStreams& io, ReplacementFile* file, const std::string& file_error) {
+                 StandardStreams& io, TextStream& text) {
   if (s.error_flag != 0) return kStatusDiagnostics;
+  ReplacementFile* file = text.file.get();
   if (options.output == "-") {
-    io.write_crlf(output.file_buffer.blocks());
+    if (text.held == nullptr) {
+      io.write_crlf(output.file_buffer.blocks());
+    } else if (output.file_buffer.flush_stream() && text.held->commit()) {
+      io.send(*text.held);
+    } else {
+      throw FatalStop{
+          .kind = FatalKind::write_error, .path = "-", .reason = text.held->error_text()};
+    }
     return kStatusWritten;
   }
   if (file == nullptr || !output.file_buffer.flush_stream() || !file->commit()) {
     throw FatalStop{.kind = FatalKind::write_error,
                     .path = options.output,
-                    .reason = file != nullptr ? file->error_text() : file_error};
+                    .reason = file != nullptr ? file->error_text() : text.error};
   }
   return kStatusWritten;
 }
@@ -146,13 +175,19 @@ void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& 
 }
 
 // An output that is the source file would replace it when put in place: the
-// source would be lost (a slip such as "-o prog.asm prog"). That is refused
-// before anything is made.
+// source would be lost (a slip such as "-o prog.asm prog"); so would the
+// text or the listing when both name one file, under any names. That is
+// refused before anything is made.
 void refuse_source_as_output(const Options& options, const ByteSource& source, FileSystem& files) {
-  if (options.listing.has_value() && *options.listing == options.output && options.output != "-") {
+  if (options.listing.has_value() && options.output != "-" && *options.listing != "-" &&
+      files.same_output_file(options.output, *options.listing)) {
+    const std::string& listing = *options.listing;
     throw FatalStop{.kind = FatalKind::write_error,
-                    .path = options.output,
-                    .reason = "is named for both the output and the listing"};
+                    .path = listing,
+                    .reason = listing == options.output
+                                  ? std::string("is named for both the output and the listing")
+                                  : "is the same file as the output '" + options.output +
+                                        "'; give the listing a file of its own"};
   }
   auto refuse_if_source = [&](const std::string& path) {
     if (path == "-" || !files.is_source(path, source)) return;
@@ -170,7 +205,7 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
   // ended with the tables as they stood.
   std::unique_ptr<ListingRun> listing;
   // The output goes before the file it streams into, its writer with it.
-  std::unique_ptr<ReplacementFile> file;
+  TextStream text;
   std::unique_ptr<CommandLineOutput> output;
   std::unique_ptr<MacroState> state;
   // The output text is a CRLF file: a line end takes two bytes of the bound.
@@ -189,14 +224,10 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     listing = open_listing(options, io, files);
     // The text streams into its file as it is made; for standard output it
     // is held until the verdict.
-    std::string file_error;
-    if (options.output != "-") {
-      file = files.create_replacement(options.output, true);
-      if (file == nullptr) file_error = files.error_text();
-    }
+    text = open_text_stream(options, files);
     output =
-        std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings, file.get(),
-                                            threading, &budget, options.max_errors);
+        std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings,
+                                            text.stream(), threading, &budget, options.max_errors);
     // Only with -l does each event go through the pair to both.
     std::unique_ptr<PassOutputPair> both;
     if (listing != nullptr) both = std::make_unique<PassOutputPair>(*output, *listing->listing);
@@ -207,7 +238,7 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     output->note_errors_left_out();
     // The listing is in place before the text, which a failed listing stops.
     if (listing != nullptr) close_listing(listing, io);
-    return write_output(*state, *output, options, io, file.get(), file_error);
+    return write_output(*state, *output, options, io, text);
   } catch (const FatalStop& stop) {
     stopped(stop);
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "byte_source.h"
+
 namespace m30 {
 
 class StandardStreams {
@@ -18,6 +20,10 @@ class StandardStreams {
   // The blocks, one after the other, on standard output as a CRLF text file
   // (each "\n" becomes "\r\n"): the bytes aa.yy would hold.
   virtual void write_crlf(std::span<const std::string_view> blocks) = 0;
+
+  // The bytes of the source, as they are, on standard output, after what was
+  // printed there; a source that fails to read fails standard output too.
+  virtual void send(ByteSource& bytes) = 0;
 
   // Flushes and closes standard output and flushes standard error. False
   // when any write to either failed, which makes the run's status 2; a failed
