@@ -13,6 +13,8 @@
 #include "listing.h"
 #include "pass_output_pair.h"
 
+static_assert(m30::Listing::kBound == std::uint64_t{1} << 30, "run_command_line's default");
+
 namespace m30 {
 
 namespace {
@@ -127,7 +129,7 @@ struct ListingRun {
 // The listing -l asks for, or null without -l. A file that cannot be created
 // is a fatal stop, before the pass.
 std::unique_ptr<ListingRun> open_listing(const Options& options, StandardStreams& io,
-                                         FileSystem& files) {
+                                         FileSystem& files, std::uint64_t bound) {
   if (!options.listing.has_value()) return nullptr;
   auto run = std::make_unique<ListingRun>();
   run->path = *options.listing;
@@ -141,7 +143,8 @@ std::unique_ptr<ListingRun> open_listing(const Options& options, StandardStreams
     }
     run->sink = std::make_unique<FileSink>(*run->file);
   }
-  run->listing = std::make_unique<Listing>(*run->sink, options.source_name, options.warnings);
+  run->listing =
+      std::make_unique<Listing>(*run->sink, options.source_name, options.warnings, bound);
   return run;
 }
 
@@ -200,7 +203,7 @@ void refuse_source_as_output(const Options& options, const ByteSource& source, F
 }
 
 int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits,
-        Threading threading) {
+        Threading threading, std::uint64_t listing_bound) {
   // Outside the try, so that after a fatal stop the listing can still be
   // ended with the tables as they stood.
   std::unique_ptr<ListingRun> listing;
@@ -221,7 +224,7 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
   try {
     std::unique_ptr<ByteSource> source = open_source(options, files);
     refuse_source_as_output(options, *source, files);
-    listing = open_listing(options, io, files);
+    listing = open_listing(options, io, files, listing_bound);
     // The text streams into its file as it is made; for standard output it
     // is held until the verdict.
     text = open_text_stream(options, files);
@@ -250,14 +253,14 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
 }  // namespace
 
 int run_command_line(std::span<const std::string_view> args, StandardStreams& io, FileSystem& files,
-                     Limits limits, Threading threading) {
+                     Limits limits, Threading threading, std::uint64_t listing_bound) {
   ParsedCommandLine parsed = parse_command_line(args);
   if (!parsed.ok()) {
     io.print_error(parsed.error);
     return kStatusFatal;
   }
   if (parsed.options.action != Options::Action::run) return show(io, parsed.options);
-  return run(parsed.options, io, files, limits, threading);
+  return run(parsed.options, io, files, limits, threading, listing_bound);
 }
 
 }  // namespace m30

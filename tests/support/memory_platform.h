@@ -106,6 +106,7 @@ class MemoryFileSystem : public FileSystem {
     return std::make_unique<Replacement>(*this, name);
   }
   std::unique_ptr<HeldFile> create_held(bool crlf) override {
+    if (held_fails) return nullptr;
     return std::make_unique<Held>(*this, crlf);
   }
   bool same_output_file(const std::string& a, const std::string& b) override { return a == b; }
@@ -119,6 +120,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   bool read_fails = false;
   bool write_fails = false;
+  bool held_fails = false;  // no room to hold bytes in
 };
 
 }  // namespace m30
