@@ -159,14 +159,6 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              0,
              {{"prog.asm", kProg}, {"out.yy", "<link:real.yy>"}, {"real.yy", kProgText}}},
-        Case{"a link that leads nowhere yet makes its file",
-             {"prog"},
-             {{"prog.asm", kProg}, {"aa.yy", "<link:made>"}},
-             "",
-             "",
-             "",
-             0,
-             {{"prog.asm", kProg}, {"aa.yy", "<link:made>"}, {"made", kProgText}}},
         Case{"-- ends the options",
              {"-o", "out", "--", "-x"},
              {{"-x.asm", kProg}},
@@ -403,7 +395,22 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              placed_again_errors(3, 62),
              1,
-             {{"p.asm", placed_again(61)}}},
+             {{"p.asm", placed_again(61)}}}));
+
+// What only a POSIX system has: /dev/stdout, and a symbolic link that leads
+// nowhere yet, which is followed as open(2) follows it (Windows tells no
+// path for one, and replaces the link).
+INSTANTIATE_TEST_SUITE_P(
+    PosixFiles, CommandLine,
+    ::testing::Values(
+        Case{"a link that leads nowhere yet makes its file",
+             {"prog"},
+             {{"prog.asm", kProg}, {"aa.yy", "<link:made>"}},
+             "",
+             "",
+             "",
+             0,
+             {{"prog.asm", kProg}, {"aa.yy", "<link:made>"}, {"made", kProgText}}},
         Case{"-o /dev/stdout gets nothing from a run with a diagnostic after megabytes of text",
              {"-o", "/dev/stdout", "p"},
              {{"p.asm", kLateError}},
