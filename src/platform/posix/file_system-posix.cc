@@ -179,17 +179,16 @@ std::string temporary_folder() {
   return folder != nullptr && folder[0] != '\0' ? std::string(folder) : std::string("/tmp");
 }
 
-// A new file of a fresh name beside name (mode 0666, so the umask decides
-// the permissions), or -1 with errno set. Ending signals must be held back
-// by the caller, so that the caller records or removes the name before one
-// comes.
-int create_beside(const std::string& name, std::string* temporary) {
+// A new file of a fresh name beside name, of the mode (less the umask), or
+// -1 with errno set. Ending signals must be held back by the caller, so that
+// the caller records or removes the name before one comes.
+int create_beside(const std::string& name, std::string* temporary, mode_t mode) {
   std::uint64_t state = random_seed();
   std::size_t slash = name.rfind('/');
   std::size_t base = slash == std::string::npos ? 0 : slash + 1;
   for (int attempt = 0; attempt < 100; ++attempt) {
     make_temporary_name(name, base, &state, temporary);
-    int fd = open(temporary->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = open(temporary->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
   }
   errno = EEXIST;
@@ -197,11 +196,12 @@ int create_beside(const std::string& name, std::string* temporary) {
 }
 
 // A file that no name reaches, in the system's folder for temporary files:
-// made under a fresh name that is removed at once. -1 with errno set.
+// made under a fresh name that is removed at once, readable by no one else
+// for the moment it has one. -1 with errno set.
 int create_unnamed() {
   std::string temporary;
   EndingSignalsBlocked blocked;
-  int fd = create_beside(temporary_folder() + "/macro_30", &temporary);
+  int fd = create_beside(temporary_folder() + "/macro_30", &temporary, 0600);
   if (fd >= 0) unlink(temporary.c_str());
   return fd;
 }
@@ -399,7 +399,8 @@ bool PosixReplacementFile::open_beside(const std::string& name, const Status& ex
   temporary.reserve(name.size() + 9);
   name_ = name;
   EndingSignalsBlocked blocked;
-  fd_ = create_beside(name, &temporary);
+  // Mode 0666 as for any new file, so the umask decides the permissions.
+  fd_ = create_beside(name, &temporary, 0666);
   if (fd_ < 0) return false;
   temporary_ = std::move(temporary);
   guarded_ = temporary_guard.enter(temporary_.c_str());
