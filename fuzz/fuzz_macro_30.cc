@@ -139,9 +139,18 @@ Outcome run_command_line_mode(std::string_view bytes, std::size_t chunk, bool er
     outcome.out_of_memory = true;
     return outcome;
   }
+  std::size_t counted_on_standard_error = io.err.size();
   output.note_errors_left_out();
   listing.finish();
-  if (budget.counted() > kLimits.max_output_bytes) fault("the count passed the bound");
+  // Past the bound only with the stop, which the count that passed it
+  // threw; everything on standard error counted, but the one line about
+  // the errors not shown.
+  if (outcome.stop < 0 && budget.counted() > kLimits.max_output_bytes) {
+    fault("the count passed the bound without a stop");
+  }
+  if (counted_on_standard_error > budget.counted()) {
+    fault("standard error holds more than was counted");
+  }
   std::size_t shown = 0;
   for (std::size_t at = io.err.find(": error: "); at != std::string::npos;
        at = io.err.find(": error: ", at + 1)) {
