@@ -501,10 +501,11 @@ function appendExplanation(li, number) {
   li.append(toggle, text);
 }
 
-// The length of the message's location ("NAME:LINE:"), or 0.
+// The length of the message's location ("NAME:LINE:COLUMN:"), or 0.
 function locationLength(m, name) {
   if (!m.text.startsWith(name + ':')) return 0;
-  return name.length + 1 + (m.line ? String(m.line).length + 1 : 0);
+  return name.length + 1 + (m.line ? String(m.line).length + 1 : 0) +
+         (m.column ? String(m.column).length + 1 : 0);
 }
 
 // The message's line, its location and kind set apart for the eye.

@@ -31,32 +31,40 @@ int number_at_end(std::string_view line) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
     number = number * 10 + (c - '0');
   }
-  return number >= kFirstDiagnostic && number <= kLastDiagnostic ? number : 0;
+  return number >= kFirstExplained && number <= kLastExplained ? number : 0;
+}
+
+// The number at the start of rest and the ':' after it, taken off rest; 0
+// (and rest left as it was) when rest does not start so.
+long number_and_colon(std::string_view* rest) {
+  std::size_t digits = 0;
+  while (digits < rest->size() && std::isdigit(static_cast<unsigned char>((*rest)[digits]))) {
+    ++digits;
+  }
+  if (digits == 0 || digits >= rest->size() || (*rest)[digits] != ':') return 0;
+  long n = 0;
+  for (std::size_t i = 0; i < digits; ++i) n = n * 10 + ((*rest)[i] - '0');
+  rest->remove_prefix(digits + 1);
+  return n;
 }
 
 // Reads a line of standard error the way an editor's compile mode does:
-// "NAME:LINE: KIND: TEXT", or "NAME: KIND: TEXT" without a line; an error's
-// TEXT ends in its number, " [N]".
+// "NAME:LINE:COLUMN: KIND: TEXT", "NAME:LINE: KIND: TEXT", or "NAME: KIND:
+// TEXT" without a line; an error's TEXT ends in its number, " [N]".
 Message read_message(std::string_view line, std::string_view name, bool fatal) {
   Message m{.kind = fatal ? MessageKind::fatal : MessageKind::error, .text = std::string(line)};
   std::string_view rest = line;
   if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == ':') {
     rest.remove_prefix(name.size() + 1);
-    std::size_t digits = 0;
-    while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) {
-      ++digits;
-    }
-    if (digits > 0 && digits < rest.size() && rest[digits] == ':') {
-      for (std::size_t i = 0; i < digits; ++i) m.line_no = m.line_no * 10 + (rest[i] - '0');
-      rest.remove_prefix(digits + 1);
-    }
+    m.line_no = number_and_colon(&rest);
+    if (m.line_no > 0) m.column = number_and_colon(&rest);
   }
   if (rest.starts_with(' ')) rest.remove_prefix(1);
   if (!fatal) {
     if (rest.starts_with("warning:")) m.kind = MessageKind::warning;
     if (rest.starts_with("note:")) m.kind = MessageKind::note;
   }
-  if (m.kind == MessageKind::error) m.number = number_at_end(line);
+  if (m.kind == MessageKind::error || m.kind == MessageKind::fatal) m.number = number_at_end(line);
   return m;
 }
 
@@ -71,17 +79,20 @@ class CollectedStreams final : public StandardStreams {
   void write_crlf(std::span<const std::string_view>) override {}
   bool finish(std::string_view) override { return true; }
 
-  // Adds the lines of text, each ending in '\n'.
+  // Adds the lines of text, each ending in '\n'. With fatal, they are a
+  // fatal stop's: its line, then its notes, kept past the bound.
   void add(std::string_view text, bool fatal) {
+    bool first = true;
     while (!text.empty()) {
       std::size_t end = text.find('\n');
       std::string_view line = text.substr(0, end);
       text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
       if (fatal || run_.messages.size() < kMessagesKept) {
-        run_.messages.push_back(read_message(line, name_, fatal));
+        run_.messages.push_back(read_message(line, name_, fatal && first));
       } else {
         ++run_.messages_left_out;
       }
+      first = false;
     }
   }
 
@@ -112,19 +123,19 @@ class LineOrigins final : public PassOutput {
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override {
-    add(at.line.line_no, instruction_line_size(mnemonic, operand));
+    add(at.line.physical_line, instruction_line_size(mnemonic, operand));
   }
   void label_line(const Origin& at, std::string_view placed, std::string_view) override {
-    add(at.line.line_no, label_line_size(placed));
+    add(at.line.physical_line, label_line_size(placed));
   }
   void diagnostic(const Diagnostic&) override {}
   void end_of_source(const SourceEnd&) override {}
 
  private:
-  void add(long line_no, std::size_t size) {
+  void add(long line, std::size_t size) {
     ++run_.text_lines;
     text_end_ += size;
-    if (text_end_ <= kTextShown) run_.origins.push_back(line_no);
+    if (text_end_ <= kTextShown) run_.origins.push_back(line);
   }
 
   PlaygroundRun& run_;
@@ -148,16 +159,17 @@ void forget_text_lines(PlaygroundRun& run) {
   run.origins = {};
 }
 
-// The run ended by the stop: its line among the messages and as the run's
-// fatal line, the listing ended after it.
+// The run ended by the stop: its lines among the messages, its first as the
+// run's fatal line, the listing ended after it. tables: the pass's, as the
+// stop left them, or null.
 void stop_run(PlaygroundRun& run, CollectedStreams& streams, Listing* listing,
-              std::string_view name, const FatalStop& stop) {
+              std::string_view name, const FatalStop& stop, const Tables* tables) {
   run.status = 2;
   forget_text_lines(run);
-  run.fatal = fatal_line(name, stop);
+  std::string lines = fatal_line(name, stop, tables);
   end_listing(listing, stop);
-  streams.add(run.fatal, true);
-  if (!run.fatal.empty() && run.fatal.back() == '\n') run.fatal.pop_back();
+  streams.add(lines, true);
+  run.fatal = lines.substr(0, lines.find('\n'));
 }
 
 }  // namespace
@@ -173,9 +185,11 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
   std::unique_ptr<MacroState> state;
   try {
     MemorySource input(source);
-    auto output =
-        std::make_unique<CommandLineOutput>(streams, options.name, options.warnings, nullptr);
-    listing = std::make_unique<Listing>(sink, options.name, options.warnings);
+    // The page shows the messages itself: no caret, no colour.
+    WarningOptions warnings{.enabled = options.warnings ? WarningSet::all() : WarningSet::none()};
+    auto output = std::make_unique<CommandLineOutput>(
+        streams, options.name, MessageOptions{.warnings = warnings}, nullptr);
+    listing = std::make_unique<Listing>(sink, options.name, warnings);
     PassOutputPair both(*output, *listing);
     LineOrigins origins(run);
     PassOutputPair all(both, origins);
@@ -189,9 +203,10 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
       run.text = std::move(output->file_buffer);
     }
   } catch (const FatalStop& stop) {
-    stop_run(run, streams, listing.get(), options.name, stop);
+    stop_run(run, streams, listing.get(), options.name, stop,
+             state != nullptr ? &state->tables : nullptr);
   } catch (const std::bad_alloc&) {
-    stop_run(run, streams, listing.get(), options.name, FatalStop{FatalKind::memory});
+    stop_run(run, streams, listing.get(), options.name, FatalStop{FatalKind::memory}, nullptr);
   }
   run.listing = listing_text.text();
   run.listing_cut = listing_text.cut();

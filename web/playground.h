@@ -20,8 +20,9 @@ enum class MessageKind { error, note, warning, fatal };
 struct Message {
   MessageKind kind;
   std::string text;  // the line as printed, without its line feed
-  long line_no = 0;  // the source line it names ("NAME:LINE: ..."); 0 for none
-  int number = 0;    // an error's diagnostic number (its "[N]" at the end); 0 for none
+  long line_no = 0;  // the line of the source it names ("NAME:LINE:..."); 0 for none
+  long column = 0;   // the column it names ("NAME:LINE:COLUMN: ..."), from 1; 0 for none
+  int number = 0;    // an error's or fatal stop's number (its "[N]" at the end); 0 for none
 };
 
 struct PlaygroundOptions {
@@ -53,9 +54,9 @@ struct PlaygroundRun {
   // is 0.
   std::uint64_t text_lines = 0;
   // Where each line of the text's start that a pane shows (the lines that
-  // end within kTextShown bytes) came from: the source line it belongs to,
-  // as the pass counts lines; for a line of an expansion, the line of the
-  // outermost call. Empty unless status is 0.
+  // end within kTextShown bytes) came from: the line of the source it
+  // belongs to; for a line of an expansion, the line of the outermost call.
+  // Empty unless status is 0.
   std::vector<long> origins;
 };
 

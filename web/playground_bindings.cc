@@ -85,20 +85,21 @@ val int32_array(const std::vector<long>& values) {
 }
 
 // {status, text, textCut, textSize, textLines,
-//  messages: [{kind, text, line, number}], messagesLeftOut, fatal, listing,
-//  listingCut, lineStarts, origins, chains}. The texts (text, each message's
-// text, fatal, listing) are Uint8Arrays of the pass's bytes; text is the
-// start of aa.yy that the pane shows ("\n" line ends), textSize and
-// textLines are those of all of it. lineStarts[N - 1] is where the pass's
-// line N starts in source, in the characters of the editor that shows it
-// (see EditorCount), and its last entry the source's end. origins[K] is the
-// pass's source line of the shown text's line K + 1. chains gives, for a line
-// replayed from a macro body, the body lines it came through, one a level,
-// the outermost call's first: chains.starts[K] up to chains.starts[K + 1]
-// index chains.macros (the macro's name), chains.bodyLines (the line in its
-// body, from 1) and chains.lines (that body line's source line). The pass's
-// events do not tell the body lines yet: chains.starts is empty, and every
-// line's chain is.
+//  messages: [{kind, text, line, column, number}],
+//  messagesLeftOut, fatal, listing, listingCut, lineStarts, origins,
+//  chains}. The texts (text, each message's text, fatal, listing) are
+// Uint8Arrays of the pass's bytes; text is the start of aa.yy that the pane
+// shows ("\n" line ends), textSize and textLines are those of all of it. A
+// message's line and column are those it names (0: none). lineStarts[N - 1]
+// is where line N of the source starts, in the characters of the editor
+// that shows it (see EditorCount), and its last entry the source's end.
+// origins[K] is the source line of the shown text's line K + 1. chains
+// gives, for a line replayed from a macro body, the body lines it came
+// through, one a level, the outermost call's first: chains.starts[K] up to
+// chains.starts[K + 1] index chains.macros (the macro's name),
+// chains.bodyLines (the line in its body, from 1) and chains.lines (that
+// body line's source line). The pass's events do not tell the body lines
+// yet: chains.starts is empty, and every line's chain is.
 val run(val source_bytes, std::string name, bool warnings, bool utf8, bool crlf_as_one) {
   last_run.reset();
   std::string source = string_of(source_bytes);
@@ -119,6 +120,7 @@ val run(val source_bytes, std::string name, bool warnings, bool utf8, bool crlf_
     item.set("kind", std::string(kind_name(m.kind)));
     item.set("text", bytes_of(m.text));
     item.set("line", static_cast<double>(m.line_no));
+    item.set("column", static_cast<double>(m.column));
     item.set("number", m.number);
     messages.call<void>("push", item);
   }
@@ -157,12 +159,12 @@ val crlf_parts() {
   return parts;
 }
 
-// The cause and the fix of each diagnostic, as --explain N prints them:
-// [""] followed by the texts of 1 to 16.
+// The cause and the fix of each diagnostic and fatal stop, as --explain N
+// prints them: [""] followed by the texts of 1 to 19.
 val explanations() {
   val all = val::array();
   all.call<void>("push", std::string());
-  for (int n = m30::kFirstDiagnostic; n <= m30::kLastDiagnostic; ++n) {
+  for (int n = m30::kFirstExplained; n <= m30::kLastExplained; ++n) {
     all.call<void>("push", std::string(m30::explain_text(n)));
   }
   return all;

@@ -21,10 +21,11 @@ namespace m30 {
 
 // What the pass found at the end of the source.
 struct SourceEnd {
-  long line_no = 0;           // source lines read
+  long line_no = 0;           // source lines read, as the pass counts them
+  long physical_lines = 0;    // lines of the file read
   bool code_seen = false;     // a ".code" line was read
   const MNT* open = nullptr;  // a definition still open, or null
-  long open_line = 0;         // the line of its header
+  long open_line = 0;         // the line of the file of its header
 };
 
 class PassOutput {
@@ -68,6 +69,11 @@ class PassOutput {
   // before it is handled. A line cut by the 79-character read ends without a
   // line feed, and the rest follows as the next line.
   virtual void source_line(const Origin& /*at*/, std::string_view /*text*/) {}
+  // A token dropped from a plain instruction line of the source: the line
+  // holds a mnemonic and one operand, and what follows the operand (before a
+  // comment) goes nowhere. at: the line, its token the first token dropped;
+  // sent after the line's instruction_line.
+  virtual void dropped_token(const Origin& /*at*/, std::string_view /*token*/) {}
   // A definition header recorded: the macro name table entry it made (at's
   // token: the macro's name).
   virtual void definition_header(const Origin& /*at*/, const MNT& /*macro*/) {}
