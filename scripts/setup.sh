@@ -5,7 +5,8 @@
 #   bash scripts/setup.sh build    cmake, make and g++: enough to build the program
 #   bash scripts/setup.sh test     the build set, and what the tests use: GoogleTest,
 #                                  clang with its sanitizer runtime, valgrind,
-#                                  groff, man-db and time
+#                                  groff, man-db, time and vim (its quickfix list
+#                                  reads the messages)
 #   bash scripts/setup.sh windows  the MinGW-w64 cross compiler, and mandoc for the
 #                                  manual in HTML (scripts/build-windows.sh)
 #   bash scripts/setup.sh windows-test
@@ -78,7 +79,7 @@ install_set() {
       ;;
     test)
       install_set build
-      install_missing libgtest-dev clang valgrind groff man-db time
+      install_missing libgtest-dev clang valgrind groff man-db time vim
       install_clang_runtime
       ;;
     windows)

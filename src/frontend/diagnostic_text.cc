@@ -440,8 +440,8 @@ Fix: remove the extra text, or make it a comment:
 
 A call inside a macro body passes another number of arguments than the
 called macro has formal parameters. (A call of a macro defined only later
-is not checked: it is taken for an instruction with one operand.) Here the
-fourth line raises it:
+is not checked: it is taken for an instruction with one operand, and the
+warning later-macro tells of it.) Here the fourth line raises it:
 
     macro INCR x
     mend INCR
@@ -614,9 +614,10 @@ Fix: split the macro in two, or pass fewer values:
     R"([16] Too many expansions of label
 
 An expansion places a label whose name was already taken 27 times: the
-name itself and all of its suffixed forms, a to z, are used. The line is
-that of the call in the program. Here the last line, written 28 times,
-raises it on the 28th:
+name itself and all of its suffixed forms, a to z, are used. The dialogue
+names the line of the call in the program; the command-line mode the body
+line of the label, with a note for each call. Here the last line, written
+28 times, raises it on the 28th:
 
     macro WAIT lab
     lab:
@@ -692,37 +693,55 @@ less often; the bound is far beyond any real program.
 )",
 };
 
+// clang-format off
 constexpr std::string_view kHelp = R"(Usage: macro_30 [OPTION]... FILE
   or:  macro_30
 Expand the macros of the assembly source FILE and write the expanded source
-to aa.yy, only when the source has no error. FILE gets ".asm" appended when
-it does not end in ".asm"; with FILE "-", the source is read from standard
-input. With no argument at all, macro_30 asks for the source's base name in
-a dialogue on the console.
+to aa.yy, only when the source has no error. FILE is read as given when it
+names a file, else with ".asm" appended; with FILE "-", the source is read
+from standard input. With no argument at all, macro_30 asks for the source's
+base name in a dialogue on the console.
 
 Options:
   -o, --output=OUT    write the expanded source to OUT instead of aa.yy
                         ("-" for standard output)
   -l, --listing=FILE  write a listing to FILE ("-" for standard output)
   -w, --no-warnings   print no warnings
-      --explain=N     show the cause and the fix of diagnostic N (1 to 16)
+  -WNAME, -Wno-NAME   look for the warning NAME, or not; -Wall: all of them
+  -Werror             make every warning an error (nothing is written)
+  -fno-diagnostics-show-caret, -fno-caret
+                      print no source line and caret under the messages
+      --color[=WHEN]  colour the messages: WHEN is auto (on a terminal,
+                        unless NO_COLOR is set; the default), always or never
+      --explain=N     show the cause and the fix of diagnostic or stop N
+                        (1 to 19)
       --help          display this help and exit
       --version       output version information and exit
 
-Diagnostics go to standard error, one a line:
-  FILE:LINE: error: TEXT [N]
-  FILE:LINE: note: in expansion of macro 'NAME'
-  FILE:LINE: warning: TEXT
-N is the diagnostic's number (see --explain N). LINE counts the lines as
-they are read: a line longer than 78 characters counts as two. Warnings do
-not change the exit status.
+Warnings, all looked for unless -w: long-line, comment-operand,
+open-definition, missing-code, unknown-mnemonic, call-before-definition,
+dropped-token, later-macro, suffix-clash, duplicate-parameter,
+literal-reference.
+
+Messages go to standard error, as compilers print them:
+  FILE:LINE:COLUMN: error: TEXT [N]
+  FILE:LINE:COLUMN: note: in expansion of macro 'NAME'
+  FILE:LINE:COLUMN: warning: TEXT [-WNAME]
+each with the source line and a caret under it. LINE is the line of the file
+and COLUMN the character in that line, from 1. N is the number of the
+diagnostic, or of the fatal stop (17 to 19); see --explain N. Warnings do not
+change the exit status.
 
 Exit status:
   0  no diagnostic; the expanded source was written
-  1  at least one diagnostic; nothing was written
+  1  at least one diagnostic (or warning, with -Werror); nothing was written
   2  a fatal stop (a file that cannot be opened, read or written, ...) or a
      usage error
+
+Report bugs to: )" M30_BUG_ADDRESS R"(
+macro_30 home page: the section "Reporting bugs" of README.md
 )";
+// clang-format on
 
 // GNU's form: the name and version, the copyright and the licence.
 // clang-format off

@@ -544,17 +544,39 @@ TEST(DiagnosticText, TextsFitEightyColumns) {
 // The help names every option, and each one it names is one the parser takes.
 TEST(DiagnosticText, HelpListsTheOptionsTheParserTakes) {
   std::string_view help = help_text();
-  const std::vector<std::vector<std::string_view>> lines = {
-      {"-o", "x", "p"},     {"--output=x", "p"}, {"-l", "x", "p"},
-      {"--listing=x", "p"}, {"-w", "p"},         {"--no-warnings", "p"},
-      {"--explain=1"},      {"--help"},          {"--version"},
+  // What the help shows of each option, and a line that uses it.
+  const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> lines = {
+      {"-o", {"-o", "x", "p"}},
+      {"--output", {"--output=x", "p"}},
+      {"-l", {"-l", "x", "p"}},
+      {"--listing", {"--listing=x", "p"}},
+      {"-w", {"-w", "p"}},
+      {"--no-warnings", {"--no-warnings", "p"}},
+      {"-Wno-NAME", {"-Wno-long-line", "p"}},
+      {"-Wall", {"-Wall", "p"}},
+      {"-Werror", {"-Werror", "p"}},
+      {"-fno-diagnostics-show-caret", {"-fno-diagnostics-show-caret", "p"}},
+      {"-fno-caret", {"-fno-caret", "p"}},
+      {"--color", {"--color=never", "p"}},
+      {"--explain", {"--explain=19"}},
+      {"--help", {"--help"}},
+      {"--version", {"--version"}},
   };
-  for (const auto& args : lines) {
-    std::string_view option = args[0].substr(0, args[0].find('='));
+  for (const auto& [option, args] : lines) {
     EXPECT_NE(help.find(option), std::string_view::npos) << option;
     EXPECT_TRUE(parse_command_line(args).ok()) << option;
   }
+  // Every warning, by the name -W takes.
+  for (std::string_view name : kWarningNames) {
+    EXPECT_NE(help.find(std::string(name) + (name == kWarningNames.back() ? "." : ",")),
+              std::string_view::npos)
+        << name;
+  }
   EXPECT_TRUE(help.starts_with("Usage: macro_30 [OPTION]... FILE\n"));
+  // GNU's last lines: where to report bugs, and the home page.
+  EXPECT_NE(help.find("\nReport bugs to: "), std::string_view::npos);
+  EXPECT_TRUE(
+      help.ends_with("\nmacro_30 home page: the section \"Reporting bugs\" of README.md\n"));
   EXPECT_TRUE(version_text().starts_with("macro_30 1.0\n"));
 }
 
