@@ -111,6 +111,7 @@ void macro_process(MacroState& s, ByteSource& input_file) {
     }
   } catch (FatalStop& stop) {
     if (stop.kind != FatalKind::open_error) locate(s, line, stop);
+    if (s.out.traced()) s.out.pass_stops(stop);
     throw;
   }
   const MNT* open = s.pass.open_definition;

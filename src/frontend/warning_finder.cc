@@ -3,7 +3,6 @@
 #include <array>
 
 #include "case_fold.h"
-#include "source_reader.h"
 #include "spelling.h"
 #include "stack_30.h"
 
@@ -19,6 +18,34 @@ constexpr std::array<std::string_view, 20> kReserved = {
     "ADD",   "SUB",  "MULT", "JMP", "JNEG", "JPOS",  "JZ", "LOAD", "STORE", "READ",
     "WRITE", "STOP", "CALL", "RET", "ORG",  "CONST", "DB", "ENDP", "END",   kCode};
 
+// A word of two to five characters, folded to upper case, in the bytes of a
+// number, so that the check for a reserved word on every line of the
+// source compares numbers.
+constexpr std::uint64_t packed(std::string_view word) {
+  std::uint64_t bits = word.size();
+  for (char c : word) bits = bits << 8 | static_cast<unsigned char>(fold_case(c));
+  return bits;
+}
+
+// The packed words in a table of 64 slots, each at the top six bits of its
+// product with a constant that gives each word a slot of its own, so a name
+// is looked up with one multiplication and one comparison.
+constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15u;
+constexpr std::size_t slot_of(std::uint64_t bits) {
+  return static_cast<std::size_t>((bits * kSpread) >> 58);
+}
+constexpr std::array<std::uint64_t, 64> kReservedSlots = [] {
+  std::array<std::uint64_t, 64> slots{};
+  for (std::string_view word : kReserved) slots[slot_of(packed(word))] = packed(word);
+  return slots;
+}();
+static_assert([] {
+  for (std::string_view word : kReserved) {
+    if (kReservedSlots[slot_of(packed(word))] != packed(word)) return false;
+  }
+  return true;
+}());
+
 Origin with_token(Origin at, Columns token) {
   at.token = token;
   return at;
@@ -29,31 +56,21 @@ Origin with_token(Origin at, Columns token) {
 bool is_reserved_word(std::string_view name) {
   // Two to five characters: a longer or shorter name is none of them.
   if (name.size() < 2 || name.size() > 5) return false;
-  for (std::string_view word : kReserved) {
-    if (equals_ignore_case(name, word)) return true;
-  }
-  return false;
-}
-
-bool WarningFinder::is_cut(std::string_view text) {
-  return text.size() == SourceReader::kLineLimit && text.back() != '\n';
+  std::uint64_t bits = packed(name);
+  return kReservedSlots[slot_of(bits)] == bits;
 }
 
 // A line the read cut is told of once its rest has been read as a line of
 // its own: a last line of exactly 79 characters is cut by nothing. The rest
 // starts where the cut is.
-void WarningFinder::source_line(const Origin& at, std::string_view text) {
-  line_.read(at, text);
-  if (cut_ && on(WarningKind::long_line)) {
-    sink_.warn({.kind = WarningKind::long_line,
-                .at = with_token(at, {at.line.first_column, at.line.first_column})});
-  }
-  cut_ = is_cut(text);
+void WarningFinder::tell_cut(const Origin& at) {
+  if (!on(WarningKind::long_line)) return;
+  sink_.warn({.kind = WarningKind::long_line,
+              .at = with_token(at, {at.line.first_column, at.line.first_column})});
 }
 
-void WarningFinder::instruction_line(const Tables& t, const Origin& at, std::string_view mnemonic,
-                                     std::string_view operand) {
-  if (at.replayed()) return;
+void WarningFinder::source_instruction(const Tables& t, const Origin& at, std::string_view mnemonic,
+                                       std::string_view operand) {
   // The comment after a lone mnemonic is taken for its operand ("STOP ;
   // halt"); in a body that is a diagnostic already.
   if (is_comment(operand) && on(WarningKind::comment_as_operand)) {
@@ -218,8 +235,8 @@ void WarningFinder::definition_line(const Tables& t, const Origin& at, const MNT
 // an instruction, so its arguments were not counted: told once for each
 // such line, when its call passes another number than the macro takes. A
 // macro calling itself is left to the stop it comes to.
-void WarningFinder::expansion_begin(const Tables& t, const Origin& at, const CallFrame& frame) {
-  if (!at.replayed() || !on(WarningKind::later_macro)) return;
+void WarningFinder::nested_call(const Tables& t, const Origin& at, const CallFrame& frame) {
+  if (!on(WarningKind::later_macro)) return;
   const macro_def_table& node = node_at(t, at.node);
   if (node.kind == NodeKind::call) return;
   // Defined after the body that holds the line: not the macro itself, nor

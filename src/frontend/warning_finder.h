@@ -21,6 +21,7 @@
 #include "current_line.h"
 #include "first_index.h"
 #include "pass_output.h"
+#include "source_reader.h"
 #include "tables.h"
 #include "warning.h"
 
@@ -45,22 +46,39 @@ class WarningFinder {
   // The line of the file being read, as the pieces have come so far.
   const CurrentLine& current_line() const { return line_; }
 
-  void source_line(const Origin& at, std::string_view text);
+  // Inline, as it runs for every line read.
+  void source_line(const Origin& at, std::string_view text) {
+    bool cut = is_cut(text);
+    line_.read(at, text, cut);
+    if (cut_) tell_cut(at);
+    cut_ = cut;
+  }
+  // The pass stops: the line is kept for the stop's message.
+  void pass_stops() { line_.hold(); }
+  // Inline, as it runs for every line of the output: a replayed line holds
+  // nothing to find.
   void instruction_line(const Tables& t, const Origin& at, std::string_view mnemonic,
-                        std::string_view operand);
+                        std::string_view operand) {
+    if (!at.replayed()) source_instruction(t, at, mnemonic, operand);
+  }
   void label_line(const Tables& t, const Origin& at, std::string_view placed,
                   std::string_view passed);
   void dropped_token(const Origin& at, std::string_view token);
   void definition_header(const Tables& t, const Origin& at, const MNT& macro);
   void definition_line(const Tables& t, const Origin& at, const MNT& macro,
                        const macro_def_table& node);
-  void expansion_begin(const Tables& t, const Origin& at, const CallFrame& frame);
+  // Inline: a call in the source, the most of them, holds nothing to find.
+  void expansion_begin(const Tables& t, const Origin& at, const CallFrame& frame) {
+    if (at.replayed()) nested_call(t, at, frame);
+  }
   void end_of_source(const Tables& t, const SourceEnd& end);
 
   // True when the 79-character read took the whole of its limit and no line
   // feed: whatever followed on that line in the source is read as the next
   // line.
-  static bool is_cut(std::string_view text);
+  static bool is_cut(std::string_view text) {
+    return text.size() == SourceReader::kLineLimit && text.back() != '\n';
+  }
 
  private:
   struct Waiting {
@@ -73,6 +91,10 @@ class WarningFinder {
   };
 
   bool on(WarningKind kind) const { return enabled_.has(kind); }
+  void tell_cut(const Origin& at);
+  void nested_call(const Tables& t, const Origin& at, const CallFrame& frame);
+  void source_instruction(const Tables& t, const Origin& at, std::string_view mnemonic,
+                          std::string_view operand);
   void unknown(const Tables& t, const Origin& at, std::string_view mnemonic,
                std::string_view operand, std::string_view text);
   void tell_waiting(const Tables& t);
