@@ -32,8 +32,9 @@ struct Case {
   std::string out;                           // standard output
   std::string err;                           // standard error
   int status;
-  std::map<std::string, std::string> after;  // every file after the run
-  bool out_is_file = false;                  // out: the aa.yy bytes, not text (-o -)
+  // Every file after the run; "<any>": there, whatever its bytes.
+  std::map<std::string, std::string> after;
+  bool out_is_file = false;  // out: the aa.yy bytes, not text (-o -)
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -59,7 +60,9 @@ TEST_P(CommandLine, OutputsStatusAndFiles) {
   std::map<std::string, std::string> after;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     std::string name = entry.path().filename().string();
-    after[name] = entry.is_directory() ? "<dir>" : dir.read(name);
+    auto expected = c.after.find(name);
+    bool any = expected != c.after.end() && expected->second == "<any>";
+    after[name] = any ? "<any>" : entry.is_directory() ? "<dir>" : dir.read(name);
   }
   EXPECT_EQ(after, c.after);
 }
@@ -535,8 +538,10 @@ std::vector<Case> warning_cases() {
     for (bool on : {true, false}) {
       titles.push_back(std::string(row.name) + (on ? " on" : " off") + " (" +
                        std::to_string(titles.size() / 2) + ")");
-      std::vector<std::string> args = {"-fno-caret", "-o", "/dev/null", "p.asm"};
+      std::vector<std::string> args = {"-fno-caret", "p.asm"};
       if (!on) args.insert(args.begin(), off);
+      std::map<std::string, std::string> after = {{"p.asm", row.source}};
+      if (row.status == 0) after["aa.yy"] = "<any>";
       cases.push_back(Case{titles.back().c_str(),
                            args,
                            {{"p.asm", row.source}},
@@ -544,7 +549,7 @@ std::vector<Case> warning_cases() {
                            "",
                            (on ? row.warning : "") + row.other,
                            row.status,
-                           {{"p.asm", row.source}}});
+                           after});
     }
   }
   return cases;
@@ -570,7 +575,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{"p.asm", lines({"  INCR a", "macro INCR X", "LOAD X", "mend INCR", ".code"})}},
              true},
         Case{"a long line, cut where the read cuts it",
-             {"-o", "/dev/null", "p"},
+             {"p"},
              {{"p.asm", lines({".code", "LOAD " + std::string(80, 'x')})}},
              "",
              "",
@@ -582,15 +587,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "      | " +
                  std::string(79, ' ') + "^\n",
              0,
-             {{"p.asm", lines({".code", "LOAD " + std::string(80, 'x')})}}},
+             {{"p.asm", lines({".code", "LOAD " + std::string(80, 'x')})}, {"aa.yy", "<any>"}}},
         Case{"-w and the caret's option together",
-             {"-w", "-fno-caret", "-o", "/dev/null", "p"},
+             {"-w", "-fno-caret", "p"},
              {{"p.asm", lines({".code", "STOP ; halt", "X DB 5"})}},
              "",
              "",
              "",
              0,
-             {{"p.asm", lines({".code", "STOP ; halt", "X DB 5"})}}}));
+             {{"p.asm", lines({".code", "STOP ; halt", "X DB 5"})}, {"aa.yy", "<any>"}}}));
 
 // Usage, help, version and explanations.
 INSTANTIATE_TEST_SUITE_P(

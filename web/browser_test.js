@@ -48,7 +48,8 @@ function native(program, name, source, warnings = true) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-native-'));
   try {
     fs.writeFileSync(path.join(dir, name), source);
-    const options = warnings ? [] : ['-w'];
+    // The page shows the messages without the source line and caret under them.
+    const options = warnings ? ['-fno-caret'] : ['-fno-caret', '-w'];
     const run = spawnSync(program, [...options, '-o', '-', name], {cwd: dir, maxBuffer: 1 << 30});
     if (run.error) throw run.error;
     const listing = spawnSync(program, [...options, '-o', '/dev/null', '-l', '-', name],
@@ -62,10 +63,10 @@ function native(program, name, source, warnings = true) {
 
 // ---- The cases
 
-// Sources beside the examples: a warning of each kind, a diagnostic raised
-// in an expansion (with its note), a line cut by the 79-character read
-// (whose later lines the messages number differently from the editor), a
-// stray "mend" (a fatal stop after a diagnostic), and text beyond ASCII.
+// Sources beside the examples: warnings, a diagnostic raised in an
+// expansion (with its notes), a line cut by the 79-character read (after
+// which the messages still number the lines as the editor does), a stray
+// "mend" (a fatal stop after a diagnostic), and text beyond ASCII.
 function extraCases() {
   const cut = '; ' + 'a long comment line '.repeat(5) + 'LOAD x\n';
   let suffixes = 'macro M x\nx:\nmend M\n.code\n';
@@ -278,8 +279,8 @@ async function interactions(page, file, program, dir, check, report) {
   page.listeners.delete(listener);
   report('the page fetches nothing', asked);
 
-  // After a cut line the pass's line numbers run ahead of the editor's: the
-  // click still lands on the line the message means.
+  // After a cut line the messages name the lines of the file, the editor's:
+  // the click lands on the line the message means.
   const cutSource = extraCases().find((c) => c.name === 'cut.asm').source;
   await open(page, pageUrl(file, 'test=1&name=cut.asm', cutSource));
   await waitForRuns(page, 1);
@@ -287,7 +288,8 @@ async function interactions(page, file, program, dir, check, report) {
   const last = buttons.length - 1;
   await evaluate(page, `document.querySelectorAll('#diagnostics button.goto')[${last}].click()`);
   check('a click after a cut line selects the right line', await selection(page), 'done:');
-  check('the message tells the editor\'s line', /\(editor line 4\)$/.test(buttons[last]), true);
+  check('the message names the editor\'s line', /^cut\.asm:4:1: /.test(buttons[last]) &&
+        !/\(editor line/.test(buttons[last]), true);
 
   // Each diagnostic is marked in the text: the name it quotes, else its
   // line; its message shows when the pointer rests on it.
