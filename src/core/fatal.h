@@ -29,11 +29,11 @@ constexpr int kLastFatalNumber = 19;
 inline int number_of(FatalKind kind) {
   switch (kind) {
     case FatalKind::stack_full:
-      return 17;
+      return kFirstFatalNumber;
     case FatalKind::stack_empty:
-      return 18;
+      return kFirstFatalNumber + 1;
     case FatalKind::expansion_too_large:
-      return 19;
+      return kFirstFatalNumber + 2;
     case FatalKind::open_error:
     case FatalKind::memory:
     case FatalKind::write_error:

@@ -64,6 +64,8 @@ std::string fatal_line(std::string_view file, const FatalStop& stop,
 // fatal stops'.
 constexpr int kFirstExplained = kFirstDiagnostic;
 constexpr int kLastExplained = kLastFatalNumber;
+static_assert(kFirstFatalNumber == kLastDiagnostic + 1,
+              "the stops are numbered after the diagnostics");
 
 // The cause and the fix of diagnostic or fatal stop n, with an example, as a
 // few paragraphs ending in '\n'; for a diagnostic it starts with the
