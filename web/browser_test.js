@@ -142,7 +142,8 @@ function compare(shown, expected, encoding = 'utf-8') {
     problems.push(`status "${shown.status}", native exit status ${expected.status}`);
   }
   if (expected.status === 2) {
-    const stop = wantMessages[wantMessages.length - 1];
+    // The stop's line: the last one that is no note.
+    const stop = [...wantMessages].reverse().find((line) => !/: note: /.test(line));
     if (!shown.note.includes(stop)) problems.push(`the stop's message is not shown: "${shown.note}"`);
   }
   return problems;
@@ -502,7 +503,7 @@ async function interactions(page, file, program, dir, check, report) {
   check('the manual page opens from the page',
         await evaluate(page, `fetch(document.getElementById('manual').href).then((r) => r.text())
             .then((t) => t.includes('MACRO_30(1)') && t.includes('macro_30 ${projectVersion}') &&
-                         t.includes('COMMAND-LINE MODE'))`),
+                         t.includes('The command-line mode'))`),
         true);
 
   // The panes resize: the separator moves with the keys and the pointer.

@@ -335,7 +335,8 @@ function showAaYy(result) {
             0, {label: 'Show the listing', run: () => selectTab(tabs[1], true)});
   } else {
     fillText(aaPane, '');
-    const stop = result.messages[result.messages.length - 1];
+    // The stop's own line; notes may follow it.
+    const stop = [...result.messages].reverse().find((m) => m.kind === 'fatal');
     setNote(note, 'fatal', 'The run stopped, and no aa.yy was written: ' + result.fatal,
             stop && stop.line, {label: 'Show the listing', run: () => selectTab(tabs[1], true)});
   }
