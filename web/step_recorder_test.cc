@@ -204,9 +204,9 @@ TEST(StepRecorder, SaysWhatEachStepDid) {
       {kIncr, 5, "Line 5 is a comment (it starts with ';'): the pass takes nothing from it."},
       {kIncr, 6,
        "INCR is a macro: a frame is pushed with #1 = A; the next lines come from INCR's body."},
-      {kIncr, 7, "Node 1 of INCR, LOAD #1, is replayed with #1 = A: the output gets LOAD A."},
+      {kIncr, 7, "Node 1 of INCR (LOAD #1) is replayed with #1 = A: the output gets LOAD A."},
       {kIncr, 8,
-       "Node 2 of INCR, its mend, ends the call: INCR's frame goes, and the pass reads the "
+       "Node 2 of INCR (mend INCR) ends the call: INCR's frame goes, and the pass reads the "
        "source again after line 6."},
       {repeat, 7,
        "Node 1 of REPEAT places the label #1 = loop: loop is not in the label table, so it is "
@@ -215,14 +215,14 @@ TEST(StepRecorder, SaysWhatEachStepDid) {
        "Node 1 of REPEAT places the label #1 = loop: loop is taken: placed as loopa (label 2), "
        "and #1 stands for loopa for the rest of this call."},
       {kNested, 11,
-       "Node 4 of A, B #1, calls B: a frame is pushed with #1 = X; the next lines come from B's "
+       "Node 4 of A (B #1) calls B: a frame is pushed with #1 = X; the next lines come from B's "
        "body, and A resumes at node 5 after its mend."},
       {".code\ndone:\ndone:\n", 3,
        "done: is a label of the program, but done is in the label table already: it takes no "
        "entry, and is copied all the same. It raises diagnostic 13, so aa.yy will not be "
        "written."},
       {"macro M a b\nLOAD b\nmend M\n.code\nM x\n", 6,
-       "Node 1 of M, LOAD #2, is replayed: #2 names no argument of this call, so it stays: the "
+       "Node 1 of M (LOAD #2) is replayed: #2 names no argument of this call, so it stays: the "
        "output gets LOAD #2."},
       {".code\nmend\n", 2,
        "The pass stops: 'mend' outside any macro definition. Nothing is written to aa.yy."},

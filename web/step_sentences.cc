@@ -61,7 +61,7 @@ void node_text(std::string& out, const Tables& t, const macro_def_table& node) {
   }
 }
 
-// "Node 4 of ADDTO, LOAD #1,": the node replayed and the body it is in.
+// "Node 4 of ADDTO": the node replayed and the body it is in.
 void node_of(std::string& out, const Tables& t, const MNT& m, NodeIndex node) {
   out.append("Node ");
   number(out, static_cast<long>(node));
@@ -207,9 +207,9 @@ void say_call(std::string& out, const Tables& t, const CallWords& call) {
   const MNT& callee = *call.callee;
   if (call.caller != nullptr) {
     node_of(out, t, *call.caller, call.node);
-    out.append(", ");
+    out.append(" (");
     node_text(out, t, node_at(t, call.node));
-    out.append(", calls ");
+    out.append(") calls ");
     macro(out, t, callee);
     if (!call.recorded_as_call) {
       out.append(", a macro by now (the definition recorded the line as an instruction)");
@@ -250,9 +250,9 @@ void say_instruction_node(std::string& out, const Tables& t, const MNT& m, NodeI
                           std::string_view mnemonic, std::string_view operand) {
   const macro_def_table& node = node_at(t, n);
   node_of(out, t, m, n);
-  out.append(", ");
+  out.append(" (");
   node_text(out, t, node);
-  out.append(", is replayed");
+  out.append(") is replayed");
   std::string_view stored = m30::operand(t, node);
   if (node.replay_reference != 0 && operand != stored) {
     out.append(" with ").append(stored).append(" = ");
@@ -306,7 +306,9 @@ void say_label_node(std::string& out, const Tables& t, const MNT& m, NodeIndex n
 void say_mend_node(std::string& out, const Tables& t, const MNT& m, NodeIndex n, const MNT* caller,
                    NodeIndex resume, long line_no) {
   node_of(out, t, m, n);
-  out.append(", its mend, ends the call: ");
+  out.append(" (");
+  node_text(out, t, node_at(t, n));
+  out.append(") ends the call: ");
   macro_s(out, t, m);
   out.append(" frame goes, and ");
   if (caller != nullptr) {
