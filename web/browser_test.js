@@ -1079,6 +1079,8 @@ async function screenshot(file, out, example, size, dark, step) {
 // of a one-line source, the page's own start), and from an edit to the
 // output shown again, without the pause after the last key (printed, not
 // checked).
+const megabytes = (bytes) => (bytes / (1 << 20)).toFixed(1) + ' MB';
+
 async function measure(file) {
   let source = 'macro INCR v\nLOAD v\nADD one\nSTORE v\nmend INCR\n.code\n';
   for (let i = 0; source.split('\n').length <= 10000; i++) {
@@ -1142,11 +1144,11 @@ async function measure(file) {
       const n = m.stepCount();
       const forward = await time([...Array(200).keys()].map((i) => 5000 + i));
       const ends = await time([n - 1, 0, n - 1, 0, n >> 1, n - 1, 0]);
-      return {entered, n, forward, ends, ms: m.lastStepsMs()};
+      return {entered, n, forward, ends, ms: m.lastStepsMs(), heap: m.lastStepsHeap()};
     })()`);
     const [f, e] = [stepped.forward, stepped.ends].map((t) => t.map((ms) => ms.toFixed(1)));
     console.log(`the Step mode on it: ${stepped.n} steps recorded in ${stepped.ms.toFixed(1)} ms ` +
-                `in the engine, the first step shown ${stepped.entered.toFixed(0)} ms after the ` +
+                `in the engine (its memory then ${megabytes(stepped.heap)}), the first step shown ${stepped.entered.toFixed(0)} ms after the ` +
                 `press; a step forward: ${f[0]} ms of work and layout (the slowest of 200: ` +
                 `${f[1]} ms), drawn in the frame after it (${f[2]} ms); a jump across all steps: ` +
                 `${e[0]} ms (the slowest: ${e[1]} ms), drawn in ${e[2]} ms`);

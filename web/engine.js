@@ -12,7 +12,7 @@
 //                                        pass step by step first
 //            {type: 'crlf', id}           the last run's aa.yy, CRLF bytes
 // Answers:   {type: 'ready', explanations}   what --explain N prints, by N
-//            {type: 'steps', id, ms, ...what the module's steps() gives}
+//            {type: 'steps', id, ms, heapBytes, ...what the module's steps() gives}
 //                                        before the run's result, its texts
 //                                        read in the encoding (the lists as
 //                                        arrays of strings)
@@ -54,6 +54,7 @@ function m30Engine(post) {
     s.type = 'steps';
     s.id = request.id;
     s.ms = performance.now() - started;
+    s.heapBytes = module.HEAP8 ? module.HEAP8.length : 0;
     const f = s.frames;
     post(s, [s.kind, s.line, s.node, s.depth, s.entries, s.frame, s.resume, s.macros, s.nodes,
              s.labels, s.outputs, s.diagnostics, f.parent, f.macro, f.callNode, f.firstArgument,

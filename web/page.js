@@ -1109,8 +1109,10 @@ function enterStepMode() {
 }
 
 let lastStepsMs = null;
+let lastStepsHeap = null;
 function showSteps(record, request) {
   lastStepsMs = record.ms;
+  lastStepsHeap = record.heapBytes;
   stepsKey = request.key;
   stepStarts = record.lineStarts;
   stepper.load(record);
@@ -1241,8 +1243,10 @@ window.m30Playground = {
   // The output and the tables at the step shown: their rows as drawn, and
   // the rows the step added.
   stepLists: () => stepper.lists(),
-  // The last recording's time in the engine, in ms.
+  // The last recording's time in the engine, in ms, and the engine's memory
+  // after it, in bytes.
   lastStepsMs: () => lastStepsMs,
+  lastStepsHeap: () => lastStepsHeap,
   showStep: (k) => stepper.show(k),
 };
 

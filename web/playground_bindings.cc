@@ -17,6 +17,7 @@
 #include "error_30.h"
 #include "playground.h"
 #include "source_lines.h"
+#include "stack_30.h"
 #include "step_recorder.h"
 
 namespace {
@@ -179,7 +180,7 @@ val run(val source_bytes, std::string name, bool warnings, bool utf8, bool crlf_
   return result;
 }
 
-// {steps: count, stepBound, cut, fatal, kind, line, node, depth, entries,
+// {steps: count, stepBound, maxEntries (the stack's), cut, fatal, kind, line, node, depth, entries,
 //  frame, resume, macros, nodes, labels, outputs, diagnostics (each an
 //  Int32Array a step: see Step in step_recorder.h), sentences, frames:
 //  {parent, macro, callNode, firstArgument, argumentCount, entries},
@@ -202,6 +203,7 @@ val steps(val source_bytes, std::string name, bool utf8, bool crlf_as_one) {
   val result = val::object();
   result.set("steps", static_cast<double>(r.steps.size()));
   result.set("stepBound", static_cast<double>(limits.max_steps));
+  result.set("maxEntries", m30::ParameterStack::kMaxEntries);
   result.set("cut", r.cut);
   result.set("fatal", bytes_of(r.fatal));
   result.set("kind", int32_field(r.steps, [](const Step& s) { return s.kind; }));

@@ -13,7 +13,6 @@
 const kKinds = ['comment', 'plain line', 'program label', 'definition header', 'definition line',
                 'source call', 'nested call', 'instruction node', 'label node', 'mend node',
                 'stop'];
-const kMaxEntries = 49;
 
 // What each jump stops at.
 const kJumps = {
@@ -190,12 +189,14 @@ export function createStepper($, hooks) {
     list.replaceChildren();
     const frames = framesAt(k);
     const entries = s.entries[k];
+    const most = s.maxEntries;
     const bar = $('step-budget');
     bar.setAttribute('aria-valuenow', String(entries));
-    bar.firstElementChild.style.width = (100 * entries / kMaxEntries) + '%';
-    bar.classList.toggle('full', entries >= kMaxEntries - 4);
+    bar.setAttribute('aria-valuemax', String(most));
+    bar.firstElementChild.style.width = (100 * entries / most) + '%';
+    bar.classList.toggle('full', entries >= most - 4);
     $('step-budget-text').textContent =
-        `${entries} of the ${kMaxEntries} entries in use` +
+        `${entries} of the ${most} entries in use` +
         (frames.length ? ` by ${frames.length === 1 ? 'one frame' : count(frames.length) + ' frames'}` : '');
     if (frames.length === 0) {
       list.appendChild(element('li', 'none', 'No call in progress: the stack is empty.'));
