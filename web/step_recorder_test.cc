@@ -76,7 +76,7 @@ const std::string kIncr = "macro INCR v\nLOAD v\nmend INCR\n.code\n; go\nINCR A\
 const std::string kNested =
     "macro B L\nL:\nJMP L\nmend B\nmacro A L\nB L\nJMP L\nmend A\n.code\nA X\nA X\n";
 
-TEST(StepRecorder, MakesAStepOfEachLineTheHandlesAndEachNodeReplayed) {
+TEST(StepRecorder, MakesAStepOfEachLineItHandlesAndEachNodeReplayed) {
   struct Case {
     const char* what;
     std::string source;
