@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "arena.h"
-#include "case_fold.h"
 #include "diagnostic_text.h"
 #include "fatal.h"
 #include "line_shapes.h"
@@ -87,6 +86,8 @@ class StepRecorder final : public PassOutput {
     r_.diagnostics.add(line);
     text_bytes_ += line.size();
     numbers_.push_back(number_of(d.kind));
+    // One raised after the step's work still belongs to it.
+    if (settled_) current().diagnostics = static_cast<std::uint32_t>(r_.diagnostics.size());
   }
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
@@ -102,8 +103,7 @@ class StepRecorder final : public PassOutput {
       settle(top(), next_node(*tables(), at.node), at.stack->entries());
     } else {
       current().kind = StepKind::plain_line;
-      bool first_code = !code_seen_ && equals_ignore_case(mnemonic, ".code");
-      code_seen_ = code_seen_ || first_code;
+      bool first_code = pass_ != nullptr && pass_->code_seg && pass_->code_line == at.line.line_no;
       say_plain_line(sentence_, mnemonic, operand, first_code);
       settle(top(), kNoNode, at.stack->entries());
     }
@@ -217,6 +217,10 @@ class StepRecorder final : public PassOutput {
   }
 
   void finish() { close_step(); }
+
+  // The state of the pass being recorded, for what its events do not tell
+  // (which line began the code).
+  void watch(const PassState& pass) { pass_ = &pass; }
 
   // The rows of the tables up to the counts of the last step, and the
   // arguments' texts.
@@ -415,7 +419,7 @@ class StepRecorder final : public PassOutput {
   std::vector<std::int32_t> frames_;  // the frames of the calls in progress
   std::uint32_t output_lines_ = 0;
   std::size_t text_bytes_ = 0;
-  bool code_seen_ = false;
+  const PassState* pass_ = nullptr;
   std::vector<std::uint32_t> node_macro_;  // the macro of each node recorded
   std::vector<std::uint64_t> suffixed_;    // label entries placed with a suffix
   std::string sentence_;
@@ -438,6 +442,7 @@ StepRecord record_steps(std::string_view source, std::string_view file, const St
   try {
     recorder = std::make_unique<StepRecorder>(record, file, limits);
     state = std::make_unique<MacroState>(*recorder, options);
+    recorder->watch(state->pass);
     MemorySource input(source);
     try {
       macro_process(*state, input);

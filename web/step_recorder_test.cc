@@ -202,6 +202,10 @@ TEST(StepRecorder, SaysWhatEachStepDid) {
        ".code names no macro: the line is copied to the output as .code. It starts the code: a "
        "definition after it is diagnostic 14."},
       {kIncr, 5, "Line 5 is a comment (it starts with ';'): the pass takes nothing from it."},
+      // The code began at the first .code line, here in a definition.
+      {"macro M\n.code\nmend M\n.code\n", 4,
+       ".code names no macro: the line is copied to the "
+       "output as .code."},
       {kIncr, 6,
        "INCR is a macro: a frame is pushed with #1 = A; the next lines come from INCR's body."},
       {kIncr, 7, "Node 1 of INCR (LOAD #1) is replayed with #1 = A: the output gets LOAD A."},
