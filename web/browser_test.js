@@ -766,6 +766,16 @@ async function stepping(page, file, program, dir, check, report) {
   check('a replayed node marks its body line in the source',
         await text(page, '.cm-from-body'), 'lab:');
 
+  // Step pressed again goes back to aa.yy, and the step's marks go from the
+  // source; pressed once more, the Step mode is where it was.
+  await evaluate(page, `document.getElementById('step-mode').click()`);
+  const back = await evaluate(page, `[document.getElementById('tab-aa').getAttribute('aria-selected'),
+      document.querySelectorAll('.cm-from-body, .cm-from-origin').length]`);
+  await evaluate(page, `document.getElementById('step-mode').click()`);
+  check('Step pressed again goes back to aa.yy, and once more to the step it showed',
+        JSON.stringify([...back, await stepShown(page), await text(page, '.cm-from-body')]),
+        JSON.stringify(['true', 0, label, 'lab:']));
+
   // A step that raises a diagnostic shows it in the words of standard error.
   const errors = fs.readFileSync(path.join(dir, 'errors.asm'), 'utf8');
   await open(page, pageUrl(file, 'test=1&name=errors.asm', errors));

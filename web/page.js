@@ -1121,8 +1121,13 @@ function showSteps(record, request) {
 
 // On a narrow screen the panes stand one above the other: the Step mode is
 // brought into view.
+// Pressed again, it goes back to aa.yy.
 const narrow = matchMedia('(max-width: 900px)');
 $('step-mode').addEventListener('click', () => {
+  if (stepMode()) {
+    selectTab(tabs[0], false);
+    return;
+  }
   selectTab(tabs[2], false);
   $('step-next').focus({preventScroll: true});
   if (narrow.matches) $('out-pane').scrollIntoView({block: 'start'});
