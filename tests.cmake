@@ -17,6 +17,9 @@ add_executable(m30_unit_tests ${M30_UNIT_TESTS})
 target_link_libraries(m30_unit_tests PRIVATE m30_frontend m30_web GTest::gtest_main)
 gtest_discover_tests(m30_unit_tests DISCOVERY_MODE PRE_TEST)
 
+# The language server's conversations and framing.
+include(src/frontend/lsp/tests.cmake)
+
 # The end-to-end table and the terminal test run the built program.
 include(tests/tests.cmake)
 # The fuzz corpus replayed through the core, every committed input once.

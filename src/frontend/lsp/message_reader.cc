@@ -67,12 +67,14 @@ MessageReader::Next MessageReader::next() {
     start_ += body_length_;
     return {.kind = Kind::message, .body = rest.substr(0, body_length_), .error = {}};
   }
-  std::size_t end = rest.substr(0, kMaxHeaderBytes + kHeaderEnd.size()).find(kHeaderEnd);
+  std::string_view searched = rest.substr(0, kMaxHeaderBytes + kHeaderEnd.size());
+  std::size_t end = searched.find(kHeaderEnd);
   if (end == std::string_view::npos) {
     if (rest.size() <= kMaxHeaderBytes) return {};
-    // Kept: the bytes that could begin the end of a header block.
+    // Dropped: what was searched, but for the bytes that could begin the
+    // end of a header block.
     return header_error("header block longer than " + std::to_string(kMaxHeaderBytes) + " bytes",
-                        rest.size() - (kHeaderEnd.size() - 1));
+                        searched.size() - (kHeaderEnd.size() - 1));
   }
   std::string_view fields = rest.substr(0, end);
   std::size_t block = end + kHeaderEnd.size();
@@ -87,7 +89,7 @@ MessageReader::Next MessageReader::next() {
     }
     if (equals_ignore_case(trim(field.substr(0, colon)), kContentLength)) {
       std::size_t n = 0;
-      if (!read_length(trim(field.substr(colon + 1)), kMaxContentLength, &n)) {
+      if (!read_length(trim(field.substr(colon + 1)), max_content_length_, &n)) {
         return header_error("Content-Length is not a number", block);
       }
       if (have_length && n != length) return header_error("two different Content-Lengths", block);
@@ -98,12 +100,12 @@ MessageReader::Next MessageReader::next() {
     fields.remove_prefix(field_end + kFieldEnd.size());
   }
   if (!have_length) return header_error("header block without Content-Length", block);
-  if (length > kMaxContentLength) {
+  if (length > max_content_length_) {
     // The body cannot be kept; it is dropped as it arrives. A length past
     // the saturation point cannot be skipped exactly: the stream resumes
     // after the largest length kept.
     skipping_ = length;
-    return header_error("message longer than " + std::to_string(kMaxContentLength) + " bytes",
+    return header_error("message longer than " + std::to_string(max_content_length_) + " bytes",
                         block);
   }
   start_ += block;

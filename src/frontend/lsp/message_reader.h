@@ -14,7 +14,8 @@ namespace m30::lsp {
 class MessageReader {
  public:
   static constexpr std::size_t kMaxHeaderBytes = 4096;
-  // A body larger than this is read and dropped, and reported as an error.
+  // A body larger than this (or than the reader's own maximum) is read and
+  // dropped, and reported as an error.
   static constexpr std::size_t kMaxContentLength = std::size_t{64} << 20;
 
   // What next() found.
@@ -30,6 +31,9 @@ class MessageReader {
     std::string error;
   };
 
+  explicit MessageReader(std::size_t max_content_length = kMaxContentLength)
+      : max_content_length_(max_content_length) {}
+
   void feed(std::string_view bytes);
   Next next();
 
@@ -39,6 +43,7 @@ class MessageReader {
  private:
   Next header_error(std::string why, std::size_t drop);
 
+  std::size_t max_content_length_;
   std::string buffer_;
   std::size_t start_ = 0;        // bytes of buffer_ already handed out
   std::size_t body_length_ = 0;  // of the message whose header was read

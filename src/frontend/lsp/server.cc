@@ -166,13 +166,20 @@ json LanguageServer::handle_request(const std::string& method, const json& param
     shutdown_received_ = true;
     return nullptr;
   }
-  if (method == "textDocument/hover") return hover(analysed(params), position_of(params));
+  // The document first, then the position, so that a request missing both
+  // is told of the document.
+  if (method == "textDocument/hover") {
+    Analysis& a = analysed(params);
+    return hover(a, position_of(params));
+  }
   if (method == "textDocument/definition") {
-    return definition(analysed(params), position_of(params));
+    Analysis& a = analysed(params);
+    return definition(a, position_of(params));
   }
   if (method == "textDocument/references") {
+    Analysis& a = analysed(params);
     const json* include = find_path(params, {"context", "includeDeclaration"});
-    return references(analysed(params), position_of(params),
+    return references(a, position_of(params),
                       include != nullptr && include->is_boolean() && include->get<bool>());
   }
   if (method == "textDocument/documentSymbol") return document_symbols(analysed(params));

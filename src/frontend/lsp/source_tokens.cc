@@ -54,7 +54,11 @@ class Classifier {
           if (token.text.ends_with(':')) drop_colon(token);
           return label(token, true);
         }
-        return;
+        // What follows a label is an error (diagnostic 3), shown as written.
+        if (token.index == 1 && find_word(token.text) != nullptr) {
+          return set(token, TokenKind::mnemonic);
+        }
+        return operand(token, false);
       case LineRole::instruction:
       case LineRole::other:
         if (token.index == 0) return first_word(token);
