@@ -13,3 +13,8 @@ add_link_options(-fsanitize=address,undefined)
 add_executable(fuzz_macro_30 ${CMAKE_CURRENT_LIST_DIR}/fuzz_macro_30.cc)
 target_link_libraries(fuzz_macro_30 PRIVATE m30_frontend)
 target_link_options(fuzz_macro_30 PRIVATE -fsanitize=fuzzer)
+
+# The language server's message reader and server, fed a client's bytes.
+add_executable(fuzz_lsp_messages ${CMAKE_CURRENT_LIST_DIR}/fuzz_lsp_messages.cc)
+target_link_libraries(fuzz_lsp_messages PRIVATE m30_lsp)
+target_link_options(fuzz_lsp_messages PRIVATE -fsanitize=fuzzer)

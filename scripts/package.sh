@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the packages with cpack: the Debian package
 # build-package/macro-30_VERSION_ARCH.deb and the Windows archive
-# build-windows/macro_30-VERSION-win64.zip (cross-built by build-windows.sh).
+# build-windows/macro_30-VERSION-win64.zip (cross-built by build-windows.sh);
+# and with npm the VS Code extension build-package/macro30-VERSION.vsix
+# (editors/vscode, its packages pinned by package-lock.json), after its
+# grammar test.
 # With --test, installs the .deb with dpkg -i, runs the installed program on
 # an example, and removes the package again with dpkg -r.
 #
@@ -37,6 +40,23 @@ rm -f "$root"/build-package/*.deb
 deb=$(ls "$root"/build-package/*.deb)
 echo "built $deb" >&2
 dpkg-deb --field "$deb" Package Version Architecture Depends Section Maintainer >&2
+
+echo "== .vsix" >&2
+ext=$root/editors/vscode
+ext_version=$(node -p "require('$ext/package.json').version")
+vsix=$root/build-package/macro30-$ext_version.vsix
+rm -f "$vsix"
+(cd "$ext" && npm ci --no-audit --no-fund --loglevel=error >/dev/null && npm test >/dev/null &&
+  npx vsce package --skip-license --allow-missing-repository -o "$vsix" </dev/null >/dev/null)
+listing=$(cmake -E tar tf "$vsix")
+for wanted in package.json extension.js language-configuration.json \
+  syntaxes/macro30.tmLanguage.json node_modules/vscode-languageclient/package.json; do
+  if ! grep -qx "extension/$wanted" <<<"$listing"; then
+    echo "package: $vsix has no extension/$wanted" >&2
+    exit 1
+  fi
+done
+echo "built $vsix ($(wc -l <<<"$listing") entries)" >&2
 
 echo "== .zip" >&2
 bash "$root/scripts/build-windows.sh"

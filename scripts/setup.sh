@@ -2,16 +2,19 @@
 # Installs, on a Debian-like system, the packages one task of macro_30 needs;
 # only the missing ones, with apt-get. Run as root or with sudo available.
 #
-#   bash scripts/setup.sh build    cmake, make and g++: enough to build the program
+#   bash scripts/setup.sh build    cmake, make, g++ and nlohmann-json (the language
+#                                  server's JSON): enough to build the program
 #   bash scripts/setup.sh test     the build set, and what the tests use: GoogleTest,
 #                                  clang with its sanitizer runtime, valgrind,
-#                                  groff, man-db and time
+#                                  groff, man-db, time and Neovim (the editor the
+#                                  language server is tested with)
 #   bash scripts/setup.sh windows  the MinGW-w64 cross compiler (scripts/build-windows.sh)
 #   bash scripts/setup.sh windows-test
 #                                  the windows set, Wine and GoogleTest's sources
 #                                  (build-windows.sh --test)
-#   bash scripts/setup.sh package  the build set and dpkg-dev, whose dpkg-shlibdeps finds
-#                                  the .deb's dependencies (scripts/package.sh)
+#   bash scripts/setup.sh package  the build set, dpkg-dev, whose dpkg-shlibdeps finds
+#                                  the .deb's dependencies, and node with npm for the
+#                                  VS Code extension (scripts/package.sh)
 #   bash scripts/setup.sh web      emscripten, with node-acorn for its optimizer
 #                                  (scripts/build-web.sh)
 #   bash scripts/setup.sh web-test the web and build sets and chromium
@@ -70,11 +73,11 @@ install_clang_runtime() {
 install_set() {
   case $1 in
     build)
-      install_missing cmake make g++
+      install_missing cmake make g++ nlohmann-json3-dev
       ;;
     test)
       install_set build
-      install_missing libgtest-dev clang valgrind groff man-db time
+      install_missing libgtest-dev clang valgrind groff man-db time neovim
       install_clang_runtime
       ;;
     windows)
@@ -86,7 +89,10 @@ install_set() {
       ;;
     package)
       install_set build
-      install_missing dpkg-dev
+      install_missing dpkg-dev nodejs
+      # A node that brings its own npm (as some builds of nodejs do, which then
+      # conflict with Debian's npm) needs nothing more.
+      command -v npm >/dev/null || install_missing npm
       ;;
     web)
       install_missing cmake make emscripten node-acorn nodejs
