@@ -15,7 +15,10 @@ constexpr long kBodyLinesShown = 40;
 constexpr std::string_view kFence = "```macro30\n";
 
 std::string code(std::string_view text) {
-  return "`" + std::string(text) + "`";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '`').append(text).append(1, '`');
+  return quoted;
 }
 
 // The line the editor shows for pass line n (from 1).
