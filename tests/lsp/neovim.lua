@@ -19,6 +19,10 @@ local client_id = vim.lsp.start_client({
   root_dir = vim.fn.fnamemodify(file, ':h'),
   on_exit = function(code) exit_code = code end,
 })
+if client_id == nil then
+  vim.fn.writefile({ 'the server did not start' }, out_path)
+  vim.cmd('qall!')
+end
 vim.lsp.buf_attach_client(buf, client_id)
 local client = vim.lsp.get_client_by_id(client_id)
 

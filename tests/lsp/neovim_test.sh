@@ -6,7 +6,7 @@
 #   bash tests/lsp/neovim_test.sh PROGRAM
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-program=${1:?usage: neovim_test.sh PROGRAM}
+program=$(realpath "${1:?usage: neovim_test.sh PROGRAM}")
 command -v nvim >/dev/null || { echo "neovim_test: no nvim (scripts/setup.sh test installs it)" >&2; exit 1; }
 
 work=$(mktemp -d)
