@@ -63,6 +63,35 @@ std::string server_version() {
   return std::string(blank == std::string_view::npos ? text : text.substr(blank + 1));
 }
 
+// Arrays and objects nested deeper than this are refused before they are
+// parsed: no message of the protocol comes near it, and copying or printing
+// a value recurses once per level.
+constexpr int kMaxNesting = 128;
+
+// Whether the JSON text opens more than kMaxNesting arrays and objects at
+// once, counting the brackets outside strings.
+bool nested_too_deep(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 // A request's id as JSON-RPC allows it: a string or an integer.
 bool valid_id(const json& id) {
   return id.is_string() || id.is_number_integer();
@@ -105,6 +134,11 @@ void LanguageServer::framing_error(const std::string& why) {
 }
 
 void LanguageServer::receive(std::string_view body) {
+  if (nested_too_deep(body)) {
+    return respond_error(
+        nullptr, error_code::kParseError,
+        "the message nests deeper than " + std::to_string(kMaxNesting) + " levels");
+  }
   json message = json::parse(body, nullptr, false);
   if (message.is_discarded()) {
     return respond_error(nullptr, error_code::kParseError, "the message is not JSON");
@@ -129,7 +163,9 @@ void LanguageServer::receive(std::string_view body) {
                          "not a JSON-RPC 2.0 request with a method name");
   }
   const std::string& method = method_it->get_ref<const std::string&>();
-  json params = message.value("params", json::object());
+  static const json kNoParams = json::object();
+  auto params_it = message.find("params");
+  const json& params = params_it != message.end() ? *params_it : kNoParams;
   if (!has_id) {
     try {
       handle_notification(method, params);

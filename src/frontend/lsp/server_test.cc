@@ -228,6 +228,15 @@ std::vector<Conversation> conversations() {
            {R"({"jsonrpc":"1.0","id":6,"method":"shutdown"})",
             error("6", -32600, "not a JSON-RPC 2.0 request with a method name")},
            {R"({"jsonrpc":"2.0","id":8,"result":null})", "[]"},  // a response: dropped
+           // Nesting is bounded before the message is parsed.
+           {request(13, "x/y", std::string(127, '[') + std::string(127, ']')),
+            error("13", -32601, "unknown method 'x/y'")},
+           {request(14, "x/y", std::string(128, '[') + std::string(128, ']')),
+            error("null", -32700, "the message nests deeper than 128 levels")},
+           {request(
+                15, "x/y",
+                R"({"a":")" + std::string(100, '[') + R"(\")" + std::string(100, '[') + R"("})"),
+            error("15", -32601, "unknown method 'x/y'")},
            {request(9, "textDocument/rename", "{}"),
             error("9", -32601, "unknown method 'textDocument/rename'")},
            {notification("$/setTrace", R"({"value":"off"})"), "[]"},
@@ -269,7 +278,7 @@ std::vector<Conversation> conversations() {
                                      R"(,"message":"in expansion of macro 'B'"}])") +
                       "]")},
        }},
-      {"ALineCutByTheReadKeepsTheDocumentsLines",
+      {"TheDocumentsLinesWhereThePassCountsOthers",
        {
            {initialize(), result(1, kCapabilities)},
            // The pass counts the cut line as two: its words name line 4, the
@@ -281,6 +290,12 @@ std::vector<Conversation> conversations() {
                                  "read as line 2") +
                       "," + diagnostic(3, 0, 5, "label 'done' is already placed at line 4", 13) +
                       "]")},
+           // CR LF line ends: the pass drops the CR, the ranges end before it.
+           {change(".code\r\ndone:\r\ndone: ; again\r\n", 2),
+            published(
+                "[" + diagnostic(2, 0, 13, "label 'done' is already placed at line 2", 13) + "]",
+                2)},
+           {at(2, "textDocument/definition", 2, 2), result(2, in_document(1, 0, 4))},
        }},
       {"Utf16PositionsByDefault",
        {
