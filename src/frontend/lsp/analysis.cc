@@ -12,7 +12,8 @@ namespace m30::lsp {
 // The pass's events, turned into the analysis's records as they come.
 class Analysis::Recorder final : public PassOutput {
  public:
-  explicit Recorder(Analysis& a) : PassOutput(true), a_(a), place_{a.map_, a.uri_} {}
+  Recorder(Analysis& a, const Limits& limits)
+      : PassOutput(true), a_(a), place_{a.map_, a.uri_}, limits_(limits) {}
 
   void instruction_line(long line_no, std::string_view mnemonic,
                         std::string_view operand) override {
@@ -78,11 +79,10 @@ class Analysis::Recorder final : public PassOutput {
     if (depth == 1) keeping_ = false;
   }
 
+  // The stop ends the analysis; the command line's bounds are the defaults.
   void stopped(const FatalStop& stop) {
-    a_.diagnostics_.push_back(fatal_to_lsp(stop, place_, limits, Limits{}));
+    a_.diagnostics_.push_back(fatal_to_lsp(stop, place_, limits_, Limits{}));
   }
-
-  Limits limits;
 
  private:
   LineFacts* facts(long line_no) {
@@ -116,6 +116,7 @@ class Analysis::Recorder final : public PassOutput {
 
   Analysis& a_;
   DiagnosticPlace place_;
+  Limits limits_;
   WarningFinder warnings_;
   int depth_ = 0;
   bool keeping_ = false;  // lines go to the last expansion
@@ -124,8 +125,7 @@ class Analysis::Recorder final : public PassOutput {
 Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,
                    const Limits& limits)
     : uri_(std::move(uri)), document_(std::move(text)), map_(document_, encoding) {
-  recorder_ = std::make_unique<Recorder>(*this);
-  recorder_->limits = limits;
+  recorder_ = std::make_unique<Recorder>(*this, limits);
   // Out of memory for the state itself fails the analysis as a whole.
   state_ = std::make_unique<MacroState>(*recorder_, PassOptions{.limits = limits});
   try {
