@@ -368,6 +368,28 @@ std::vector<Conversation> conversations() {
             hover_result(7, "**.code**: ends the macro definitions; the program follows", 5, 0, 5)},
            {at(8, "textDocument/hover", 2, 5), result(8, "null")},  // ONE names nothing
        }},
+      {"LabelsThatExpansionsPlace",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro WAIT lab\nlab:\nJMP lab\nmend WAIT\n.code\nWAIT spin\nWAIT spin\n"
+                 "JMP spina\n"),
+            published("[]")},
+           // The second call places its label with a suffix, and says so.
+           {at(2, "textDocument/hover", 6, 0),
+            hover_result(2,
+                         "**macro WAIT**, 1 parameter, defined at line 1\n\n```macro30\n"
+                         "macro WAIT lab\nlab:\nJMP lab\nmend WAIT\n```\n\nThis call expands "
+                         "to:\n\n```macro30\nspina:\nJMP\t\tspina\n```\n",
+                         6, 0, 4)},
+           {at(3, "textDocument/hover", 7, 6),
+            hover_result(3, "**label** `spina`, placed by the expansion of `WAIT` called at line 7",
+                         7, 4, 9)},
+           {at(4, "textDocument/definition", 7, 6), result(4, in_document(6, 0, 9))},
+           {at(5, "textDocument/hover", 2, 5),
+            hover_result(
+                5, "**parameter 1** of macro `WAIT`: `lab`, replaced by the call's argument 1", 2,
+                4, 7)},
+       }},
       {"HoverOnAnErrorExplainsIt",
        {
            {initialize(), result(1, kCapabilities)},
