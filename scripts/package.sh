@@ -109,6 +109,20 @@ if [[ $status -ne 0 ]] || ! cmp -s "$work/aa.yy" "$root/examples/library.aa.yy";
 fi
 echo "ok   installed /usr/bin/macro_30 ran examples/library.asm" >&2
 
+# The language server of the installed program: initialize, shutdown, exit.
+frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
+status=0
+reply=$({
+  frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+  frame '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
+  frame '{"jsonrpc":"2.0","method":"exit"}'
+} | /usr/bin/macro_30 --lsp) || status=$?
+if [[ $status -ne 0 || $reply != *'"serverInfo":{"name":"macro_30"'* ]]; then
+  echo "package: the installed macro_30 --lsp gave status $status and: $reply" >&2
+  exit 1
+fi
+echo "ok   installed /usr/bin/macro_30 --lsp answered initialize and shutdown" >&2
+
 $sudo dpkg -r "$name" >/dev/null
 installed=0
 if [[ -e /usr/bin/macro_30 ]]; then
