@@ -10,7 +10,7 @@ namespace m30 {
 
 namespace {
 
-enum class Option { output, listing, no_warnings, help, version, explain };
+enum class Option { output, listing, no_warnings, help, version, explain, lsp };
 
 struct LongOption {
   std::string_view name;
@@ -18,13 +18,14 @@ struct LongOption {
   bool takes_argument;
 };
 
-constexpr std::array<LongOption, 6> kLongOptions = {{
+constexpr std::array<LongOption, 7> kLongOptions = {{
     {"output", Option::output, true},
     {"listing", Option::listing, true},
     {"no-warnings", Option::no_warnings, false},
     {"help", Option::help, false},
     {"version", Option::version, false},
     {"explain", Option::explain, true},
+    {"lsp", Option::lsp, false},
 }};
 
 constexpr std::array<std::string_view, kLongOptions.size()> kLongNames = [] {
@@ -184,6 +185,10 @@ class Parser {
         o.action = Options::Action::version;
         decided_ = true;
         break;
+      case Option::lsp:
+        o.action = Options::Action::lsp;
+        decided_ = true;
+        break;
       case Option::explain: {
         std::optional<int> n = diagnostic_number(argument);
         if (!n) {
@@ -219,7 +224,7 @@ class Parser {
 
   std::span<const std::string_view> args_;
   std::size_t next_ = 0;
-  bool decided_ = false;  // --help, --version or --explain was read
+  bool decided_ = false;  // --help, --version, --explain or --lsp was read
   ParsedCommandLine result_;
 };
 

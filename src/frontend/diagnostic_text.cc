@@ -516,6 +516,7 @@ from the 28th call on.
 };
 
 constexpr std::string_view kHelp = R"(Usage: macro_30 [OPTION]... FILE
+  or:  macro_30 --lsp
   or:  macro_30
 Expand the macros of the assembly source FILE and write the expanded source
 to aa.yy, only when the source has no error. FILE gets ".asm" appended when
@@ -529,6 +530,8 @@ Options:
   -l, --listing=FILE  write a listing to FILE ("-" for standard output)
   -w, --no-warnings   print no warnings
       --explain=N     show the cause and the fix of diagnostic N (1 to 16)
+      --lsp           serve an editor: speak the Language Server Protocol on
+                        standard input and output (see the manual)
       --help          display this help and exit
       --version       output version information and exit
 
@@ -545,6 +548,8 @@ Exit status:
   1  at least one diagnostic; nothing was written
   2  a fatal stop (a file that cannot be opened, read or written, ...) or a
      usage error
+With --lsp: 0 when the editor ended the server with "shutdown" and "exit",
+1 when it ended otherwise.
 )";
 
 // GNU's form: the name and version, the copyright and the licence.
