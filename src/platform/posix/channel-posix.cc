@@ -4,7 +4,7 @@
 
 #include "channel.h"
 
-namespace m30::lsp {
+namespace m30 {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::unique_ptr<Channel> make_standard_channel() {
   return std::make_unique<StandardChannel>();
 }
 
-}  // namespace m30::lsp
+}  // namespace m30
