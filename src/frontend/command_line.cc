@@ -18,15 +18,29 @@ struct LongOption {
   bool takes_argument;
 };
 
-constexpr std::array<LongOption, 7> kLongOptions = {{
+// Long options, each matched by any prefix that names no other.
+constexpr std::array<LongOption, 6> kLongOptions = {{
     {"output", Option::output, true},
     {"listing", Option::listing, true},
     {"no-warnings", Option::no_warnings, false},
     {"help", Option::help, false},
     {"version", Option::version, false},
     {"explain", Option::explain, true},
+}};
+
+// Long options matched only when written in full. They take no part in
+// abbreviations, so that every prefix that named an option before them
+// ("--l" for --listing) still names it.
+constexpr std::array<LongOption, 1> kWholeWordOptions = {{
     {"lsp", Option::lsp, false},
 }};
+
+const LongOption* find_whole_word(std::string_view name) {
+  for (const LongOption& option : kWholeWordOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
 
 constexpr std::array<std::string_view, kLongOptions.size()> kLongNames = [] {
   std::array<std::string_view, kLongOptions.size()> names{};
@@ -122,7 +136,9 @@ class Parser {
   bool long_option(std::string_view body) {
     std::size_t equals = body.find('=');
     std::string_view name = body.substr(0, equals);
-    LongOptionMatch match = match_long_option(kLongNames, name);
+    const LongOption* whole_word = find_whole_word(name);
+    LongOptionMatch match =
+        whole_word != nullptr ? LongOptionMatch{} : match_long_option(kLongNames, name);
     if (match.ambiguous) {
       std::string what = "option '--" + std::string(name) + "' is ambiguous; possibilities:";
       for (std::string_view candidate : kLongNames) {
@@ -130,8 +146,11 @@ class Parser {
       }
       return fail(what);
     }
-    if (match.index < 0) return fail("unrecognized option '--" + std::string(body) + "'");
-    const LongOption& option = kLongOptions[static_cast<std::size_t>(match.index)];
+    if (whole_word == nullptr && match.index < 0) {
+      return fail("unrecognized option '--" + std::string(body) + "'");
+    }
+    const LongOption& option =
+        whole_word != nullptr ? *whole_word : kLongOptions[static_cast<std::size_t>(match.index)];
     std::string full = "--" + std::string(option.name);
     if (!option.takes_argument) {
       if (equals != std::string_view::npos) {

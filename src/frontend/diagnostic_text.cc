@@ -531,7 +531,8 @@ Options:
   -w, --no-warnings   print no warnings
       --explain=N     show the cause and the fix of diagnostic N (1 to 16)
       --lsp           serve an editor: speak the Language Server Protocol on
-                        standard input and output (see the manual)
+                        standard input and output (see the manual); only
+                        in full, never shortened
       --help          display this help and exit
       --version       output version information and exit
 
