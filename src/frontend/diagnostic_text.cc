@@ -48,6 +48,8 @@ bool names_nothing(std::string_view token) {
   return token.empty() || token.front() == ';';
 }
 
+}  // namespace
+
 std::string diagnostic_text(const Diagnostic& d) {
   switch (d.kind) {
     case DiagnosticKind::nested_definition:
@@ -136,6 +138,8 @@ std::string warning_text(const Warning& w) {
   return "warning";
 }
 
+namespace {
+
 std::string runaway_text(const FatalStop& stop) {
   std::string limit = std::to_string(stop.limit);
   std::string what = stop.macro.empty() ? std::string() : " of " + q(stop.macro);
@@ -182,8 +186,30 @@ std::string warning_line(std::string_view file, const Warning& w) {
   return line;
 }
 
+std::string source_stop_text(const FatalStop& stop) {
+  switch (stop.kind) {
+    case FatalKind::stack_full: {
+      std::string text = "calls nested too deep: ";
+      std::string entries = std::to_string(ParameterStack::kMaxEntries);
+      if (stop.macro.empty()) {
+        return text + "the " + entries + " entries of the parameter stack are full";
+      }
+      return text + "calling " + q(stop.macro) + " would pass the " + entries +
+             " entries of the parameter stack";
+    }
+    case FatalKind::stack_empty:
+      return "'mend' outside any macro definition";
+    case FatalKind::expansion_too_large:
+      return runaway_text(stop);
+    case FatalKind::open_error:
+    case FatalKind::write_error:
+    case FatalKind::memory:
+      break;
+  }
+  return {};
+}
+
 std::string fatal_line(std::string_view file, const FatalStop& stop) {
-  std::string line;
   switch (stop.kind) {
     case FatalKind::open_error:
     case FatalKind::write_error: {
@@ -200,27 +226,13 @@ std::string fatal_line(std::string_view file, const FatalStop& stop) {
     case FatalKind::memory:
       return program_line("out of memory");
     case FatalKind::stack_full:
-      locate(line, file, stop.line_no);
-      line.append("error: calls nested too deep: ");
-      if (stop.macro.empty()) {
-        line.append("the ").append(std::to_string(ParameterStack::kMaxEntries));
-        line.append(" entries of the parameter stack are full");
-      } else {
-        line.append("calling ").append(q(stop.macro)).append(" would pass the ");
-        line.append(std::to_string(ParameterStack::kMaxEntries))
-            .append(" entries of the parameter stack");
-      }
-      break;
     case FatalKind::stack_empty:
-      locate(line, file, stop.line_no);
-      line.append("error: 'mend' outside any macro definition");
-      break;
     case FatalKind::expansion_too_large:
-      locate(line, file, stop.line_no);
-      line.append("error: ").append(runaway_text(stop));
       break;
   }
-  line.push_back('\n');
+  std::string line;
+  locate(line, file, stop.line_no);
+  line.append("error: ").append(source_stop_text(stop)).push_back('\n');
   return line;
 }
 
