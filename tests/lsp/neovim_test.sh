@@ -14,10 +14,11 @@ trap 'rm -rf "$work"' EXIT
 # The source alone in its folder; the editor's own files in a home of its own.
 mkdir "$work/src" "$work/home"
 # B places the label that A passes on; the 28th call finds the name and its
-# 26 suffixes taken, while B is expanded inside A.
+# 26 suffixes taken, while B is expanded inside A. The calls are indented, so
+# the ranges show their columns.
 {
-  printf 'macro B L\nL:\nmend B\nmacro A L\nB L\nmend A\n.code\n'
-  for _ in $(seq 28); do printf 'A X\n'; done
+  printf 'macro B L\nL:\nmend B\nmacro A L\n  B L\nmend A\n.code\n'
+  for _ in $(seq 28); do printf '  A X\n'; done
 } >"$work/src/deep.asm"
 
 status=0

@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "line_shapes.h"
 #include "lsp_diagnostic.h"
 #include "memory_source.h"
-#include "output_text.h"
 #include "warning_finder.h"
 
 namespace m30::lsp {
@@ -12,117 +12,129 @@ namespace m30::lsp {
 // The pass's events, turned into the analysis's records as they come.
 class Analysis::Recorder final : public PassOutput {
  public:
-  Recorder(Analysis& a, const Limits& limits)
-      : PassOutput(true), a_(a), place_{a.map_, a.uri_}, limits_(limits) {}
+  Recorder(Analysis& a, const Limits& limits) : PassOutput(true), a_(a), limits_(limits) {}
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override {
-    long line_no = at.line.line_no;
     warnings_.instruction_line(at, mnemonic, operand, [this](const Warning& w) { warn(w); });
-    if (depth_ == 0) {
-      set_role(line_no, LineRole::instruction, 0);
-    } else {
-      keep_line(instruction_line_text(mnemonic, operand));
-    }
+    if (!at.replayed()) return set_plain_role(at.line.line_no, LineRole::instruction);
+    keep_line(mnemonic, kOperandSeparator, operand);
   }
 
   void label_line(const Origin& at, std::string_view placed, std::string_view) override {
-    long line_no = at.line.line_no;
-    if (depth_ == 0) {
-      set_role(line_no, LineRole::label, 0);
-    } else {
-      keep_line(label_line_text(placed));
-    }
+    if (!at.replayed()) return set_plain_role(at.line.line_no, LineRole::label);
+    keep_line(placed, kLabelEnd, {});
   }
 
   void diagnostic(const Diagnostic& d) override {
-    a_.diagnostics_.push_back(diagnostic_to_lsp(d, *tables(), place_));
+    a_.diagnostics_.push_back(diagnostic_to_lsp(d, place()));
   }
 
   void end_of_source(const SourceEnd& end) override {
-    std::string_view open = end.open != nullptr && tables() != nullptr
-                                ? macro_name(*tables(), *end.open)
-                                : std::string_view();
+    std::string_view open = end.open != nullptr ? macro_name(*tables(), *end.open) : "";
     warnings_.end_of_source(end, open, [this](const Warning& w) { warn(w); });
   }
 
   void source_line(const Origin& at, std::string_view text) override {
-    a_.map_.add_pass_line(text);
+    a_.map_.add_pass_line(at.line, text);
     a_.facts_.emplace_back();
     warnings_.source_line(at, text, [this](const Warning& w) { warn(w); });
   }
 
   void definition_header(const Origin& at, const MNT& macro) override {
-    set_role(at.line.line_no, LineRole::header, macro.index);
+    if (LineFacts* f = facts(at.line.line_no))
+      *f = {.role = LineRole::header, .macro = macro.index};
   }
 
   void definition_line(const Origin& at, const MNT& macro, const macro_def_table&,
-                       NodeIndex) override {
-    set_role(at.line.line_no, LineRole::body, macro.index);
+                       NodeIndex number) override {
+    if (LineFacts* f = facts(at.line.line_no)) {
+      *f = {.role = LineRole::body, .macro = macro.index, .node = number};
+    }
   }
 
   void expansion_begin(const Origin& at, const CallFrame& frame) override {
-    long call_line = at.line.line_no;
-    const MNT& macro = *frame.macro;
-    depth_ = at.depth + 1;
-    if (depth_ != 1) return;
-    set_role(call_line, LineRole::call, macro.index);
-    if (a_.expansion_text_.size() >= kExpansionBytesKept) return;
-    a_.expansions_.push_back(Expansion{.call_line = call_line,
-                                       .begin = a_.expansion_text_.size(),
-                                       .end = a_.expansion_text_.size()});
-    if (LineFacts* f = facts(call_line)) {
-      f->expansion = static_cast<std::uint32_t>(a_.expansions_.size());
+    Expansion e{.macro = frame.macro->index,
+                .call_node = frame.call_node,
+                .source_line = at.line.line_no,
+                .first_line = lines_made_};
+    ExpansionRef ref = 0;
+    if (frame.call_node == kNoNode) {
+      ref = add(e);
+      if (LineFacts* f = facts(at.line.line_no)) {
+        *f = {.role = LineRole::call, .macro = e.macro, .expansion = ref};
+      }
+    } else {
+      // A body node calls once for every expansion of its macro: the first
+      // call is kept, the others counted.
+      std::vector<ExpansionRef>& by_node = a_.node_expansions_;
+      if (frame.call_node >= by_node.size()) by_node.resize(tables()->nodes.size(), 0);
+      ExpansionRef& first = by_node[frame.call_node];
+      if (first == 0) {
+        first = ref = add(e);
+      } else {
+        ++a_.expansions_[first - 1].calls;
+      }
     }
-    keeping_ = true;
+    open_.push_back(ref);
   }
 
-  void expansion_end(const Origin& at, const CallFrame&) override {
-    depth_ = at.depth - 1;
-    if (at.depth == 1) keeping_ = false;
+  void expansion_end(const Origin&, const CallFrame&) override {
+    ExpansionRef ref = open_.back();
+    open_.pop_back();
+    if (ref == 0) return;
+    Expansion& e = a_.expansions_[ref - 1];
+    e.end_line = lines_made_;
+    e.ended = true;
   }
 
-  // The stop ends the analysis; the command line's bounds are the defaults.
-  void stopped(const FatalStop& stop) {
-    a_.diagnostics_.push_back(fatal_to_lsp(stop, place_, limits_, Limits{}));
+  // The stop ends the analysis, inside the calls still open; the command
+  // line's bounds are the defaults.
+  void stopped(const FatalStop& stop, const ParameterStack& stack) {
+    for (ExpansionRef ref : open_) {
+      if (ref != 0) a_.expansions_[ref - 1].end_line = lines_made_;
+    }
+    a_.diagnostics_.push_back(fatal_to_lsp(stop, stack, place(), limits_, Limits{}));
   }
 
  private:
+  DiagnosticPlace place() const { return {a_.map_, a_.uri_, *tables()}; }
+
   LineFacts* facts(long line_no) {
     if (line_no < 1 || line_no > static_cast<long>(a_.facts_.size())) return nullptr;
     return &a_.facts_[static_cast<std::size_t>(line_no - 1)];
   }
 
-  // The first event of a line tells what it is: a call's own lines come
-  // after its expansion began.
-  void set_role(long line_no, LineRole role, std::uint32_t macro) {
+  // A plain line's role, unless an earlier event of the line told more.
+  void set_plain_role(long line_no, LineRole role) {
     LineFacts* f = facts(line_no);
-    if (f == nullptr || f->role != LineRole::other) return;
-    f->role = role;
-    f->macro = macro;
+    if (f != nullptr && f->role == LineRole::other) f->role = role;
   }
 
-  void keep_line(std::string_view line) {
-    if (!keeping_) return;
-    Expansion& e = a_.expansions_.back();
-    if (e.lines >= kExpansionLinesKept || a_.expansion_text_.size() >= kExpansionBytesKept) {
-      e.cut = true;
-      return;
-    }
-    if (e.lines > 0) a_.expansion_text_.push_back('\n');
-    a_.expansion_text_.append(line);
-    e.end = a_.expansion_text_.size();
-    ++e.lines;
+  ExpansionRef add(const Expansion& e) {
+    a_.expansions_.push_back(e);
+    return static_cast<ExpansionRef>(a_.expansions_.size());
   }
 
-  void warn(const Warning& w) { a_.diagnostics_.push_back(warning_to_lsp(w, place_)); }
+  // An output line of an expansion, as its three pieces; once the bytes kept
+  // are used up, the lines are only counted.
+  void keep_line(std::string_view first, std::string_view middle, std::string_view last) {
+    std::string& out = a_.output_;
+    bool keeping = a_.line_ends_.size() == lines_made_;
+    ++lines_made_;
+    std::size_t size = first.size() + middle.size() + last.size();
+    if (!keeping || out.size() + size > kExpansionBytesKept) return;
+    out.append(first).append(middle).append(last);
+    a_.line_ends_.push_back(static_cast<std::uint32_t>(out.size()));
+  }
+
+  void warn(const Warning& w) { a_.diagnostics_.push_back(warning_to_lsp(w, place())); }
 
   Analysis& a_;
-  DiagnosticPlace place_;
   Limits limits_;
   WarningFinder warnings_;
-  int depth_ = 0;
-  bool keeping_ = false;  // lines go to the last expansion
+  std::vector<ExpansionRef> open_;  // the calls in progress, outermost first (0: not kept)
+  std::uint32_t lines_made_ = 0;    // output lines of expansions so far
 };
 
 Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,
@@ -135,9 +147,9 @@ Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,
     MemorySource source(document_.text());
     macro_process(*state_, source);
   } catch (const FatalStop& stop) {
-    recorder_->stopped(stop);
+    recorder_->stopped(stop, state_->stack);
   } catch (const std::bad_alloc&) {
-    recorder_->stopped(FatalStop{FatalKind::memory});
+    recorder_->stopped(FatalStop{FatalKind::memory}, state_->stack);
   }
 }
 
@@ -148,8 +160,18 @@ LineFacts Analysis::facts(long n) const {
   return facts_[static_cast<std::size_t>(n - 1)];
 }
 
-std::string_view Analysis::expansion_text(const Expansion& e) const {
-  return std::string_view(expansion_text_).substr(e.begin, e.end - e.begin);
+const Expansion* Analysis::expansion(ExpansionRef ref) const {
+  return ref >= 1 && ref <= expansions_.size() ? &expansions_[ref - 1] : nullptr;
+}
+
+const Expansion* Analysis::expansion_of_node(NodeIndex node) const {
+  return node < node_expansions_.size() ? expansion(node_expansions_[node]) : nullptr;
+}
+
+std::string_view Analysis::output_line(std::uint32_t i) const {
+  if (i >= line_ends_.size()) return {};
+  std::uint32_t begin = i == 0 ? 0 : line_ends_[i - 1];
+  return std::string_view(output_).substr(begin, line_ends_[i] - begin);
 }
 
 Tables& Analysis::tables() {

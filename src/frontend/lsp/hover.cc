@@ -10,9 +10,12 @@ namespace m30::lsp {
 namespace {
 
 // Lines of a definition shown in a hover; a longer body ends in a count.
-constexpr long kBodyLinesShown = 40;
+constexpr std::size_t kBodyLinesShown = 40;
+// Lines of an expansion shown in a hover; the rest are counted.
+constexpr std::uint32_t kExpansionLinesShown = 64;
 // The language of the code blocks, as the editors' support files name it.
 constexpr std::string_view kFence = "```macro30\n";
+constexpr std::string_view kFenceEnd = "```\n";
 
 std::string code(std::string_view text) {
   std::string quoted;
@@ -21,23 +24,65 @@ std::string code(std::string_view text) {
   return quoted;
 }
 
-// The line the editor shows for pass line n (from 1).
+// The document line of pass line n, from 1, as the editor shows it.
 long shown_line(const Analysis& a, long n) {
-  const PassSpan* span = a.map().span(n);
-  return span != nullptr ? static_cast<long>(span->document_line) + 1 : n;
+  const PassLine* p = a.map().line(n);
+  return p != nullptr ? static_cast<long>(p->document_line) + 1 : n;
 }
 
-// The definition as written: the header, the body and the "mend" line.
+// The definition as written in the document: the header, the body and the
+// "mend" line (up to the last line read, for one left open).
 std::string definition_text(Analysis& a, const MNT& macro) {
-  long first = macro.line_no;
-  long last = a.mend_line(macro);
-  if (last == 0) last = a.map().pass_lines();
+  const SourceMap& map = a.map();
+  long mend = a.mend_line(macro);
+  const PassLine* first = map.line(macro.line_no);
+  const PassLine* last = map.line(mend != 0 ? mend : map.pass_lines());
   std::string text(kFence);
-  long shown_to = std::min(last, first + kBodyLinesShown);
-  for (long n = first; n <= shown_to; ++n) text.append(a.map().text(n)).push_back('\n');
-  if (shown_to < last) text += "; ... " + std::to_string(last - shown_to) + " more lines\n";
-  text += "```\n";
+  if (first != nullptr && last != nullptr) {
+    std::size_t from = first->document_line;
+    std::size_t to = last->document_line;
+    std::size_t shown_to = std::min(to, from + kBodyLinesShown);
+    for (std::size_t i = from; i <= shown_to; ++i) {
+      text.append(map.document().line(i)).push_back('\n');
+    }
+    if (shown_to < to) text += "; ... " + std::to_string(to - shown_to) + " more lines\n";
+  }
+  text += kFenceEnd;
   return text;
+}
+
+// The lines the call expanded to, as aa.yy holds them.
+std::string expansion_lines(const Analysis& a, const Expansion& e) {
+  std::string text(kFence);
+  std::uint32_t shown_to = std::min(e.end_line, e.first_line + kExpansionLinesShown);
+  std::uint32_t i = e.first_line;
+  for (; i < shown_to && i < a.lines_kept(); ++i) text.append(a.output_line(i)).push_back('\n');
+  if (i < e.end_line) text += "; ... " + std::to_string(e.end_line - i) + " more lines\n";
+  if (!e.ended) text += "; ... the analysis stopped inside this expansion\n";
+  text += kFenceEnd;
+  return text;
+}
+
+// What the call on the cursor's line expanded to: the call in the source,
+// or the first call a body line made.
+std::string expansion_hover(const Analysis& a, const Cursor& c, LineFacts facts) {
+  const Expansion* e = nullptr;
+  std::string said;
+  if (facts.role == LineRole::call) {
+    e = a.expansion(facts.expansion);
+    said = "This call expands to";
+  } else if (facts.role == LineRole::body) {
+    e = a.expansion_of_node(facts.node);
+    if (e == nullptr) return {};
+    std::string where = "in the expansion of line " + std::to_string(shown_line(a, e->source_line));
+    said = e->calls == 1
+               ? "This line called it once, " + where
+               : "This line called it " + std::to_string(e->calls) + " times, first " + where;
+    said += "; that call expands to";
+  }
+  if (e == nullptr || c.token->index != 0) return {};
+  if (e->end_line == e->first_line && e->ended) return "\n" + said + " nothing.\n";
+  return "\n" + said + ":\n\n" + expansion_lines(a, *e);
 }
 
 std::string macro_hover(Analysis& a, const Cursor& c) {
@@ -49,17 +94,7 @@ std::string macro_hover(Analysis& a, const Cursor& c) {
                      : ", " + std::to_string(count) + (count == 1 ? " parameter" : " parameters");
   text += ", defined at line " + std::to_string(shown_line(a, macro.line_no)) + "\n\n";
   text += definition_text(a, macro);
-  LineFacts facts = a.facts(c.line);
-  if (facts.role == LineRole::call && c.token->index == 0 && facts.expansion != 0) {
-    const Expansion& e = a.expansions()[facts.expansion - 1];
-    text += "\nThis call expands to";
-    text += e.lines == 0 ? std::string(" nothing.\n") : std::string(":\n\n");
-    if (e.lines > 0) {
-      text.append(kFence).append(a.expansion_text(e)).append("\n");
-      if (e.cut) text += "; ... and more\n";
-      text += "```\n";
-    }
-  }
+  text += expansion_hover(a, c, a.facts(c.line));
   return text;
 }
 
@@ -93,12 +128,19 @@ std::string word_hover(const LineToken& token) {
   return "**" + std::string(w->name) + "**: " + std::string(w->description);
 }
 
-// What --explain says of each error raised on the document line.
-std::string explanations(const Analysis& a, std::size_t line) {
+// What --explain says of each error whose range holds the position.
+std::string explanations(const Analysis& a, const Position& p) {
   std::string text;
   std::vector<int> shown;
   for (const json& d : a.diagnostics()) {
-    if (d["range"]["start"]["line"].get<std::size_t>() != line || !d.contains("code")) continue;
+    if (!d.contains("code")) continue;
+    const json& start = d["range"]["start"];
+    const json& end = d["range"]["end"];
+    if (start["line"].get<std::size_t>() != p.line ||
+        start["character"].get<std::size_t>() > p.character ||
+        end["character"].get<std::size_t>() < p.character) {
+      continue;
+    }
     int n = d["code"].get<int>();
     if (std::find(shown.begin(), shown.end(), n) != shown.end()) continue;
     shown.push_back(n);
@@ -133,7 +175,7 @@ json hover(Analysis& a, const Position& p) {
     case TokenKind::other:
       break;
   }
-  std::string explained = explanations(a, p.line);
+  std::string explained = explanations(a, p);
   if (!explained.empty()) text += (text.empty() ? "" : "\n\n---\n\n") + explained;
   if (text.empty()) return nullptr;
   return {{"contents", {{"kind", "markdown"}, {"value", text}}},

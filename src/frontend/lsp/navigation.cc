@@ -15,8 +15,8 @@ bool token_of_line(Analysis& a, long n, std::size_t index, Range* range) {
 }
 
 // Where the token's thing is defined: a macro's name on its header, a
-// formal parameter in its header, a label where it was placed (a label an
-// expansion placed: the call's line).
+// formal parameter in its header, a label where it was placed (one an
+// expansion placed: the call in the source that placed it).
 bool defined_at(Analysis& a, const LineToken& token, Range* range) {
   switch (token.kind) {
     case TokenKind::macro_name:
@@ -24,15 +24,9 @@ bool defined_at(Analysis& a, const LineToken& token, Range* range) {
     case TokenKind::parameter:
       return token_of_line(a, token.macro->line_no, 1 + static_cast<std::size_t>(token.parameter),
                            range);
-    case TokenKind::label: {
-      if (token.label == nullptr) return false;
-      long n = token.label->line_no();
-      if (placing_macro(a.tables(), *token.label) != nullptr) {
-        *range = a.map().line_range(n);
-        return a.map().span(n) != nullptr;
-      }
-      return token_of_line(a, n, 0, range);
-    }
+    case TokenKind::label:
+      // A label an expansion placed: the call on the source line.
+      return token.label != nullptr && token_of_line(a, token.label->line_no(), 0, range);
     default:
       return false;
   }

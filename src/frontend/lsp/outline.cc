@@ -64,8 +64,8 @@ json folding_ranges(Analysis& a) {
   json ranges = json::array();
   const SourceMap& map = a.map();
   for_each_definition(a, [&](const MNT&, long first, long last) {
-    const PassSpan* from = map.span(first);
-    const PassSpan* to = map.span(last);
+    const PassLine* from = map.line(first);
+    const PassLine* to = map.line(last);
     if (from == nullptr || to == nullptr || to->document_line <= from->document_line) return;
     ranges.push_back(
         {{"startLine", from->document_line}, {"endLine", to->document_line}, {"kind", "region"}});

@@ -130,6 +130,38 @@ std::string nested_suffixes() {
   return text;
 }
 
+// Three levels, each line indented its own way: A calls B calls C, whose
+// body places the label; the 28th call fails as above.
+std::string three_levels() {
+  std::string text =
+      "macro C L\n  L:\nmend C\nmacro B L\n    C L\nmend B\nmacro A L\n\tB L\nmend A\n.code\n";
+  for (int i = 0; i < 28; ++i) text += "  A X\n";
+  return text;
+}
+
+// OUTER calls INNER from two body lines; each placement of the label takes
+// the next suffix.
+//   0 macro INNER X      4 macro OUTER Y      8 .code
+//   1 X:                 5   INNER Y          9 OUTER a
+//   2 LOAD X             6   INNER Y         10 OUTER a
+//   3 mend INNER         7 mend OUTER        11 macro ONCE
+//  12   INNER b  13 mend ONCE  14 ONCE  15 macro LIT A  16 STORE #1  17 mend LIT
+const std::string kNestedCalls =
+    "macro INNER X\nX:\nLOAD X\nmend INNER\nmacro OUTER Y\n  INNER Y\n  INNER Y\nmend OUTER\n"
+    ".code\nOUTER a\nOUTER a\nmacro ONCE\n  INNER b\nmend ONCE\nONCE\nmacro LIT A\nSTORE #1\n"
+    "mend LIT\n";
+
+const std::string kInnerHover =
+    "**macro INNER**, 1 parameter, defined at line 1\n\n```macro30\nmacro INNER X\nX:\nLOAD X\n"
+    "mend INNER\n```\n";
+
+// A body of 70 instruction lines, more than a hover shows.
+std::string long_body() {
+  std::string text = "macro BIG\n";
+  for (int i = 0; i < 70; ++i) text += "LOAD x" + std::to_string(i) + "\n";
+  return text + "mend BIG\n.code\nBIG\n";
+}
+
 // Calls that multiply: each level calls the one below twice.
 std::string doubling(int levels) {
   std::string text = "macro M0\nLOAD x\nmend M0\n";
@@ -171,9 +203,41 @@ std::string diagnostic(int line, int from, int to, const std::string& message, i
   return d + "}";
 }
 
-std::string fatal(int line, int from, int to, const std::string& message) {
-  return R"({"range":)" + range(line, from, to) +
-         R"(,"severity":1,"source":"macro_30","message":)" + quoted(message) + "}";
+std::string fatal(int line, int from, int to, const std::string& message,
+                  const std::string& related = "") {
+  std::string d = R"({"range":)" + range(line, from, to) +
+                  R"(,"severity":1,"source":"macro_30","message":)" + quoted(message);
+  if (!related.empty()) d += R"(,"relatedInformation":)" + related;
+  return d + "}";
+}
+
+// One entry of related information: a place on a line and what it says.
+struct Related {
+  int line, from, to;
+  std::string message;
+};
+
+std::string related(const std::vector<Related>& entries) {
+  json list = json::array();
+  for (const Related& r : entries) {
+    list.push_back(
+        {{"location", json::parse(in_document(r.line, r.from, r.to))}, {"message", r.message}});
+  }
+  return list.dump();
+}
+
+// "in expansion of macro 'NAME'" at a call.
+Related call_of(const std::string& macro, int line, int from, int to) {
+  return {line, from, to, "in expansion of macro '" + macro + "'"};
+}
+
+// A macro that calls itself from body line `line`, `times` times, after the
+// call on source line `source` (each call at the line's first column).
+std::string recursion(const std::string& macro, int line, int times, int source) {
+  std::vector<Related> calls(static_cast<std::size_t>(times),
+                             call_of(macro, line, 0, static_cast<int>(macro.size())));
+  calls.push_back(call_of(macro, source, 0, static_cast<int>(macro.size())));
+  return related(calls);
 }
 
 std::string hover_result(int id, const std::string& markdown, int line, int from, int to) {
@@ -252,9 +316,9 @@ std::vector<Conversation> conversations() {
        {
            {initialize(), result(1, kCapabilities)},
            {open("macro INCR X\nLOAD X\nmend INCR\n.code\nINCR A B\ndone:\ndone:\nSTOP ; halt\n"),
-            published("[" + diagnostic(4, 0, 8, "INCR takes 1 argument, 2 given", 12) + "," +
+            published("[" + diagnostic(4, 0, 4, "INCR takes 1 argument, 2 given", 12) + "," +
                       diagnostic(6, 0, 5, "label 'done' is already placed at line 6", 13) + "," +
-                      diagnostic(7, 0, 11,
+                      diagnostic(7, 5, 11,
                                  "';' starts a comment but is copied as the operand of 'STOP'; "
                                  "write the comment on a line of its own") +
                       "]")},
@@ -265,17 +329,35 @@ std::vector<Conversation> conversations() {
                  "params":{"uri":")" +
                 kUri + R"(","diagnostics":[]}}])"},
        }},
-      {"AnErrorTwoCallsDeepPointsIntoTheInnerBody",
+      // The error stands at the call in the source; its related information
+      // leads through the body line that raised it and each call on the way.
+      {"AnErrorTwoCallsDeepNamesTheBodyLineAndEachCall",
        {
            {initialize(), result(1, kCapabilities)},
            {open(nested_suffixes()),
             published("[" +
-                      diagnostic(34, 0, 3,
+                      diagnostic(34, 0, 1,
                                  "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
                                  "taken",
                                  16,
-                                 R"([{"location":)" + in_document(1, 0, 2) +
-                                     R"(,"message":"in expansion of macro 'B'"}])") +
+                                 related({{1, 0, 2, "in the body of macro 'B'"},
+                                          call_of("B", 4, 0, 1),
+                                          call_of("A", 34, 0, 1)})) +
+                      "]")},
+       }},
+      {"AnErrorThreeCallsDeepAtTheColumnsOfEachCall",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(three_levels()),
+            published("[" +
+                      diagnostic(37, 2, 3,
+                                 "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
+                                 "taken",
+                                 16,
+                                 related({{1, 2, 4, "in the body of macro 'C'"},
+                                          call_of("C", 4, 4, 5),
+                                          call_of("B", 7, 1, 2),
+                                          call_of("A", 37, 2, 3)})) +
                       "]")},
        }},
       {"TheDocumentsLinesWhereThePassCountsOthers",
@@ -285,7 +367,7 @@ std::vector<Conversation> conversations() {
            // document's fourth line is line 3 from 0.
            {open("; " + std::string(85, 'x') + "\n.code\ndone:\ndone:\n"),
             published("[" +
-                      diagnostic(0, 0, 79,
+                      diagnostic(0, 79, 87,
                                  "line longer than 78 characters is cut after 79; the rest is "
                                  "read as line 2") +
                       "," + diagnostic(3, 0, 5, "label 'done' is already placed at line 4", 13) +
@@ -293,9 +375,28 @@ std::vector<Conversation> conversations() {
            // CR LF line ends: the pass drops the CR, the ranges end before it.
            {change(".code\r\ndone:\r\ndone: ; again\r\n", 2),
             published(
-                "[" + diagnostic(2, 0, 13, "label 'done' is already placed at line 2", 13) + "]",
+                "[" + diagnostic(2, 0, 5, "label 'done' is already placed at line 2", 13) + "]",
                 2)},
            {at(2, "textDocument/definition", 2, 2), result(2, in_document(1, 0, 4))},
+           // The rest of a cut line, read as a line of its own, at its columns
+           // in the document's line.
+           {change(".code\ndone:\nSTOP" + std::string(75, ' ') + "done:\n", 3),
+            published("[" +
+                          diagnostic(2, 79, 84,
+                                     "line longer than 78 characters is cut after 79; the rest is "
+                                     "read as line 4") +
+                          "," +
+                          diagnostic(2, 79, 84, "label 'done' is already placed at line 2", 13) +
+                          "]",
+                      3)},
+           {at(3, "textDocument/definition", 2, 81), result(3, in_document(1, 0, 4))},
+           // A carriage return inside a line is dropped by the read: the
+           // columns after it move on by one in the document.
+           {change(".code\r\nd\ro\rne:\r\ndone: ; again\r\n", 4),
+            published(
+                "[" + diagnostic(2, 0, 5, "label 'done' is already placed at line 2", 13) + "]",
+                4)},
+           {at(4, "textDocument/definition", 2, 2), result(4, in_document(1, 0, 6))},
        }},
       {"Utf16PositionsByDefault",
        {
@@ -333,16 +434,39 @@ std::vector<Conversation> conversations() {
                       fatal(52, 0, 3,
                             "expansion of 'M2' too large: more than 1000 lines replayed from "
                             "macro bodies (the language server's bound; the command line allows "
-                            "268435456); the analysis stopped here") +
+                            "268435456); the analysis stopped here",
+                            // Where each call in progress was made: the first
+                            // or the second call of each body, as far as the
+                            // bound let the pass come.
+                            related({call_of("M2", 13, 0, 2), call_of("M3", 16, 0, 2),
+                                     call_of("M4", 20, 0, 2), call_of("M5", 24, 0, 2),
+                                     call_of("M6", 29, 0, 2), call_of("M7", 33, 0, 2),
+                                     call_of("M8", 36, 0, 2), call_of("M9", 40, 0, 2),
+                                     call_of("M10", 44, 0, 3), call_of("M11", 48, 0, 3),
+                                     call_of("M12", 52, 0, 3)})) +
                       "]")},
+           // What the call made before the stop, and that it was stopped.
+           {at(2, "textDocument/hover", 52, 1),
+            hover_result(
+                2,
+                [] {
+                  std::string text =
+                      "**macro M12**, no parameters, defined at line 48\n\n```macro30\nmacro M12\n"
+                      "M11\nM11\nmend M12\n```\n\nThis call expands to:\n\n```macro30\n";
+                  for (int i = 0; i < 64; ++i) text += "LOAD\t\tx\n";
+                  return text +
+                         "; ... 136 more lines\n; ... the analysis stopped inside this expansion\n"
+                         "```\n";
+                }(),
+                52, 0, 3)},
            {change("macro R X\nLOAD X\nR X\nmend R\n.code\nR A\n", 2),
-            published(
-                "[" +
-                    fatal(5, 0, 3,
-                          "calls nested too deep: calling 'R' would pass the 49 entries of the "
-                          "parameter stack; the analysis stopped here") +
-                    "]",
-                2)},
+            published("[" +
+                          fatal(5, 0, 1,
+                                "calls nested too deep: calling 'R' would pass the 49 entries "
+                                "of the parameter stack; the analysis stopped here",
+                                recursion("R", 2, 15, 5)) +
+                          "]",
+                      2)},
        },
        Limits{.max_output_bytes = 1 << 20, .max_nodes_taken = 1000}},
       {"HoverOnEachKindOfToken",
@@ -368,6 +492,77 @@ std::vector<Conversation> conversations() {
             hover_result(7, "**.code**: ends the macro definitions; the program follows", 5, 0, 5)},
            {at(8, "textDocument/hover", 2, 5), result(8, "null")},  // ONE names nothing
        }},
+      {"HoverShowsEachCallsOwnExpansion",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(kNestedCalls),
+            published(
+                "[" + diagnostic(11, 0, 5, "macro 'ONCE' is defined after '.code' at line 9", 14) +
+                "," + diagnostic(15, 0, 5, "macro 'LIT' is defined after '.code' at line 9", 14) +
+                "]")},
+           // A call in the source: the lines it made, with the suffixes placed.
+           {at(2, "textDocument/hover", 10, 1),
+            hover_result(2,
+                         "**macro OUTER**, 1 parameter, defined at line 5\n\n```macro30\n"
+                         "macro OUTER Y\n  INNER Y\n  INNER Y\nmend OUTER\n```\n\nThis call "
+                         "expands to:\n\n```macro30\nab:\nLOAD\t\tab\nac:\nLOAD\t\tac\n```\n",
+                         10, 0, 5)},
+           // A call in a body: the first call it made, and how many it made.
+           {at(3, "textDocument/hover", 5, 3),
+            hover_result(3,
+                         kInnerHover +
+                             "\nThis line called it 2 times, first in the expansion of line 10; "
+                             "that call expands to:\n\n```macro30\na:\nLOAD\t\ta\n```\n",
+                         5, 2, 7)},
+           {at(4, "textDocument/hover", 6, 3),
+            hover_result(4,
+                         kInnerHover +
+                             "\nThis line called it 2 times, first in the expansion of line 10; "
+                             "that call expands to:\n\n```macro30\naa:\nLOAD\t\taa\n```\n",
+                         6, 2, 7)},
+           {at(5, "textDocument/hover", 12, 3),
+            hover_result(5,
+                         kInnerHover +
+                             "\nThis line called it once, in the expansion of line 15; that call "
+                             "expands to:\n\n```macro30\nb:\nLOAD\t\tb\n```\n",
+                         12, 2, 7)},
+           // Formal parameters as the body's nodes refer to them: a label
+           // that is one, an argument passed on, and "#1" written as such,
+           // which the call replaces as well.
+           {at(6, "textDocument/hover", 1, 0),
+            hover_result(6,
+                         "**parameter 1** of macro `INNER`: `X`, replaced by the call's argument 1",
+                         1, 0, 1)},
+           {at(7, "textDocument/hover", 5, 8),
+            hover_result(7,
+                         "**parameter 1** of macro `OUTER`: `Y`, replaced by the call's argument 1",
+                         5, 8, 9)},
+           {at(8, "textDocument/hover", 16, 7),
+            hover_result(8,
+                         "**parameter 1** of macro `LIT`: `A`, replaced by the call's argument 1",
+                         16, 6, 8)},
+           {at(9, "textDocument/definition", 16, 7), result(9, in_document(15, 10, 11))},
+           {at(10, "textDocument/references", 15, 10, R"(,"context":{"includeDeclaration":true})"),
+            result(10, locations({{15, 10, 11}, {16, 6, 8}}))},
+       }},
+      {"AHoverShowsTheFirstLinesOfALongExpansion",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(long_body()), published("[]")},
+           {at(2, "textDocument/hover", 73, 0),
+            // The definition shown to its 41st line, the expansion to its 64th.
+            hover_result(
+                2,
+                [] {
+                  std::string text =
+                      "**macro BIG**, no parameters, defined at line 1\n\n```macro30\nmacro BIG\n";
+                  for (int i = 0; i < 40; ++i) text += "LOAD x" + std::to_string(i) + "\n";
+                  text += "; ... 31 more lines\n```\n\nThis call expands to:\n\n```macro30\n";
+                  for (int i = 0; i < 64; ++i) text += "LOAD\t\tx" + std::to_string(i) + "\n";
+                  return text + "; ... 6 more lines\n```\n";
+                }(),
+                73, 0, 3)},
+       }},
       {"LabelsThatExpansionsPlace",
        {
            {initialize(), result(1, kCapabilities)},
@@ -384,7 +579,7 @@ std::vector<Conversation> conversations() {
            {at(3, "textDocument/hover", 7, 6),
             hover_result(3, "**label** `spina`, placed by the expansion of `WAIT` called at line 7",
                          7, 4, 9)},
-           {at(4, "textDocument/definition", 7, 6), result(4, in_document(6, 0, 9))},
+           {at(4, "textDocument/definition", 7, 6), result(4, in_document(6, 0, 4))},
            {at(5, "textDocument/hover", 2, 5),
             hover_result(
                 5, "**parameter 1** of macro `WAIT`: `lab`, replaced by the call's argument 1", 2,
@@ -395,7 +590,7 @@ std::vector<Conversation> conversations() {
            {initialize(), result(1, kCapabilities)},
            {open(".code\nnext: LOAD n\n"),
             published("[" +
-                      diagnostic(1, 0, 12,
+                      diagnostic(1, 6, 10,
                                  "label 'next' is followed by 'LOAD'; a label must stand alone "
                                  "on its line",
                                  3) +
@@ -405,6 +600,9 @@ std::vector<Conversation> conversations() {
                          "**LOAD**: load the operand's value into the accumulator\n\n---\n\n" +
                              std::string(explain_text(3)),
                          1, 6, 10)},
+           // Off the diagnostic's token, the label alone.
+           {at(3, "textDocument/hover", 1, 2),
+            hover_result(3, "**label** `next`, placed at line 2", 1, 0, 4)},
        }},
       {"DefinitionAndReferences",
        {

@@ -22,108 +22,148 @@ bool is_directive(std::string_view word) {
   return w != nullptr && !w->name.empty() && (w->name[0] == '.' || w->name[0] == 'm');
 }
 
-// The position (from 1) of word among the macro's formal parameters, or 0.
-int parameter_of(const Tables& t, const MNT* macro, std::string_view word) {
-  if (macro == nullptr) return 0;
-  std::span<const TextId> names = parameters(t, *macro);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (equals_ignore_case(t.text(names[i]), word)) return static_cast<int>(i + 1);
-  }
-  return 0;
-}
-
 class Classifier {
  public:
-  Classifier(Analysis& a, LineFacts facts) : t_(a.tables()), facts_(facts) {
-    if (facts.macro != 0) macro_ = &macro_at(t_, facts.macro);
+  Classifier(Analysis& a, long n) : t_(a.tables()), line_(n), facts_(a.facts(n)) {
+    if (facts_.macro != 0) macro_ = &macro_at(t_, facts_.macro);
+    if (facts_.role == LineRole::body && facts_.node != kNoNode) {
+      node_ = &node_at(t_, facts_.node);
+      slots_ = operand_slots(t_, *node_);
+    }
   }
 
   void classify(LineToken& token) {
     switch (facts_.role) {
       case LineRole::header:
-        if (token.index == 0) return set(token, TokenKind::directive);
-        if (token.index == 1) return set_macro(token, macro_, true);
-        return set_parameter(token, parameter_of(t_, macro_, token.text), true);
+        return header(token);
       case LineRole::body:
         return body(token);
       case LineRole::call:
         if (token.index == 0) return set_macro(token, macro_, false);
-        return operand(token, false);
+        return operand(token);
       case LineRole::label:
         if (token.index == 0) {
-          if (token.text.ends_with(':')) drop_colon(token);
-          return label(token, true);
+          drop_colon(token);
+          return placed_label(token);
         }
         // What follows a label is an error (diagnostic 3), shown as written.
         if (token.index == 1 && find_word(token.text) != nullptr) {
-          return set(token, TokenKind::mnemonic);
+          token.kind = TokenKind::mnemonic;
+          return;
         }
-        return operand(token, false);
+        return operand(token);
       case LineRole::instruction:
       case LineRole::other:
         if (token.index == 0) return first_word(token);
-        return operand(token, false);
+        return operand(token);
     }
   }
 
  private:
-  void body(LineToken& token) {
+  // "macro NAME P1 P2 ...": the parameters are the words after the name, in
+  // the order the header recorded them.
+  void header(LineToken& token) {
     if (token.index == 0) {
-      first_is_mend_ = equals_ignore_case(token.text, "mend");
-      if (first_is_mend_ || equals_ignore_case(token.text, "macro")) {
-        return set(token, TokenKind::directive);
-      }
-      if (token.text.ends_with(':')) {
-        drop_colon(token);
-        int p = parameter_of(t_, macro_, token.text);
-        if (p != 0) set_parameter(token, p, false);
+      token.kind = TokenKind::directive;
+    } else if (token.index == 1) {
+      set_macro(token, macro_, true);
+    } else if (macro_ != nullptr && token.index - 1 <= macro_->no_of_parameters) {
+      set_parameter(token, static_cast<int>(token.index - 1), true);
+    }
+  }
+
+  // A body line, read through its node: operand slot i holds what the line's
+  // token i + 1 became (token 0 for a label), a positional reference where
+  // it named a formal parameter.
+  void body(LineToken& token) {
+    if (node_ == nullptr) return;
+    switch (node_->kind) {
+      case NodeKind::label:
+        if (token.index == 0) {
+          drop_colon(token);
+          return reference(token, 0);
+        }
         return;
-      }
-      return first_word(token);
+      case NodeKind::mend:
+        if (token.index == 0) {
+          token.kind = TokenKind::directive;
+        } else if (token.index == 1 && macro_ != nullptr && slot_is(0, macro_->name)) {
+          set_macro(token, macro_, false);
+        }
+        return;
+      case NodeKind::call:
+        if (token.index == 0) return set_macro(token, search_mnt(t_, token.text), false);
+        return reference(token, token.index - 1);
+      case NodeKind::instruction:
+        if (token.index == 0) {
+          // A mnemonic that names a macro defined after this one calls it
+          // when the body is replayed.
+          if (equals_ignore_case(token.text, "macro")) {
+            token.kind = TokenKind::directive;
+          } else if (find_word(token.text) != nullptr) {
+            token.kind = TokenKind::mnemonic;
+          } else {
+            set_macro(token, search_mnt(t_, token.text), false);
+          }
+          return;
+        }
+        if (token.index == 1) return reference(token, 0);
+        return;
     }
-    if (token.index == 1 && first_is_mend_) {
-      if (macro_ != nullptr && equals_ignore_case(token.text, macro_name(t_, *macro_))) {
-        set_macro(token, macro_, false);
-      }
-      return;
+  }
+
+  bool slot_is(std::size_t slot, TextId id) const {
+    return slot < slots_.size() && slots_[slot] == id;
+  }
+
+  // The token that operand slot `slot` of the node keeps: a formal
+  // parameter where the slot holds a positional reference to one.
+  void reference(LineToken& token, std::size_t slot) {
+    int position = slot < slots_.size() ? reference_digit(t_.text(slots_[slot])) : 0;
+    if (macro_ != nullptr && position >= 1 && position <= macro_->no_of_parameters) {
+      return set_parameter(token, position, false);
     }
-    return operand(token, true);
+    if (token.index > 0) operand(token);
   }
 
   void first_word(LineToken& token) {
-    first_is_mend_ = equals_ignore_case(token.text, "mend");
-    if (is_directive(token.text)) return set(token, TokenKind::directive);
-    if (find_word(token.text) != nullptr) return set(token, TokenKind::mnemonic);
-    if (token.text.ends_with(':')) {
+    if (is_directive(token.text)) {
+      token.kind = TokenKind::directive;
+    } else if (find_word(token.text) != nullptr) {
+      token.kind = TokenKind::mnemonic;
+    } else if (token.text.ends_with(':')) {
       drop_colon(token);
-      return label(token, facts_.role == LineRole::other);
+      placed_label(token);
+    } else {
+      // A call written before its macro's definition: copied as a line,
+      // but it names that macro.
+      set_macro(token, search_mnt(t_, token.text), false);
     }
-    if (const MNT* m = search_mnt(t_, token.text)) return set_macro(token, m, false);
   }
 
-  void operand(LineToken& token, bool in_body) {
-    if (in_body) {
-      int p = parameter_of(t_, macro_, token.text);
-      if (p != 0) return set_parameter(token, p, false);
+  void operand(LineToken& token) {
+    if (is_number(token.text)) {
+      token.kind = TokenKind::number;
+      return;
     }
-    if (is_number(token.text)) return set(token, TokenKind::number);
-    const LABEL_ENTRY* entry = search_label_table(t_, token.text);
-    if (entry != nullptr) {
+    if (const LABEL_ENTRY* entry = search_label_table(t_, token.text)) {
       token.kind = TokenKind::label;
       token.label = entry;
     }
   }
 
-  void label(LineToken& token, bool declaration) {
+  // A label written in the program: where it is placed when the label
+  // table's entry of its name is this line's.
+  void placed_label(LineToken& token) {
     token.kind = TokenKind::label;
-    token.declaration = declaration;
     token.label = search_label_table(t_, token.text);
+    token.declaration = token.label != nullptr && token.label->line_no() == line_ &&
+                        placing_macro(t_, *token.label) == nullptr;
   }
-
-  static void set(LineToken& token, TokenKind kind) { token.kind = kind; }
 
   // A label's name is the word before its ':'.
   static void drop_colon(LineToken& token) {
+    if (!token.text.ends_with(':')) return;
     token.text.remove_suffix(1);
     --token.end;
   }
@@ -136,7 +176,6 @@ class Classifier {
   }
 
   void set_parameter(LineToken& token, int p, bool declaration) {
-    if (p == 0) return;
     token.kind = TokenKind::parameter;
     token.macro = macro_;
     token.parameter = p;
@@ -144,9 +183,11 @@ class Classifier {
   }
 
   Tables& t_;
+  long line_;
   LineFacts facts_;
   const MNT* macro_ = nullptr;
-  bool first_is_mend_ = false;
+  const macro_def_table* node_ = nullptr;
+  std::span<const TextId> slots_;
 };
 
 }  // namespace
@@ -154,16 +195,13 @@ class Classifier {
 void line_tokens(Analysis& a, long n, std::vector<LineToken>* tokens) {
   tokens->clear();
   std::string_view text = a.map().text(n);
-  Classifier classifier(a, a.facts(n));
-  std::size_t i = 0;
-  while (true) {
-    while (i < text.size() && is_separator(text[i])) ++i;
-    if (i >= text.size()) break;
-    std::size_t begin = i;
-    while (i < text.size() && !is_separator(text[i])) ++i;
+  Classifier classifier(a, n);
+  Tokenizer words(text);
+  for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+    auto begin = static_cast<std::size_t>(word.data() - text.data());
     LineToken token{
-        .begin = begin, .end = i, .index = tokens->size(), .text = text.substr(begin, i - begin)};
-    if (is_comment(token.text)) {
+        .begin = begin, .end = begin + word.size(), .index = tokens->size(), .text = word};
+    if (is_comment(word)) {
       token.end = text.size();
       token.text = text.substr(begin);
       token.kind = TokenKind::comment;

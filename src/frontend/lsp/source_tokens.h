@@ -1,9 +1,12 @@
-// What each token of a line means, from what the pass made of its line: a
-// directive, a mnemonic, a macro's name, a formal parameter, a label, a
-// comment. Hover, navigation and colouring all ask here.
+// What each token of a line means: a directive, a mnemonic, a macro's name,
+// a formal parameter, a label, a comment. Hover, navigation and colouring
+// all ask here.
 //
-// The tokens are found by splitting the line as the pass splits it; once the
-// pass's events carry their tokens' columns, they can be taken from there.
+// A line is split as the pass splits it (tokenizer.h), and its tokens are
+// read by what the pass's events told of the line: a definition header names
+// its macro and its formal parameters in order; a body line is read through
+// the node recorded from it, whose operands hold positional references where
+// the line named a formal parameter; a call names the macro it expanded.
 #pragma once
 
 #include <cstddef>
@@ -41,8 +44,8 @@ struct LineToken {
 // token to the end of the line. tokens is cleared first.
 void line_tokens(Analysis& a, long n, std::vector<LineToken>* tokens);
 
-// The token of pass line n that holds byte `byte` of its text (its end
-// included, so a cursor just after a word finds it), or null.
+// The token that holds byte `byte` of the line's text (its end included, so
+// a cursor just after a word finds it), or null.
 const LineToken* token_at(const std::vector<LineToken>& tokens, std::size_t byte);
 
 }  // namespace m30::lsp
