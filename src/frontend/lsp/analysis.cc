@@ -80,6 +80,7 @@ class Analysis::Recorder final : public PassOutput {
   }
 
   void expansion_end(const Origin&, const CallFrame&) override {
+    if (open_.empty()) return;
     ExpansionRef ref = open_.back();
     open_.pop_back();
     if (ref == 0) return;
