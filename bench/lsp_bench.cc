@@ -56,11 +56,21 @@ std::string quoted(const std::string& text) {
   std::string q = "\"";
   for (char c : text) {
     switch (c) {
-      case '"': q += "\\\""; break;
-      case '\\': q += "\\\\"; break;
-      case '\n': q += "\\n"; break;
-      case '\r': q += "\\r"; break;
-      case '\t': q += "\\t"; break;
+      case '"':
+        q += "\\\"";
+        break;
+      case '\\':
+        q += "\\\\";
+        break;
+      case '\n':
+        q += "\\n";
+        break;
+      case '\r':
+        q += "\\r";
+        break;
+      case '\t':
+        q += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char hex[8];
@@ -139,8 +149,8 @@ const std::string kUri = "file:///bench.asm";
 
 void open(const std::string& text, int version) {
   send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
-       kUri + R"(","languageId":"macro30","version":)" + std::to_string(version) +
-       R"(,"text":)" + quoted(text) + "}}}");
+       kUri + R"(","languageId":"macro30","version":)" + std::to_string(version) + R"(,"text":)" +
+       quoted(text) + "}}}");
 }
 
 void change(const std::string& text, int version) {
