@@ -38,3 +38,11 @@ set_tests_properties(differential_self_check PROPERTIES TIMEOUT 900)
 add_test(NAME vim_quickfix
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/vim_quickfix_test.sh $<TARGET_FILE:macro_30>)
 set_tests_properties(vim_quickfix PROPERTIES SKIP_RETURN_CODE 77)
+
+# The language server with a real client, Neovim in headless mode, where the
+# server is built.
+if(M30_LSP)
+  add_test(NAME lsp_neovim
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/lsp/neovim_test.sh $<TARGET_FILE:macro_30>)
+  set_tests_properties(lsp_neovim PROPERTIES TIMEOUT 120)
+endif()

@@ -28,8 +28,11 @@ Taken take_node(MacroState& s, Line& line) {
   NodeIndex i = frame.ip;
   if (i == kNoNode) return Taken::end;  // every body ends in its "mend" node
   const macro_def_table& node = node_at(s.tables, i);
-  // The line first, so that a stop at the bound names the node taken.
-  line.at = {.line = s.pass.line, .node = i, .depth = s.stack.depth(), .stack = &s.stack};
+  // The line first, so that a stop at the bound names the node taken. The
+  // source line being handled stays as it is for the whole expansion.
+  line.at.token = {};
+  line.at.node = i;
+  line.at.depth = s.stack.depth();
   line.temp_node = &node;
   line.token_1 = mneumonic(s.tables, node);
   count_node_taken(s);
@@ -45,7 +48,9 @@ Taken take_source_line(MacroState& s, SourceReader& reader, Line& line) {
   p.line = {.line_no = p.line.line_no + 1,
             .physical_line = reader.physical_line(),
             .first_column = reader.first_column()};
-  line.at = {.line = p.line, .stack = &s.stack};
+  line.at.line = p.line;
+  line.at.node = kNoNode;
+  line.at.depth = 0;
   line.temp_node = nullptr;
   if (s.out.traced()) s.out.source_line(line.at, line.temp_line_buffer);
   line.tokens = Tokenizer(line.temp_line_buffer);
@@ -100,6 +105,7 @@ void locate(const MacroState& s, const Line& line, FatalStop& stop) {
 void macro_process(MacroState& s, ByteSource& input_file) {
   SourceReader reader(input_file);
   Line line;
+  line.at.stack = &s.stack;
   try {
     for (;;) {
       // While a call is being expanded the lines come from the definition

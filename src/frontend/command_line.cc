@@ -19,7 +19,8 @@ enum class Option {
   colour,
   help,
   version,
-  explain
+  explain,
+  lsp
 };
 
 enum class Argument { none, required, optional };
@@ -30,6 +31,7 @@ struct LongOption {
   Argument argument;
 };
 
+// Long options, each matched by any prefix that names no other.
 constexpr std::array<LongOption, 7> kLongOptions = {{
     {"output", Option::output, Argument::required},
     {"listing", Option::listing, Argument::required},
@@ -39,6 +41,20 @@ constexpr std::array<LongOption, 7> kLongOptions = {{
     {"version", Option::version, Argument::none},
     {"explain", Option::explain, Argument::required},
 }};
+
+// Long options matched only when written in full. They take no part in
+// abbreviations, so that every prefix that named an option before them
+// ("--l" for --listing) still names it.
+constexpr std::array<LongOption, 1> kWholeWordOptions = {{
+    {"lsp", Option::lsp, Argument::none},
+}};
+
+const LongOption* find_whole_word(std::string_view name) {
+  for (const LongOption& option : kWholeWordOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
 
 constexpr std::array<std::string_view, kLongOptions.size()> kLongNames = [] {
   std::array<std::string_view, kLongOptions.size()> names{};
@@ -144,7 +160,9 @@ class Parser {
   bool long_option(std::string_view body) {
     std::size_t equals = body.find('=');
     std::string_view name = body.substr(0, equals);
-    LongOptionMatch match = match_long_option(kLongNames, name);
+    const LongOption* whole_word = find_whole_word(name);
+    LongOptionMatch match =
+        whole_word != nullptr ? LongOptionMatch{} : match_long_option(kLongNames, name);
     if (match.ambiguous) {
       std::string what = "option '--" + std::string(name) + "' is ambiguous; possibilities:";
       for (std::string_view candidate : kLongNames) {
@@ -152,8 +170,11 @@ class Parser {
       }
       return fail(what);
     }
-    if (match.index < 0) return fail("unrecognized option '--" + std::string(body) + "'");
-    const LongOption& option = kLongOptions[static_cast<std::size_t>(match.index)];
+    if (whole_word == nullptr && match.index < 0) {
+      return fail("unrecognized option '--" + std::string(body) + "'");
+    }
+    const LongOption& option =
+        whole_word != nullptr ? *whole_word : kLongOptions[static_cast<std::size_t>(match.index)];
     std::string full = "--" + std::string(option.name);
     switch (option.argument) {
       case Argument::none:
@@ -227,6 +248,10 @@ class Parser {
         o.action = Options::Action::version;
         decided_ = true;
         break;
+      case Option::lsp:
+        o.action = Options::Action::lsp;
+        decided_ = true;
+        break;
       case Option::explain: {
         std::optional<int> n = explained_number(argument);
         if (!n) {
@@ -297,7 +322,7 @@ class Parser {
 
   std::span<const std::string_view> args_;
   std::size_t next_ = 0;
-  bool decided_ = false;  // --help, --version or --explain was read
+  bool decided_ = false;  // --help, --version, --explain or --lsp was read
   ParsedCommandLine result_;
 };
 

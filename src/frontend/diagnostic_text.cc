@@ -40,6 +40,8 @@ bool names_nothing(std::string_view token) {
   return token.empty() || token.front() == ';';
 }
 
+}  // namespace
+
 std::string diagnostic_text(const Diagnostic& d) {
   switch (d.kind) {
     case DiagnosticKind::nested_definition:
@@ -157,6 +159,8 @@ std::string warning_text(const Warning& w) {
   return "warning";
 }
 
+namespace {
+
 std::string runaway_text(const FatalStop& stop) {
   std::string limit = std::to_string(stop.limit);
   std::string what = stop.macro.empty() ? std::string() : " of " + q(stop.macro);
@@ -249,21 +253,36 @@ std::vector<Message> warning_messages(const Warning& w, const Tables& tables, bo
   return messages;
 }
 
+std::string source_stop_text(const FatalStop& stop) {
+  switch (stop.kind) {
+    case FatalKind::stack_full: {
+      std::string text = "calls nested too deep: ";
+      std::string entries = std::to_string(ParameterStack::kMaxEntries);
+      if (stop.macro.empty()) {
+        return text + "the " + entries + " entries of the parameter stack are full";
+      }
+      return text + "calling " + q(stop.macro) + " would pass the " + entries +
+             " entries of the parameter stack";
+    }
+    case FatalKind::stack_empty:
+      return "'mend' outside any macro definition";
+    case FatalKind::expansion_too_large:
+      return runaway_text(stop);
+    case FatalKind::open_error:
+    case FatalKind::write_error:
+    case FatalKind::memory:
+      break;
+  }
+  return {};
+}
+
 std::vector<Message> fatal_messages(const FatalStop& stop, const Tables* tables) {
   std::vector<Message> messages;
   const Origin& at = stop.at;
   int number = number_of(stop.kind);
   switch (stop.kind) {
     case FatalKind::stack_full: {
-      std::string text = "calls nested too deep: ";
-      if (stop.macro.empty()) {
-        text += "the " + std::to_string(ParameterStack::kMaxEntries) +
-                " entries of the parameter stack are full";
-      } else {
-        text += "calling " + q(stop.macro) + " would pass the " +
-                std::to_string(ParameterStack::kMaxEntries) + " entries of the parameter stack";
-      }
-      messages.push_back(error(source_place(at), text, number));
+      messages.push_back(error(source_place(at), source_stop_text(stop), number));
       if (tables == nullptr || !at.replayed() || at.depth < 1) break;
       // The body line of the call that would not fit, and who calls whom.
       const MNT& caller = *call_at(at, at.depth - 1).macro;
@@ -285,10 +304,10 @@ std::vector<Message> fatal_messages(const FatalStop& stop, const Tables* tables)
       break;
     }
     case FatalKind::stack_empty:
-      messages.push_back(error(source_place(at), "'mend' outside any macro definition", number));
+      messages.push_back(error(source_place(at), source_stop_text(stop), number));
       break;
     case FatalKind::expansion_too_large:
-      messages.push_back(error(source_place(at), runaway_text(stop), number));
+      messages.push_back(error(source_place(at), source_stop_text(stop), number));
       if (tables != nullptr && at.replayed() && at.depth > 0) {
         const MNT& innermost = *call_at(at, at.depth - 1).macro;
         messages.push_back(note(
@@ -695,6 +714,7 @@ less often; the bound is far beyond any real program.
 
 // clang-format off
 constexpr std::string_view kHelp = R"(Usage: macro_30 [OPTION]... FILE
+  or:  macro_30 --lsp
   or:  macro_30
 Expand the macros of the assembly source FILE and write the expanded source
 to aa.yy, only when the source has no error. FILE is read as given when it
@@ -715,6 +735,9 @@ Options:
                         unless NO_COLOR is set; the default), always or never
       --explain=N     show the cause and the fix of diagnostic or stop N
                         (1 to 19)
+      --lsp           serve an editor: speak the Language Server Protocol on
+                        standard input and output (see the manual); only
+                        in full, never shortened
       --help          display this help and exit
       --version       output version information and exit
 
@@ -737,6 +760,8 @@ Exit status:
   1  at least one diagnostic (or warning, with -Werror); nothing was written
   2  a fatal stop (a file that cannot be opened, read or written, ...) or a
      usage error
+With --lsp: 0 when the editor ended the server with "shutdown" and "exit",
+1 when it ended otherwise.
 
 Report bugs to: )" M30_BUG_ADDRESS R"(
 macro_30 home page: the section "Reporting bugs" of README.md

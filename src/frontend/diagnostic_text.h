@@ -67,6 +67,14 @@ constexpr int kLastExplained = kLastFatalNumber;
 static_assert(kFirstFatalNumber == kLastDiagnostic + 1,
               "the stops are numbered after the diagnostics");
 
+// The sentences of those messages alone, for a front end that places them in
+// its own way (the language server): TEXT of a diagnostic's and a warning's
+// message, and of the error of a stop the source causes (stack_full, stack_empty,
+// expansion_too_large; empty for the other kinds).
+std::string diagnostic_text(const Diagnostic& d);
+std::string warning_text(const Warning& w);
+std::string source_stop_text(const FatalStop& stop);
+
 // The cause and the fix of diagnostic or fatal stop n, with an example, as a
 // few paragraphs ending in '\n'; for a diagnostic it starts with the
 // dialogue's message for n, for a stop with the dialogue's message of the

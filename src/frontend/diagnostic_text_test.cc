@@ -561,6 +561,7 @@ TEST(DiagnosticText, HelpListsTheOptionsTheParserTakes) {
       {"--explain", {"--explain=19"}},
       {"--help", {"--help"}},
       {"--version", {"--version"}},
+      {"--lsp", {"--lsp"}},
   };
   for (const auto& [option, args] : lines) {
     EXPECT_NE(help.find(option), std::string_view::npos) << option;
