@@ -106,9 +106,9 @@ std::string label_hover(Analysis& a, const Cursor& c) {
   const MNT* by = placing_macro(a.tables(), *entry);
   if (by != nullptr) {
     text += ", placed by the expansion of " + code(macro_name(a.tables(), *by)) +
-            " called at line " + std::to_string(shown_line(a, entry->line_no()));
+            " called at line " + std::to_string(entry->line_no());
   } else {
-    text += ", placed at line " + std::to_string(shown_line(a, entry->line_no()));
+    text += ", placed at line " + std::to_string(entry->line_no());
   }
   return text;
 }

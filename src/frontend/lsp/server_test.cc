@@ -388,6 +388,11 @@ std::vector<Conversation> conversations() {
                               "-Wlong-line") +
                       "," + diagnostic(3, 0, 5, "label 'done' is already placed at line 3", 13) +
                       "]")},
+           // The label table holds the line of the file: the hover names it,
+           // and the definition is found on it.
+           {at(5, "textDocument/hover", 2, 2),
+            hover_result(5, "**label** `done`, placed at line 3", 2, 0, 4)},
+           {at(6, "textDocument/definition", 3, 2), result(6, in_document(2, 0, 4))},
            // CR LF line ends: the pass drops the CR, the ranges end before it.
            {change(".code\r\ndone:\r\ndone: ; again\r\n", 2),
             published(
