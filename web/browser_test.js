@@ -567,7 +567,7 @@ function listingSteps(listing, source) {
     const row = lines[i];
     if (row.startsWith('  ***')) continue;
     const number = row.slice(0, 6).trim();
-    let outputSide = row.length > 52 ? row.slice(52) : '';
+    let outputSide = row.length > 60 ? row.slice(60) : '';
     const step = {};
     if (number !== '') {
       step.line = Number(number);
@@ -807,7 +807,9 @@ async function stepping(page, file, program, dir, check, report) {
   await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
   await evaluate(page, `document.getElementById('step-body').focus()`);
   await pressKey(page, 'End', 'End', 35);
-  const stop = lines(native(program, 'recursion.asm', recursion).stderr.toString('utf8')).pop();
+  // The stop's own line; the note under it names the body line.
+  const stop = lines(native(program, 'recursion.asm', recursion).stderr.toString('utf8'))
+                   .filter((l) => / error: /.test(l)).pop();
   check('the fatal stop is the last step, with the full stack',
         JSON.stringify(await evaluate(page, `[
             document.getElementById('step-sentence').textContent.startsWith('The pass stops: '),
@@ -844,15 +846,15 @@ async function stepping(page, file, program, dir, check, report) {
             '(source line 43), through line 1 of DECR\'s body (source line 35), through line 2 ' +
             'of SUBFROM\'s body (source line 29).');
 
-  // A diagnostic raised in an expansion is underlined at the call, and the
-  // body line it was replayed from at its first token.
+  // A diagnostic raised in an expansion is underlined at the body line it
+  // was replayed from, as its message says, and its note at the call.
   const suffixes = extraCases().find((c) => c.name === 'suffixes.asm').source;
   await open(page, pageUrl(file, 'test=1&name=suffixes.asm', suffixes));
   await waitForRuns(page, 1);
   await evaluate(page, `window.m30Playground.select(0, 0)`);
-  check('an expansion\'s diagnostic is underlined at its call and at its body line',
+  check('an expansion\'s diagnostic is underlined at its body line and its note at the call',
         JSON.stringify([await texts(page, '.cm-lintRange-error'), await texts(page, '.cm-lintRange-info')]),
-        JSON.stringify([['M'], ['x:']]));
+        JSON.stringify([['x:'], ['M']]));
 }
 
 // ---- Share, and what stays across reloads (the page outside its test hook)
