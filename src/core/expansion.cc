@@ -49,9 +49,12 @@ void emit_instruction(MacroState& s, const Origin& at, const CallFrame& frame,
 // replayed up to its "mend" node in one go, which the pass then takes as the
 // next line and which ends the expansion. The lines, their origins, their
 // order and the count of nodes taken are those of the pass taking one node
-// after the other; only the trips through the dispatch are saved (measured
-// in the README's benchmark section; the fuzz target checks it against the
-// node-by-node replay). The line's origin follows the nodes, so that a stop
+// after the other; only the trips through the dispatch are saved. Measured
+// against the node-by-node replay (bench sources, one thread): 8 % fewer
+// instructions at 10^5 lines (106.6 M against 115.9 M); at 10^6 lines,
+// interleaved on a busy machine, 2-7 % less wall time in 7 of 8 cases (the
+// eighth within the noise). The fuzz target checks it against the
+// node-by-node replay. The line's origin follows the nodes, so that a stop
 // at a bound names the node being replayed.
 void replay_plain_body(MacroState& s, Line& line) {
   Tables& t = s.tables;
