@@ -7,8 +7,8 @@ namespace m30 {
 
 // The first block is there from the start, so the fast path always has a
 // block to write to (an empty piece included).
-OutputText::OutputText(ReplacementFile* stream, Threading threading)
-    : stream_(stream), threading_(threading) {
+OutputText::OutputText(ReplacementFile* stream, Threading threading, LineEnd end)
+    : line_end_(end), stream_(stream), threading_(threading) {
   add_block(false);
   cursor_ = blocks_.back().get();
   end_ = cursor_ + kBlockSize;

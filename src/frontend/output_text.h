@@ -35,31 +35,32 @@ class OutputText {
   // included.
   static constexpr std::size_t kBlocksInFlight = 3;
 
-  // stream: where full blocks go (null: the whole text is kept).
-  explicit OutputText(ReplacementFile* stream = nullptr,
-                      Threading threading = Threading::pipelined);
+  // stream: where full blocks go (null: the whole text is kept). end: how
+  // its lines end.
+  explicit OutputText(ReplacementFile* stream = nullptr, Threading threading = Threading::pipelined,
+                      LineEnd end = LineEnd::lf);
 
   void append_instruction(std::string_view mnemonic, std::string_view operand) {
-    std::size_t n = instruction_line_size(mnemonic, operand);
+    std::size_t n = instruction_line_size(mnemonic, operand) + line_end_extra(line_end_);
     if (n <= static_cast<std::size_t>(end_ - cursor_)) {
-      cursor_ = write_instruction_line(cursor_, mnemonic, operand, kCopy);
+      cursor_ = write_instruction_line(cursor_, mnemonic, operand, kCopy, line_end_);
       return;
     }
     append_slow(mnemonic);
     append_slow(kOperandSeparator);
     append_slow(operand);
-    append_slow("\n");
+    append_slow(line_end_text(line_end_));
   }
 
   void append_label(std::string_view name) {
-    std::size_t n = label_line_size(name);
+    std::size_t n = label_line_size(name) + line_end_extra(line_end_);
     if (n <= static_cast<std::size_t>(end_ - cursor_)) {
-      cursor_ = write_label_line(cursor_, name, kCopy);
+      cursor_ = write_label_line(cursor_, name, kCopy, line_end_);
       return;
     }
     append_slow(name);
     append_slow(kLabelEnd);
-    append_slow("\n");
+    append_slow(line_end_text(line_end_));
   }
 
   void append(std::string_view piece) {
@@ -133,6 +134,7 @@ class OutputText {
   char* end_ = nullptr;                 // the end of the last block
   std::uint64_t full_blocks_size_ = 0;  // bytes in all blocks but the last, or written
 
+  LineEnd line_end_;
   ReplacementFile* stream_;
   bool stream_failed_ = false;
   bool discarded_ = false;
