@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times macro_30 on large generated sources and prints one table row per
 # (size, variant, threads), next to the time `cat` takes to copy the same aa.yy
-# bytes. Each large source is timed twice: as the program runs by default
+# bytes and to the I/O floor (bench/io_floor.cc: the source read and as many
+# bytes as aa.yy holds written from user space, with no work between). Each large source is timed twice: as the program runs by default
 # ("auto": threads where they gain) and with M30_THREADS=1 (everything on one
 # thread).
 # Two more rows time sources of nothing but definitions, for the memory that
@@ -23,7 +24,9 @@
 # MB is 10^6 bytes. "ref" is the median of `cat aa.yy > copy` on the same
 # bytes, except in the tiny row, where it is the median run of /bin/true, and
 # in the defs and body rows, where aa.yy is empty and it is `cat` of the
-# source. RSS/src is the peak resident memory over the source size. To keep
+# source. "floor" is the median run of io_floor on the same source and size
+# of output; `cat` copies inside the kernel and touches no byte, so only the
+# floor says what a program that makes its bytes could take at best. RSS/src is the peak resident memory over the source size. To keep
 # the figures steady on a busy machine, pin the whole run to a few CPUs
 # (taskset -c 4-7 bash bench/run.sh).
 set -euo pipefail
@@ -65,6 +68,9 @@ mkdir -p "$build"
 gen=$build/gen_source
 g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic "$root/bench/gen_source.cc" -o "$gen" ||
   die "gen_source failed to build"
+floor=$build/io_floor
+g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic "$root/bench/io_floor.cc" -o "$floor" ||
+  die "io_floor failed to build"
 
 if [[ ! -x /usr/bin/time ]]; then
   echo "bench: /usr/bin/time missing, installing package 'time'" >&2
@@ -165,6 +171,25 @@ time_cat() {
   median "${times[@]}"
 }
 
+# Median wall time (ns) of $2 runs of io_floor in directory $1 over the
+# source, writing $3 bytes.
+time_floor() {
+  local dir=$1 count=$2 bytes=$3 i t0
+  local -a times=()
+  cd "$dir"
+  for ((i = 0; i < count; i++)); do
+    rm -f floor.out
+    now_ns
+    t0=$REPLY
+    "$floor" "$name.asm" "$bytes" floor.out || die "io_floor failed"
+    now_ns
+    times+=($((REPLY - t0)))
+  done
+  rm -f floor.out
+  cd "$work"
+  median "${times[@]}"
+}
+
 # Median wall time (ns) of $1 runs of /bin/true, started the same way.
 time_true() {
   local count=$1 i t0
@@ -185,24 +210,24 @@ run_env=()
 threads=auto
 
 header() {
-  printf '%-10s %-7s %-7s %9s %9s %9s %9s %9s %8s %9s %9s %8s\n' \
+  printf '%-10s %-7s %-7s %9s %9s %9s %9s %9s %8s %9s %9s %9s %10s %8s\n' \
     N variant threads "src MB" "aa.yy MB" "wall s" "out MB/s" "RSS MB" "RSS/out" "ref s" \
-    "wall/ref" "RSS/src"
+    "wall/ref" "floor s" "wall/floor" "RSS/src"
 }
 
-# row N variant src_bytes out_bytes wall_ns rss_kb ref_ns [no-output]
+# row N variant src_bytes out_bytes wall_ns rss_kb ref_ns floor_ns [no-output]
 # (threads from $threads)
 # With no-output the rates per output byte are left out ("-").
 row() {
   awk -v n="$1" -v var="$2" -v thr="$threads" -v src="$3" -v out="$4" -v wall="$5" -v rss="$6" -v ref="$7" \
-    -v no_out="${8:-}" 'BEGIN {
-    ws = wall / 1e9; rs = ref / 1e9; rssb = rss * 1024
+    -v floor="$8" -v no_out="${9:-}" 'BEGIN {
+    ws = wall / 1e9; rs = ref / 1e9; fs = floor / 1e9; rssb = rss * 1024
     rate = sprintf("%.1f", ws > 0 ? out / 1e6 / ws : 0)
     per_out = sprintf("%.2f", out > 0 ? rssb / out : 0)
     if (no_out != "") { rate = "-"; per_out = "-" }
-    printf "%-10s %-7s %-7s %9.2f %9.2f %9.4f %9s %9.1f %8s %9.4f %9.2f %8.2f\n",
+    printf "%-10s %-7s %-7s %9.2f %9.2f %9.4f %9s %9.1f %8s %9.4f %9.2f %9.4f %10.2f %8.2f\n",
       n, var, thr, src / 1e6, out / 1e6, ws, rate, rssb / 1e6, per_out, rs,
-      (rs > 0 ? ws / rs : 0), (src > 0 ? rssb / src : 0)
+      (rs > 0 ? ws / rs : 0), fs, (fs > 0 ? ws / fs : 0), (src > 0 ? rssb / src : 0)
   }'
 }
 
@@ -221,7 +246,9 @@ time_macro "$dir" "$tiny_runs"
 wall=$REPLY
 time_true "$tiny_runs"
 ref=$REPLY
-row tiny plain "$(stat -c %s "$dir/$name.asm")" "$(stat -c %s "$dir/aa.yy")" "$wall" "$rss" "$ref"
+time_floor "$dir" "$tiny_runs" "$(stat -c %s "$dir/aa.yy")"
+row tiny plain "$(stat -c %s "$dir/$name.asm")" "$(stat -c %s "$dir/aa.yy")" "$wall" "$rss" "$ref" \
+  "$REPLY"
 rm -rf "$dir"
 
 # --- large sources ------------------------------------------------------------
@@ -241,13 +268,16 @@ for n in $sizes; do
       rss=$REPLY
       time_macro "$dir" "$runs"
       wall=$REPLY
-      # Both runs make the same aa.yy: cat's time is taken once for both rows.
+      # Both runs make the same aa.yy: cat's and the floor's times are taken
+      # once for both rows.
       if [[ $threads == auto ]]; then
         time_cat "$dir" "$runs"
         ref=$REPLY
+        time_floor "$dir" "$runs" "$(stat -c %s "$dir/aa.yy")"
+        floor_ns=$REPLY
       fi
       row "$n" "$variant" "$(stat -c %s "$dir/$name.asm")" "$(stat -c %s "$dir/aa.yy")" \
-        "$wall" "$rss" "$ref"
+        "$wall" "$rss" "$ref" "$floor_ns"
     done
     run_env=()
     threads=auto
@@ -270,7 +300,8 @@ for variant in defs body; do
   wall=$REPLY
   time_cat "$dir" "$runs" "$name.asm"
   ref=$REPLY
+  time_floor "$dir" "$runs" 0
   row "$n" "$variant" "$(stat -c %s "$dir/$name.asm")" "$(stat -c %s "$dir/aa.yy")" \
-    "$wall" "$rss" "$ref" no-output
+    "$wall" "$rss" "$ref" "$REPLY" no-output
   rm -rf "$dir"
 done
