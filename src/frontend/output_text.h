@@ -1,11 +1,14 @@
 // The output text (file_buffer): the expanded source, built by appends only.
-// It is held in large fixed-size blocks, so it grows without ever copying
-// what it already holds, and is written out block by block. Every block after
-// the first is backed by large pages, since it is bound to fill. It starts
-// with the text's leading blank.
+// It is held in fixed-size blocks, so it grows without ever copying what it
+// already holds, and is written out block by block. It starts with the
+// text's leading blank.
 //
 // Given a stream, the text goes out as it is made: each full block is written
-// to the stream and used again, so the text never holds more than a block.
+// to the stream and used again, so the text never holds more than a block
+// and its pages are touched once, whatever the text's length. A block is
+// small enough to stay in the processor's cache while it is filled and
+// written: 256 KiB, where 2 MiB blocks in large pages took 450 more page
+// faults and 2 % more time at 10^6 lines (README, benchmark section).
 // With Threading::pipelined, once the first block is full the writes move to
 // a thread behind the pass (see BlockWriter), which then holds a few blocks
 // more; a text of less than a block starts no thread.
@@ -29,7 +32,7 @@ namespace m30 {
 
 class OutputText {
  public:
-  static constexpr std::size_t kBlockSize = kLargePage;
+  static constexpr std::size_t kBlockSize = std::size_t{256} << 10;
 
   // Blocks that may exist at once with a writer thread, the one being filled
   // included.
@@ -126,7 +129,7 @@ class OutputText {
     copy_piece(to, from, n);
   };
   void append_slow(std::string_view piece);
-  void add_block(bool fill_soon);
+  void add_block();
   void write_full_block();
 
   std::vector<std::unique_ptr<char[], BlockRelease>> blocks_;
