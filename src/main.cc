@@ -1,17 +1,30 @@
 // macro_30: the single pass macro processor. With no argument it is the
-// dialogue at the console; with arguments, a command-line tool.
+// dialogue at the console; with arguments, a command-line tool, or with
+// --lsp a language server for an editor.
 //
 // M30_THREADS=1 in the environment runs everything on one thread (for
 // measurements and tests); the output is the same either way.
 
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "command_line_driver.h"
 #include "dialogue_driver.h"
+#include "language_server.h"
 #include "platform.h"
+
+namespace {
+
+bool asks_for_language_server(std::span<const std::string_view> args) {
+  m30::ParsedCommandLine parsed = m30::parse_command_line(args);
+  return parsed.ok() && parsed.options.action == m30::Options::Action::lsp;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const char* threads = std::getenv("M30_THREADS");
@@ -24,7 +37,9 @@ int main(int argc, char** argv) {
   int status;
   if (!arguments.empty()) {
     std::vector<std::string_view> args(arguments.begin(), arguments.end());
-    status = m30::run_command_line(args, *streams, *files, {}, threading);
+    status = asks_for_language_server(args)
+                 ? m30::lsp::run_language_server(*streams)
+                 : m30::run_command_line(args, *streams, *files, {}, threading);
   } else {
     auto console = m30::make_platform_console();
     status = m30::run_macro_30(*console, *files, {}, threading);

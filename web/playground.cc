@@ -34,30 +34,15 @@ int number_at_end(std::string_view line) {
   return number >= kFirstDiagnostic && number <= kLastDiagnostic ? number : 0;
 }
 
-// Reads a line of standard error the way an editor's compile mode does:
-// "NAME:LINE: KIND: TEXT", or "NAME: KIND: TEXT" without a line; an error's
-// TEXT ends in its number, " [N]".
-Message read_message(std::string_view line, std::string_view name, bool fatal) {
-  Message m{.kind = fatal ? MessageKind::fatal : MessageKind::error, .text = std::string(line)};
-  std::string_view rest = line;
-  if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == ':') {
-    rest.remove_prefix(name.size() + 1);
-    std::size_t digits = 0;
-    while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) {
-      ++digits;
-    }
-    if (digits > 0 && digits < rest.size() && rest[digits] == ':') {
-      for (std::size_t i = 0; i < digits; ++i) m.line_no = m.line_no * 10 + (rest[i] - '0');
-      rest.remove_prefix(digits + 1);
-    }
-  }
-  if (rest.starts_with(' ')) rest.remove_prefix(1);
-  if (!fatal) {
-    if (rest.starts_with("warning:")) m.kind = MessageKind::warning;
-    if (rest.starts_with("note:")) m.kind = MessageKind::note;
-  }
-  if (m.kind == MessageKind::error) m.number = number_at_end(line);
-  return m;
+// The decimal number at the start of text and the ':' after it: its digits,
+// or 0 when text does not start so.
+std::size_t number_before_colon(std::string_view text, long* number) {
+  std::size_t digits = 0;
+  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+  if (digits == 0 || digits >= text.size() || text[digits] != ':') return 0;
+  *number = 0;
+  for (std::size_t i = 0; i < digits; ++i) *number = *number * 10 + (text[i] - '0');
+  return digits;
 }
 
 // Standard error as lines kept in memory; standard output is not used by the
@@ -103,33 +88,90 @@ class KeptSink final : public ListingSink {
   KeptText& kept_;
 };
 
-// The lines of the text as they are made: all of them counted, and the
-// source line of each one that the pane shows kept. Only the untraced events
-// make lines, so this asks for no traced ones.
+// The lines of the text as they are made: all of them counted, and where
+// each one that the pane shows came from kept: its source line, and for a
+// line of an expansion the calls it came through. Also where each
+// diagnostic was raised, in the editor's count.
 class LineOrigins final : public PassOutput {
  public:
-  explicit LineOrigins(PlaygroundRun& run) : run_(run) {}
+  LineOrigins(PlaygroundRun& run, EditorCount count) : PassOutput(true), run_(run), count_(count) {}
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override {
-    add(at.line.line_no, instruction_line_size(mnemonic, operand));
+    add(at, instruction_line_size(mnemonic, operand));
   }
   void label_line(const Origin& at, std::string_view placed, std::string_view) override {
-    add(at.line.line_no, label_line_size(placed));
+    add(at, label_line_size(placed));
   }
-  void diagnostic(const Diagnostic&) override {}
+  void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd&) override {}
 
+  void source_line(const Origin&, std::string_view text) override { line_ = text; }
+  void expansion_begin(const Origin&, const CallFrame& frame) override {
+    // Past the bound no call is kept, and the lines of those made after it
+    // have no chain.
+    std::int32_t made = -1;
+    if (text_end_ <= kTextShown && run_.chain_frames.size() < kChainFrames) {
+      run_.chain_frames.push_back(
+          {.parent = top(), .macro = frame.macro->index, .call_node = frame.call_node});
+      made = static_cast<std::int32_t>(run_.chain_frames.size() - 1);
+    }
+    frames_.push_back(made);
+  }
+  void expansion_end(const Origin&, const CallFrame&) override { frames_.pop_back(); }
+
  private:
-  void add(long line_no, std::size_t size) {
+  std::int32_t top() const { return frames_.empty() ? -1 : frames_.back(); }
+
+  void add(const Origin& at, std::size_t size) {
     ++run_.text_lines;
     text_end_ += size;
-    if (text_end_ <= kTextShown) run_.origins.push_back(line_no);
+    if (text_end_ > kTextShown) return;
+    run_.origins.push_back(at.line.line_no);
+    run_.line_frames.push_back(at.replayed() ? top() : -1);
+    run_.line_nodes.push_back(at.node);
   }
 
   PlaygroundRun& run_;
+  EditorCount count_;
   std::uint64_t text_end_ = kTextStart.size();  // where the text made so far ends
+  std::string_view line_;                       // the source line being handled
+  std::vector<std::int32_t> frames_;            // the calls in progress
 };
+
+void LineOrigins::diagnostic(const Diagnostic& d) {
+  if (run_.places.size() >= kMessagesKept) return;
+  DiagnosticPlace place{.line_no = d.at.line.line_no};
+  Columns token = d.at.token;
+  if (d.at.replayed()) {
+    token = call_at(d.at, 0).call_token;
+    place.body_line = node_at(*tables(), d.at.node).line_no;
+  }
+  // The token lies in the line being handled, which starts at first_column
+  // of its line of the file.
+  long begin = token.begin - d.at.line.first_column;
+  long size = token.end - token.begin;
+  auto length = static_cast<long>(line_.size());
+  if (size > 0 && begin >= 0 && begin + size <= length) {
+    auto at = static_cast<std::size_t>(begin);
+    place.from = editor_length(line_.substr(0, at), count_);
+    place.to = place.from + editor_length(line_.substr(at, static_cast<std::size_t>(size)), count_);
+  }
+  run_.places.push_back(place);
+}
+
+// What the chains of the text's lines name: the macros and the nodes.
+void keep_chain_names(PlaygroundRun& run, const Tables& t) {
+  run.macro_first_nodes.assign(1, kNoNode);
+  run.macro_names.add("");
+  for (long i = 1; i <= t.mnt_index; ++i) {
+    const MNT& macro = t.mnt_entry[static_cast<std::size_t>(i)];
+    run.macro_names.add(macro_name(t, macro));
+    run.macro_first_nodes.push_back(macro.pointer_to_mdt);
+  }
+  run.node_lines.resize(t.nodes.size());
+  for (NodeIndex i = 1; i < t.nodes.size(); ++i) run.node_lines[i] = node_at(t, i).line_no;
+}
 
 // After a fatal stop the listing holds what was made, the stop's line and
 // the tables as they stood; without memory for that, what it holds so far.
@@ -146,6 +188,9 @@ void end_listing(Listing* listing, const FatalStop& stop) {
 void forget_text_lines(PlaygroundRun& run) {
   run.text_lines = 0;
   run.origins = {};
+  run.line_frames = {};
+  run.line_nodes = {};
+  run.chain_frames = {};
 }
 
 // The run ended by the stop: its line among the messages and as the run's
@@ -162,6 +207,27 @@ void stop_run(PlaygroundRun& run, CollectedStreams& streams, Listing* listing,
 
 }  // namespace
 
+Message read_message(std::string_view line, std::string_view name, bool fatal) {
+  Message m{.kind = fatal ? MessageKind::fatal : MessageKind::error, .text = std::string(line)};
+  std::string_view rest = line;
+  if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == ':') {
+    rest.remove_prefix(name.size() + 1);
+    if (std::size_t digits = number_before_colon(rest, &m.line_no); digits != 0) {
+      rest.remove_prefix(digits + 1);
+      if (std::size_t column = number_before_colon(rest, &m.column); column != 0) {
+        rest.remove_prefix(column + 1);
+      }
+    }
+  }
+  if (rest.starts_with(' ')) rest.remove_prefix(1);
+  if (!fatal) {
+    if (rest.starts_with("warning:")) m.kind = MessageKind::warning;
+    if (rest.starts_with("note:")) m.kind = MessageKind::note;
+  }
+  if (m.kind == MessageKind::error) m.number = number_at_end(line);
+  return m;
+}
+
 PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& options) {
   PlaygroundRun run;
   CollectedStreams streams(run, options.name);
@@ -177,7 +243,7 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
         std::make_unique<CommandLineOutput>(streams, options.name, options.warnings, nullptr);
     listing = std::make_unique<Listing>(sink, options.name, options.warnings);
     PassOutputPair both(*output, *listing);
-    LineOrigins origins(run);
+    LineOrigins origins(run, options.count);
     PassOutputPair all(both, origins);
     state = std::make_unique<MacroState>(all);
     macro_process(*state, input);
@@ -187,6 +253,7 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
       forget_text_lines(run);
     } else {
       run.text = std::move(output->file_buffer);
+      keep_chain_names(run, state->tables);
     }
   } catch (const FatalStop& stop) {
     stop_run(run, streams, listing.get(), options.name, stop);

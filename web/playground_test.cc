@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "command_line_driver.h"
@@ -166,6 +167,97 @@ TEST(Playground, PlacesOnlyTheLinesThePaneShows) {
   for (std::size_t k = 0; k + 1 < r.origins.size(); k += 997) {
     EXPECT_EQ(r.origins[k + 1], static_cast<long>(20 + k / 16)) << k;
   }
+}
+
+// The calls line k of the text came through, the outermost first, each as
+// "MACRO BODY_LINE/SOURCE_LINE": its body line counted from 1 and the source
+// line that body line was recorded from.
+std::string chain_of(const PlaygroundRun& r, std::size_t k) {
+  std::vector<std::string> names;
+  std::string name;
+  for (char c : r.macro_names.bytes()) {
+    if (c == '\0') {
+      names.push_back(name);
+      name.clear();
+    } else {
+      name.push_back(c);
+    }
+  }
+  std::string chain;
+  NodeIndex node = r.line_nodes.at(k);
+  for (std::int32_t f = r.line_frames.at(k); f >= 0 && node != kNoNode;
+       f = r.chain_frames[static_cast<std::size_t>(f)].parent) {
+    const ChainFrame& frame = r.chain_frames[static_cast<std::size_t>(f)];
+    std::string level = names.at(frame.macro) + " " +
+                        std::to_string(node - r.macro_first_nodes.at(frame.macro) + 1) + "/" +
+                        std::to_string(r.node_lines.at(node));
+    chain = chain.empty() ? level : level + " " + chain;
+    node = frame.call_node;
+  }
+  return chain;
+}
+
+TEST(Playground, TellsTheCallsEachLineCameThrough) {
+  PlaygroundRun r =
+      run("macro A\nLOAD a\nmend A\nmacro B v\nSTORE v\nA\nv:\nmend B\n.code\nB x\nLOAD y\n");
+  ASSERT_EQ(r.status, 0);
+  std::vector<std::string> chains;
+  for (std::size_t k = 0; k < r.origins.size(); ++k) chains.push_back(chain_of(r, k));
+  EXPECT_EQ(chains, (std::vector<std::string>{"", "B 1/5", "B 2/6 A 1/2", "B 3/7", ""}));
+  EXPECT_EQ(r.text.str(), " .code\t\t\nSTORE\t\tx\nLOAD\t\ta\nx:\nLOAD\t\ty\n");
+}
+
+// Each diagnostic, at the token it was raised at, in the editor's count from
+// the start of the pass's line: after a character of two bytes, in a line
+// the 79-character read cut, and in an expansion (the call's token, and the
+// body line replayed).
+TEST(Playground, PlacesEachDiagnosticAtItsToken) {
+  std::string suffixes = "macro M x\nx:\nmend M\n.code\n";
+  for (int i = 0; i < 28; ++i) suffixes += "  M a\n";
+  struct Case {
+    const char* what;
+    std::string source;
+    bool utf8;
+    DiagnosticPlace place;
+  };
+  const std::vector<Case> cases = {
+      {"a label placed twice", ".code\ndone:\n  done:\n", true, {3, 2, 7, 0}},
+      {"after a character of two bytes", ".code\n\xc3\xa9: x\n", true, {2, 3, 4, 0}},
+      {"the same bytes in a code page", ".code\n\xc3\xa9: x\n", false, {2, 4, 5, 0}},
+      {"in the rest of a cut line",
+       ".code\n; " + std::string(77, 'x') + "done: y\n",
+       true,
+       {3, 6, 7, 0}},
+      {"in an expansion", suffixes, true, {32, 2, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    PlaygroundRun r = run_playground(c.source, {.name = "t.asm", .count = {.utf8 = c.utf8}});
+    ASSERT_EQ(r.places.size(), 1u) << c.what;
+    const DiagnosticPlace& p = r.places[0];
+    EXPECT_EQ(std::tie(p.line_no, p.from, p.to, p.body_line),
+              std::tie(c.place.line_no, c.place.from, c.place.to, c.place.body_line))
+        << c.what;
+  }
+}
+
+// The messages name their lines with or without a column.
+TEST(Playground, ReadsAMessagesLineAndColumn) {
+  Message error =
+      read_message("t.asm:3:7: error: label 'done' is already placed [13]", "t.asm", false);
+  EXPECT_EQ(error.kind, MessageKind::error);
+  EXPECT_EQ(error.line_no, 3);
+  EXPECT_EQ(error.column, 7);
+  EXPECT_EQ(error.number, 13);
+  Message note = read_message("t.asm:2:1: note: in expansion of macro 'M'", "t.asm", false);
+  EXPECT_EQ(note.kind, MessageKind::note);
+  EXPECT_EQ(std::tie(note.line_no, note.column), std::make_tuple(2L, 1L));
+  Message plain =
+      read_message("t.asm:4: error: 'mend' outside any macro definition", "t.asm", true);
+  EXPECT_EQ(plain.kind, MessageKind::fatal);
+  EXPECT_EQ(std::tie(plain.line_no, plain.column), std::make_tuple(4L, 0L));
+  Message warning = read_message("t.asm: warning: no '.code' line in the source", "t.asm", false);
+  EXPECT_EQ(warning.kind, MessageKind::warning);
+  EXPECT_EQ(warning.line_no, 0);
 }
 
 // The text with each "\n" as "\r\n", as aa.yy holds it.

@@ -30,7 +30,10 @@ Taken take_node(MacroState& s, Line& line) {
   count_node_taken(s);
   frame.ip = next_node(s.tables, i);
   const macro_def_table& node = node_at(s.tables, i);
-  line.at = {.line = s.pass.line, .node = i, .depth = s.stack.depth(), .stack = &s.stack};
+  // The rest of the origin, the source line being handled, stays as it is
+  // for the whole expansion.
+  line.at.node = i;
+  line.at.depth = s.stack.depth();
   line.temp_node = &node;
   line.token_1 = mneumonic(s.tables, node);
   return Taken::line;
@@ -44,7 +47,9 @@ Taken take_source_line(MacroState& s, SourceReader& reader, Line& line) {
   p.line = {.line_no = p.line.line_no + 1,
             .physical_line = reader.physical_line(),
             .first_column = reader.first_column()};
-  line.at = {.line = p.line, .stack = &s.stack};
+  line.at.line = p.line;
+  line.at.node = kNoNode;
+  line.at.depth = 0;
   line.temp_node = nullptr;
   if (s.out.traced()) s.out.source_line(line.at, line.temp_line_buffer);
   line.tokens = Tokenizer(line.temp_line_buffer);
@@ -98,6 +103,7 @@ void locate(const MacroState& s, FatalStop& stop) {
 void macro_process(MacroState& s, ByteSource& input_file) {
   SourceReader reader(input_file);
   Line line;
+  line.at.stack = &s.stack;
   try {
     for (;;) {
       // While a call is being expanded the lines come from the definition

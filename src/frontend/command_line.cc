@@ -10,7 +10,7 @@ namespace m30 {
 
 namespace {
 
-enum class Option { output, listing, no_warnings, help, version, explain };
+enum class Option { output, listing, no_warnings, help, version, explain, lsp };
 
 struct LongOption {
   std::string_view name;
@@ -18,6 +18,7 @@ struct LongOption {
   bool takes_argument;
 };
 
+// Long options, each matched by any prefix that names no other.
 constexpr std::array<LongOption, 6> kLongOptions = {{
     {"output", Option::output, true},
     {"listing", Option::listing, true},
@@ -26,6 +27,20 @@ constexpr std::array<LongOption, 6> kLongOptions = {{
     {"version", Option::version, false},
     {"explain", Option::explain, true},
 }};
+
+// Long options matched only when written in full. They take no part in
+// abbreviations, so that every prefix that named an option before them
+// ("--l" for --listing) still names it.
+constexpr std::array<LongOption, 1> kWholeWordOptions = {{
+    {"lsp", Option::lsp, false},
+}};
+
+const LongOption* find_whole_word(std::string_view name) {
+  for (const LongOption& option : kWholeWordOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
 
 constexpr std::array<std::string_view, kLongOptions.size()> kLongNames = [] {
   std::array<std::string_view, kLongOptions.size()> names{};
@@ -121,7 +136,9 @@ class Parser {
   bool long_option(std::string_view body) {
     std::size_t equals = body.find('=');
     std::string_view name = body.substr(0, equals);
-    LongOptionMatch match = match_long_option(kLongNames, name);
+    const LongOption* whole_word = find_whole_word(name);
+    LongOptionMatch match =
+        whole_word != nullptr ? LongOptionMatch{} : match_long_option(kLongNames, name);
     if (match.ambiguous) {
       std::string what = "option '--" + std::string(name) + "' is ambiguous; possibilities:";
       for (std::string_view candidate : kLongNames) {
@@ -129,8 +146,11 @@ class Parser {
       }
       return fail(what);
     }
-    if (match.index < 0) return fail("unrecognized option '--" + std::string(body) + "'");
-    const LongOption& option = kLongOptions[static_cast<std::size_t>(match.index)];
+    if (whole_word == nullptr && match.index < 0) {
+      return fail("unrecognized option '--" + std::string(body) + "'");
+    }
+    const LongOption& option =
+        whole_word != nullptr ? *whole_word : kLongOptions[static_cast<std::size_t>(match.index)];
     std::string full = "--" + std::string(option.name);
     if (!option.takes_argument) {
       if (equals != std::string_view::npos) {
@@ -184,6 +204,10 @@ class Parser {
         o.action = Options::Action::version;
         decided_ = true;
         break;
+      case Option::lsp:
+        o.action = Options::Action::lsp;
+        decided_ = true;
+        break;
       case Option::explain: {
         std::optional<int> n = diagnostic_number(argument);
         if (!n) {
@@ -219,7 +243,7 @@ class Parser {
 
   std::span<const std::string_view> args_;
   std::size_t next_ = 0;
-  bool decided_ = false;  // --help, --version or --explain was read
+  bool decided_ = false;  // --help, --version, --explain or --lsp was read
   ParsedCommandLine result_;
 };
 

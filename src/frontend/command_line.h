@@ -24,6 +24,7 @@ struct Options {
     help,     // --help: print help_text() on standard output
     version,  // --version: print version_text() on standard output
     explain,  // --explain N: print explain_text(explain) on standard output
+    lsp,      // --lsp: serve an editor on standard input and output (LSP)
   };
   Action action = Action::run;
 
@@ -60,8 +61,8 @@ struct ParsedCommandLine {
   bool ok() const { return error.empty(); }
 };
 
-// Reads the arguments (argv[0] left out). The first of --help, --version and
-// --explain decides the action, and nothing after it is looked at; so they
+// Reads the arguments (argv[0] left out). The first of --help, --version,
+// --explain and --lsp decides the action, and nothing after it is looked at; so they
 // win over a missing or extra FILE, while an option error before them is
 // still reported. Otherwise exactly one FILE must be given. A later -o, -l
 // replaces an earlier one.

@@ -30,6 +30,7 @@ int show(StandardStreams& io, const Options& options) {
       io.print(explain_text(options.explain));
       break;
     case Options::Action::run:
+    case Options::Action::lsp:  // served by main, never here
       break;
   }
   return kStatusWritten;

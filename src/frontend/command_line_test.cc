@@ -24,6 +24,8 @@ std::string summary(const Options& o) {
       return "version";
     case Options::Action::explain:
       return "explain " + std::to_string(o.explain);
+    case Options::Action::lsp:
+      return "lsp";
     case Options::Action::run:
       break;
   }
@@ -96,6 +98,12 @@ TEST(CommandLine, ValidLines) {
       {{"--explain=16"}, "explain 16"},
       {{"--explain=07"}, "explain 7"},
       {{"--ex", "3", "p", "q"}, "explain 3"},
+      // --lsp too: the editor gives no FILE, the server reads what it sends.
+      // It is matched only in full, so "--l" still abbreviates --listing.
+      {{"--lsp"}, "lsp"},
+      {{"--l", "x", "p"}, "p.asm (p.asm) > aa.yy listing x"},
+      {{"-w", "--lsp", "p", "q"}, "lsp"},
+      {{"--lsp", "--help"}, "lsp"},
   };
   for (const ValidCase& c : cases) {
     std::string line;
@@ -136,6 +144,9 @@ TEST(CommandLine, UsageErrorsInGnuWording) {
       {{"--explain"}, "macro_30: option '--explain' requires an argument"},
       {{"--help=x"}, "macro_30: option '--help' doesn't allow an argument"},
       {{"--no-w=1", "p"}, "macro_30: option '--no-warnings' doesn't allow an argument"},
+      {{"--lsp=1"}, "macro_30: option '--lsp' doesn't allow an argument"},
+      {{"--ls"}, "macro_30: unrecognized option '--ls'"},
+      {{"--lspx"}, "macro_30: unrecognized option '--lspx'"},
       {{"--explain", "99"}, "macro_30: invalid diagnostic number '99' (give 1 to 16)"},
       {{"--explain=0"}, "macro_30: invalid diagnostic number '0' (give 1 to 16)"},
       {{"--explain=17"}, "macro_30: invalid diagnostic number '17' (give 1 to 16)"},

@@ -48,6 +48,8 @@ bool names_nothing(std::string_view token) {
   return token.empty() || token.front() == ';';
 }
 
+}  // namespace
+
 std::string diagnostic_text(const Diagnostic& d) {
   switch (d.kind) {
     case DiagnosticKind::nested_definition:
@@ -136,6 +138,8 @@ std::string warning_text(const Warning& w) {
   return "warning";
 }
 
+namespace {
+
 std::string runaway_text(const FatalStop& stop) {
   std::string limit = std::to_string(stop.limit);
   std::string what = stop.macro.empty() ? std::string() : " of " + q(stop.macro);
@@ -182,8 +186,30 @@ std::string warning_line(std::string_view file, const Warning& w) {
   return line;
 }
 
+std::string source_stop_text(const FatalStop& stop) {
+  switch (stop.kind) {
+    case FatalKind::stack_full: {
+      std::string text = "calls nested too deep: ";
+      std::string entries = std::to_string(ParameterStack::kMaxEntries);
+      if (stop.macro.empty()) {
+        return text + "the " + entries + " entries of the parameter stack are full";
+      }
+      return text + "calling " + q(stop.macro) + " would pass the " + entries +
+             " entries of the parameter stack";
+    }
+    case FatalKind::stack_empty:
+      return "'mend' outside any macro definition";
+    case FatalKind::expansion_too_large:
+      return runaway_text(stop);
+    case FatalKind::open_error:
+    case FatalKind::write_error:
+    case FatalKind::memory:
+      break;
+  }
+  return {};
+}
+
 std::string fatal_line(std::string_view file, const FatalStop& stop) {
-  std::string line;
   switch (stop.kind) {
     case FatalKind::open_error:
     case FatalKind::write_error: {
@@ -200,27 +226,13 @@ std::string fatal_line(std::string_view file, const FatalStop& stop) {
     case FatalKind::memory:
       return program_line("out of memory");
     case FatalKind::stack_full:
-      locate(line, file, stop.line_no);
-      line.append("error: calls nested too deep: ");
-      if (stop.macro.empty()) {
-        line.append("the ").append(std::to_string(ParameterStack::kMaxEntries));
-        line.append(" entries of the parameter stack are full");
-      } else {
-        line.append("calling ").append(q(stop.macro)).append(" would pass the ");
-        line.append(std::to_string(ParameterStack::kMaxEntries))
-            .append(" entries of the parameter stack");
-      }
-      break;
     case FatalKind::stack_empty:
-      locate(line, file, stop.line_no);
-      line.append("error: 'mend' outside any macro definition");
-      break;
     case FatalKind::expansion_too_large:
-      locate(line, file, stop.line_no);
-      line.append("error: ").append(runaway_text(stop));
       break;
   }
-  line.push_back('\n');
+  std::string line;
+  locate(line, file, stop.line_no);
+  line.append("error: ").append(source_stop_text(stop)).push_back('\n');
   return line;
 }
 
@@ -516,6 +528,7 @@ from the 28th call on.
 };
 
 constexpr std::string_view kHelp = R"(Usage: macro_30 [OPTION]... FILE
+  or:  macro_30 --lsp
   or:  macro_30
 Expand the macros of the assembly source FILE and write the expanded source
 to aa.yy, only when the source has no error. FILE gets ".asm" appended when
@@ -529,6 +542,9 @@ Options:
   -l, --listing=FILE  write a listing to FILE ("-" for standard output)
   -w, --no-warnings   print no warnings
       --explain=N     show the cause and the fix of diagnostic N (1 to 16)
+      --lsp           serve an editor: speak the Language Server Protocol on
+                        standard input and output (see the manual); only
+                        in full, never shortened
       --help          display this help and exit
       --version       output version information and exit
 
@@ -545,6 +561,8 @@ Exit status:
   1  at least one diagnostic; nothing was written
   2  a fatal stop (a file that cannot be opened, read or written, ...) or a
      usage error
+With --lsp: 0 when the editor ended the server with "shutdown" and "exit",
+1 when it ended otherwise.
 )";
 
 // GNU's form: the name and version, the copyright and the licence.

@@ -33,6 +33,14 @@ std::string warning_line(std::string_view file, const Warning& w);
 // source causes (stack_full, stack_empty, expansion_too_large).
 std::string fatal_line(std::string_view file, const FatalStop& stop);
 
+// The sentences of those lines alone, for a front end that places them in
+// its own way (the language server): TEXT of a diagnostic's and a warning's
+// line, and of the line of a stop the source causes (stack_full, stack_empty,
+// expansion_too_large; empty for the other kinds).
+std::string diagnostic_text(const Diagnostic& d);
+std::string warning_text(const Warning& w);
+std::string source_stop_text(const FatalStop& stop);
+
 // The cause and the fix of diagnostic n, with an example, as a few
 // paragraphs ending in '\n'; it starts with the dialogue's message for n.
 // Empty for n outside kFirstDiagnostic..kLastDiagnostic.

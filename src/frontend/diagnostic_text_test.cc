@@ -397,6 +397,7 @@ TEST(DiagnosticText, HelpListsTheOptionsTheParserTakes) {
       {"-o", "x", "p"},     {"--output=x", "p"}, {"-l", "x", "p"},
       {"--listing=x", "p"}, {"-w", "p"},         {"--no-warnings", "p"},
       {"--explain=1"},      {"--help"},          {"--version"},
+      {"--lsp"},
   };
   for (const auto& args : lines) {
     std::string_view option = args[0].substr(0, args[0].find('='));
