@@ -7,8 +7,9 @@
 // to the stream and used again, so the text never holds more than a block
 // and its pages are touched once, whatever the text's length. A block is
 // small enough to stay in the processor's cache while it is filled and
-// written: 256 KiB, where 2 MiB blocks in large pages took 450 more page
-// faults and 2 % more time at 10^6 lines (README, benchmark section).
+// written: 256 KiB, where 2 MiB blocks in large pages took 320 to 450 more
+// page faults and 7 % more wall time at 10^6 lines by default (the same on
+// one thread; README, benchmark section).
 // With Threading::pipelined, once the first block is full the writes move to
 // a thread behind the pass (see BlockWriter), which then holds a few blocks
 // more; a text of less than a block starts no thread.

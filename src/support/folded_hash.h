@@ -61,8 +61,8 @@ struct HashKey {
 // nearly linear in the name: without it, every 3-byte name in a table gave
 // runs of slots three times as long as under SipHash. A name of 16 bytes or
 // more takes SipHash-1-3 under the key itself. The short path costs some 70
-// instructions where SipHash-1-3 takes 100, and 40 % less time (README,
-// benchmark section).
+// instructions where SipHash-1-3 takes 100: 3 to 5 % less wall time at 10^6
+// lines on one thread (README, benchmark section).
 class FoldedHash {
  public:
   explicit FoldedHash(HashKey key) : key_(key) {
