@@ -2,9 +2,9 @@
 # Times macro_30 on large generated sources and prints one table row per
 # (size, variant, threads), next to the time `cat` takes to copy the same aa.yy
 # bytes and to the I/O floor (bench/io_floor.cc: the source read and as many
-# bytes as aa.yy holds written from user space, with no work between). Each large source is timed twice: as the program runs by default
-# ("auto": threads where they gain) and with M30_THREADS=1 (everything on one
-# thread).
+# bytes as aa.yy holds written from user space, with no work between). Each
+# large source is timed twice: as the program runs by default ("auto":
+# threads where they gain) and with M30_THREADS=1 (everything on one thread).
 # Two more rows time sources of nothing but definitions, for the memory that
 # recording them takes: N one-line macros ("defs") and one macro with N body
 # lines ("body").
