@@ -174,16 +174,18 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     std::unique_ptr<ByteSource> source = open_source(options, files);
     refuse_source_as_output(options, *source, files);
     listing = open_listing(options, io, files);
-    // The text streams into its file as it is made; for standard output it
-    // is held until the verdict.
+    // The text streams into its file as it is made, with its CRLF line
+    // ends; for standard output it is held until the verdict, which writes
+    // it with them (write_crlf).
     std::unique_ptr<ReplacementFile> file;
     std::string file_error;
     if (options.output != "-") {
-      file = files.create_replacement(options.output, true);
+      file = files.create_replacement(options.output, false);
       if (file == nullptr) file_error = files.error_text();
     }
+    LineEnd end = file != nullptr ? LineEnd::crlf : LineEnd::lf;
     auto output = std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings,
-                                                      file.get(), threading);
+                                                      file.get(), end, threading);
     // Only with -l does each event go through the pair to both.
     std::unique_ptr<PassOutputPair> both;
     if (listing != nullptr) both = std::make_unique<PassOutputPair>(*output, *listing->listing);

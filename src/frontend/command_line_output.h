@@ -16,10 +16,12 @@ class CommandLineOutput final : public TextOutput {
  public:
   // file: the source as diagnostics name it. Warnings need the traced events
   // (source lines, for a cut line).
-  // stream: where the text goes as it is made (null: it is kept whole).
+  // stream: where the text goes as it is made (null: it is kept whole);
+  // end: how its lines end.
   CommandLineOutput(StandardStreams& io, std::string_view file, bool warnings,
-                    ReplacementFile* stream, Threading threading = Threading::pipelined)
-      : TextOutput(warnings, stream, threading), io_(io), file_(file), warnings_(warnings) {}
+                    ReplacementFile* stream, LineEnd end = LineEnd::lf,
+                    Threading threading = Threading::pipelined)
+      : TextOutput(warnings, stream, threading, end), io_(io), file_(file), warnings_(warnings) {}
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override;
