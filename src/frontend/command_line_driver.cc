@@ -254,14 +254,16 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     name = source.name;
     refuse_source_as_output(options, *source.bytes, files);
     made.listing = open_listing(options, name, io, files);
-    // The text streams into its file as it is made; for standard output it
-    // is held until the verdict.
+    // The text streams into its file as it is made, with its CRLF line
+    // ends; for standard output it is held until the verdict, which writes
+    // it with them (write_crlf).
     if (options.output != "-") {
-      made.file = files.create_replacement(options.output, true);
+      made.file = files.create_replacement(options.output, false);
       if (made.file == nullptr) made.file_error = files.error_text();
     }
+    LineEnd end = made.file != nullptr ? LineEnd::crlf : LineEnd::lf;
     made.output = std::make_unique<CommandLineOutput>(
-        io, name, message_options(options, io, environment), made.file.get(), threading);
+        io, name, message_options(options, io, environment), made.file.get(), end, threading);
     // Only with -l does each event go through the pair to both.
     if (made.listing != nullptr) {
       made.both = std::make_unique<PassOutputPair>(*made.output, *made.listing->listing);

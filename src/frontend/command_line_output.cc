@@ -7,8 +7,8 @@ namespace m30 {
 
 CommandLineOutput::CommandLineOutput(StandardStreams& io, std::string_view file,
                                      const MessageOptions& options, ReplacementFile* stream,
-                                     Threading threading)
-    : TextOutput(options.warnings.enabled.any() || options.style.caret, stream, threading),
+                                     LineEnd end, Threading threading)
+    : TextOutput(options.warnings.enabled.any() || options.style.caret, stream, threading, end),
       io_(io),
       file_(file),
       options_(options),

@@ -25,9 +25,11 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
  public:
   // file: the source as diagnostics name it. Warnings and carets need the
   // traced events (source lines, definitions); without either the pass sends
-  // none. stream: where the text goes as it is made (null: it is kept whole).
+  // none. stream: where the text goes as it is made (null: it is kept whole);
+  // end: how its lines end.
   CommandLineOutput(StandardStreams& io, std::string_view file, const MessageOptions& options,
-                    ReplacementFile* stream, Threading threading = Threading::pipelined);
+                    ReplacementFile* stream, LineEnd end = LineEnd::lf,
+                    Threading threading = Threading::pipelined);
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override;

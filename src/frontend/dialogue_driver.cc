@@ -67,7 +67,7 @@ int run_macro_30(Console& console, FileSystem& files, Limits limits, Threading t
   try {
     FileNames names;
     std::unique_ptr<ByteSource> input_file = open_files(console, files, &names);
-    std::unique_ptr<ReplacementFile> aa = files.create_replacement(kOutputFileName, true);
+    std::unique_ptr<ReplacementFile> aa = files.create_replacement(kOutputFileName, false);
     auto output = std::make_unique<DialogueOutput>(console, aa.get(), threading);
     auto state = std::make_unique<MacroState>(*output, PassOptions{.limits = limits});
     macro_process(*state, *input_file);

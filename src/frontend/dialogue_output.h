@@ -10,10 +10,11 @@ namespace m30 {
 
 class DialogueOutput final : public TextOutput {
  public:
-  // aa: where the text streams to as it is made (null: it is kept whole).
+  // aa: where the text streams to as it is made (null: it is kept whole),
+  // with CRLF line ends.
   explicit DialogueOutput(Console& console, ReplacementFile* aa = nullptr,
                           Threading threading = Threading::pipelined)
-      : TextOutput(false, aa, threading), console_(console) {}
+      : TextOutput(false, aa, threading, LineEnd::crlf), console_(console) {}
 
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd& end) override;

@@ -43,8 +43,9 @@ class MemoryConsole : public Console {
   std::size_t at_ = 0;
 };
 
-// Files in memory. A replacement is kept as the text it was given (before
-// any CRLF) and lands under its name on commit.
+// Files in memory. A replacement is kept as the bytes it was given (a CRLF
+// replacement's line feeds are not converted) and lands under its name on
+// commit.
 class MemoryFileSystem : public FileSystem {
  public:
   class Replacement : public ReplacementFile {

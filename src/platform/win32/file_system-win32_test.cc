@@ -141,10 +141,14 @@ TEST_F(Win32FileSystemTest, FailsCleanlyWhenTheTargetCannotBeWritten) {
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 }
 
+// Small pieces are staged, a large one goes out on its own: in order.
 TEST_F(Win32FileSystemTest, WithoutCrlfTheBytesGoAsTheyAre) {
   std::string content = "a\nb\r\n";
   ASSERT_TRUE(replace(path("out.yy"), text_of(content), false));
   EXPECT_EQ(read_file("out.yy"), content);
+  std::string big(3 * (std::size_t{1} << 20), 'b');
+  ASSERT_TRUE(replace(path("out.yy"), {"new\r\n", big, "end\n"}, false));
+  EXPECT_TRUE(read_file("out.yy") == "new\r\n" + big + "end\n");
 }
 
 // A run that stops before the commit leaves the old file and no temporary one.
