@@ -62,7 +62,7 @@ Outcome run_pass(std::string_view bytes, std::size_t chunk, bool error_at_end, b
                  bool with_listing = false) {
   m30::MemoryOutput output;
   PrintableSink sink;
-  m30::Listing listing(sink, "f.asm", true);
+  m30::Listing listing(sink, "f.asm", m30::WarningOptions{});
   m30::PassOutputPair both(output, listing);
   m30::PassOptions options{.limits = {.max_output_bytes = std::uint64_t{1} << 20,
                                       .max_nodes_taken = std::uint64_t{1} << 16},

@@ -6,7 +6,8 @@
 #                                  server's JSON): enough to build the program
 #   bash scripts/setup.sh test     the build set, and what the tests use: GoogleTest,
 #                                  clang with its sanitizer runtime, valgrind,
-#                                  groff, man-db, time and Neovim (the editor the
+#                                  groff, man-db, time, vim (its quickfix list
+#                                  reads the messages) and Neovim (the editor the
 #                                  language server is tested with)
 #   bash scripts/setup.sh windows  the MinGW-w64 cross compiler, and mandoc for the
 #                                  manual in HTML (scripts/build-windows.sh)
@@ -81,7 +82,7 @@ install_set() {
       ;;
     test)
       install_set build
-      install_missing libgtest-dev clang valgrind groff man-db time neovim
+      install_missing libgtest-dev clang valgrind groff man-db time vim neovim
       install_clang_runtime
       ;;
     windows)

@@ -49,7 +49,8 @@ function native(program, name, source, warnings = true) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-native-'));
   try {
     fs.writeFileSync(path.join(dir, name), source);
-    const options = warnings ? [] : ['-w'];
+    // The page shows the messages without the source line and caret under them.
+    const options = warnings ? ['-fno-caret'] : ['-fno-caret', '-w'];
     const run = spawnSync(program, [...options, '-o', '-', name], {cwd: dir, maxBuffer: 1 << 30});
     if (run.error) throw run.error;
     const listing = spawnSync(program, [...options, '-o', '/dev/null', '-l', '-', name],
@@ -63,10 +64,10 @@ function native(program, name, source, warnings = true) {
 
 // ---- The cases
 
-// Sources beside the examples: a warning of each kind, a diagnostic raised
-// in an expansion (with its note), a line cut by the 79-character read
-// (whose later lines the messages number differently from the editor), a
-// stray "mend" (a fatal stop after a diagnostic), and text beyond ASCII.
+// Sources beside the examples: warnings, a diagnostic raised in an
+// expansion (with its notes), a line cut by the 79-character read (after
+// which the messages still number the lines as the editor does), a stray
+// "mend" (a fatal stop after a diagnostic), and text beyond ASCII.
 function extraCases() {
   const cut = '; ' + 'a long comment line '.repeat(5) + 'LOAD x\n';
   let suffixes = 'macro M x\nx:\nmend M\n.code\n';
@@ -142,7 +143,8 @@ function compare(shown, expected, encoding = 'utf-8') {
     problems.push(`status "${shown.status}", native exit status ${expected.status}`);
   }
   if (expected.status === 2) {
-    const stop = wantMessages[wantMessages.length - 1];
+    // The stop's line: the last one that is no note.
+    const stop = [...wantMessages].reverse().find((line) => !/: note: /.test(line));
     if (!shown.note.includes(stop)) problems.push(`the stop's message is not shown: "${shown.note}"`);
   }
   return problems;
@@ -279,8 +281,8 @@ async function interactions(page, file, program, dir, check, report) {
   page.listeners.delete(listener);
   report('the page fetches nothing', asked);
 
-  // After a cut line the pass's line numbers run ahead of the editor's: the
-  // click still lands on the line the message means.
+  // After a cut line the messages name the lines of the file, the editor's:
+  // the click lands on the line the message means.
   const cutSource = extraCases().find((c) => c.name === 'cut.asm').source;
   await open(page, pageUrl(file, 'test=1&name=cut.asm', cutSource));
   await waitForRuns(page, 1);
@@ -288,7 +290,8 @@ async function interactions(page, file, program, dir, check, report) {
   const last = buttons.length - 1;
   await evaluate(page, `document.querySelectorAll('#diagnostics button.goto')[${last}].click()`);
   check('a click after a cut line selects the right line', await selection(page), 'done:');
-  check('the message tells the editor\'s line', /\(editor line 4\)$/.test(buttons[last]), true);
+  check('the message names the editor\'s line', /^cut\.asm:4:1: /.test(buttons[last]) &&
+        !/\(editor line/.test(buttons[last]), true);
 
   // Each diagnostic is marked in the text: the name it quotes, else its
   // line; its message shows when the pointer rests on it.
@@ -504,7 +507,7 @@ async function interactions(page, file, program, dir, check, report) {
   check('the manual page opens from the page',
         await evaluate(page, `fetch(document.getElementById('manual').href).then((r) => r.text())
             .then((t) => t.includes('MACRO_30(1)') && t.includes('macro_30 ${projectVersion}') &&
-                         t.includes('COMMAND-LINE MODE'))`),
+                         t.includes('The command-line mode'))`),
         true);
 
   // The panes resize: the separator moves with the keys and the pointer.
@@ -564,7 +567,7 @@ function listingSteps(listing, source) {
     const row = lines[i];
     if (row.startsWith('  ***')) continue;
     const number = row.slice(0, 6).trim();
-    let outputSide = row.length > 52 ? row.slice(52) : '';
+    let outputSide = row.length > 60 ? row.slice(60) : '';
     const step = {};
     if (number !== '') {
       step.line = Number(number);
@@ -804,7 +807,9 @@ async function stepping(page, file, program, dir, check, report) {
   await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
   await evaluate(page, `document.getElementById('step-body').focus()`);
   await pressKey(page, 'End', 'End', 35);
-  const stop = lines(native(program, 'recursion.asm', recursion).stderr.toString('utf8')).pop();
+  // The stop's own line; the note under it names the body line.
+  const stop = lines(native(program, 'recursion.asm', recursion).stderr.toString('utf8'))
+                   .filter((l) => / error: /.test(l)).pop();
   check('the fatal stop is the last step, with the full stack',
         JSON.stringify(await evaluate(page, `[
             document.getElementById('step-sentence').textContent.startsWith('The pass stops: '),
@@ -841,15 +846,15 @@ async function stepping(page, file, program, dir, check, report) {
             '(source line 43), through line 1 of DECR\'s body (source line 35), through line 2 ' +
             'of SUBFROM\'s body (source line 29).');
 
-  // A diagnostic raised in an expansion is underlined at the call, and the
-  // body line it was replayed from at its first token.
+  // A diagnostic raised in an expansion is underlined at the body line it
+  // was replayed from, as its message says, and its note at the call.
   const suffixes = extraCases().find((c) => c.name === 'suffixes.asm').source;
   await open(page, pageUrl(file, 'test=1&name=suffixes.asm', suffixes));
   await waitForRuns(page, 1);
   await evaluate(page, `window.m30Playground.select(0, 0)`);
-  check('an expansion\'s diagnostic is underlined at its call and at its body line',
+  check('an expansion\'s diagnostic is underlined at its body line and its note at the call',
         JSON.stringify([await texts(page, '.cm-lintRange-error'), await texts(page, '.cm-lintRange-info')]),
-        JSON.stringify([['M'], ['x:']]));
+        JSON.stringify([['x:'], ['M']]));
 }
 
 // ---- Share, and what stays across reloads (the page outside its test hook)

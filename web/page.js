@@ -337,7 +337,8 @@ function showAaYy(result) {
             0, {label: 'Show the listing', run: () => selectTab(tabs[1], true)});
   } else {
     fillText(aaPane, '');
-    const stop = result.messages[result.messages.length - 1];
+    // The stop's own line; notes may follow it.
+    const stop = [...result.messages].reverse().find((m) => m.kind === 'fatal');
     setNote(note, 'fatal', 'The run stopped, and no aa.yy was written: ' + result.fatal,
             stop && stop.line, {label: 'Show the listing', run: () => selectTab(tabs[1], true)});
   }
@@ -508,8 +509,7 @@ function appendExplanation(li, number) {
   li.append(toggle, text);
 }
 
-// The length of the message's location ("NAME:LINE:" or "NAME:LINE:COL:"),
-// or 0.
+// The length of the message's location ("NAME:LINE:COLUMN:"), or 0.
 function locationLength(m, name) {
   if (!m.text.startsWith(name + ':')) return 0;
   return name.length + 1 + (m.line ? String(m.line).length + 1 : 0) +
@@ -550,10 +550,11 @@ function firstTokenAt(place) {
 
 // Each message that names a line, marked in the editor's text. An error is
 // marked at the token its diagnostic was raised at, as the pass tells
-// (result.places: for one raised in an expansion, the outermost call), and
-// the note of its expansion at the first token of the body line being
-// replayed; a message without that, at the first name it quotes where the
-// line holds it, else at the line's text.
+// (result.places), when it names that line; one raised in an expansion
+// names the body line being replayed, marked at its first token, and its
+// notes the calls on the way, each marked at the macro's name it quotes. A
+// message without that, at the first name it quotes where the line holds
+// it, else at the line's text.
 function markDiagnostics(result, request) {
   if (!sameKey(request.key, currentKey())) return;
   const severity = {error: 'error', fatal: 'error', warning: 'warning', note: 'info'};
@@ -561,21 +562,18 @@ function markDiagnostics(result, request) {
   const places = result.places;
   const marks = [];
   let errors = 0;      // the errors met so far: places are in their order
-  let bodyLine = 0;    // the body line of the last error, for its note
   for (const m of result.messages) {
     const at = m.kind === 'error' ? errors++ : -1;
-    if (m.kind !== 'note') bodyLine = 0;
     const place = placeOfLine(m.line);
     if (!place) continue;
     let mark = null;
-    if (at >= 0 && at < places.lines.length && places.lines[at] === m.line) {
-      bodyLine = places.bodyLines[at];
+    if (at >= 0 && at < places.lines.length && places.bodyLines[at] === m.line) {
+      mark = firstTokenAt(place);
+    } else if (at >= 0 && at < places.lines.length && places.lines[at] === m.line) {
       if (places.to[at] > places.from[at]) {
         mark = {from: Math.min(place.from + places.from[at], place.to),
                 to: Math.min(place.from + places.to[at], place.to)};
       }
-    } else if (m.kind === 'note' && bodyLine === m.line) {
-      mark = firstTokenAt(place);
     }
     if (!mark) {
       const line = doc.sliceString(place.from, place.to);

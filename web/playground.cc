@@ -31,7 +31,7 @@ int number_at_end(std::string_view line) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
     number = number * 10 + (c - '0');
   }
-  return number >= kFirstDiagnostic && number <= kLastDiagnostic ? number : 0;
+  return number >= kFirstExplained && number <= kLastExplained ? number : 0;
 }
 
 // The decimal number at the start of text and the ':' after it: its digits,
@@ -56,17 +56,20 @@ class CollectedStreams final : public StandardStreams {
   void write_crlf(std::span<const std::string_view>) override {}
   bool finish(std::string_view) override { return true; }
 
-  // Adds the lines of text, each ending in '\n'.
+  // Adds the lines of text, each ending in '\n'. With fatal, they are a
+  // fatal stop's: its line, then its notes, kept past the bound.
   void add(std::string_view text, bool fatal) {
+    bool first = true;
     while (!text.empty()) {
       std::size_t end = text.find('\n');
       std::string_view line = text.substr(0, end);
       text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
       if (fatal || run_.messages.size() < kMessagesKept) {
-        run_.messages.push_back(read_message(line, name_, fatal));
+        run_.messages.push_back(read_message(line, name_, fatal && first));
       } else {
         ++run_.messages_left_out;
       }
+      first = false;
     }
   }
 
@@ -106,7 +109,11 @@ class LineOrigins final : public PassOutput {
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd&) override {}
 
-  void source_line(const Origin&, std::string_view text) override { line_ = text; }
+  void source_line(const Origin& at, std::string_view text) override {
+    // A piece of a line cut by the read starts where the one before ended.
+    line_start_ = at.line.first_column == 0 ? 0 : line_start_ + editor_length(line_, count_);
+    line_ = text;
+  }
   void expansion_begin(const Origin&, const CallFrame& frame) override {
     // Past the bound no call is kept, and the lines of those made after it
     // have no chain.
@@ -127,7 +134,7 @@ class LineOrigins final : public PassOutput {
     ++run_.text_lines;
     text_end_ += size;
     if (text_end_ > kTextShown) return;
-    run_.origins.push_back(at.line.line_no);
+    run_.origins.push_back(at.line.physical_line);
     run_.line_frames.push_back(at.replayed() ? top() : -1);
     run_.line_nodes.push_back(at.node);
   }
@@ -136,16 +143,17 @@ class LineOrigins final : public PassOutput {
   EditorCount count_;
   std::uint64_t text_end_ = kTextStart.size();  // where the text made so far ends
   std::string_view line_;                       // the source line being handled
-  std::vector<std::int32_t> frames_;            // the calls in progress
+  long line_start_ = 0;  // where line_ starts in its line of the file, as the editor counts
+  std::vector<std::int32_t> frames_;  // the calls in progress
 };
 
 void LineOrigins::diagnostic(const Diagnostic& d) {
   if (run_.places.size() >= kMessagesKept) return;
-  DiagnosticPlace place{.line_no = d.at.line.line_no};
+  DiagnosticPlace place{.line_no = d.at.line.physical_line};
   Columns token = d.at.token;
   if (d.at.replayed()) {
     token = call_at(d.at, 0).call_token;
-    place.body_line = node_at(*tables(), d.at.node).line_no;
+    place.body_line = place_of(*tables(), node_at(*tables(), d.at.node)).physical_line;
   }
   // The token lies in the line being handled, which starts at first_column
   // of its line of the file.
@@ -154,7 +162,7 @@ void LineOrigins::diagnostic(const Diagnostic& d) {
   auto length = static_cast<long>(line_.size());
   if (size > 0 && begin >= 0 && begin + size <= length) {
     auto at = static_cast<std::size_t>(begin);
-    place.from = editor_length(line_.substr(0, at), count_);
+    place.from = line_start_ + editor_length(line_.substr(0, at), count_);
     place.to = place.from + editor_length(line_.substr(at, static_cast<std::size_t>(size)), count_);
   }
   run_.places.push_back(place);
@@ -170,7 +178,9 @@ void keep_chain_names(PlaygroundRun& run, const Tables& t) {
     run.macro_first_nodes.push_back(macro.pointer_to_mdt);
   }
   run.node_lines.resize(t.nodes.size());
-  for (NodeIndex i = 1; i < t.nodes.size(); ++i) run.node_lines[i] = node_at(t, i).line_no;
+  for (NodeIndex i = 1; i < t.nodes.size(); ++i) {
+    run.node_lines[i] = static_cast<std::uint32_t>(place_of(t, node_at(t, i)).physical_line);
+  }
 }
 
 // After a fatal stop the listing holds what was made, the stop's line and
@@ -193,16 +203,17 @@ void forget_text_lines(PlaygroundRun& run) {
   run.chain_frames = {};
 }
 
-// The run ended by the stop: its line among the messages and as the run's
-// fatal line, the listing ended after it.
+// The run ended by the stop: its lines among the messages, its first as the
+// run's fatal line, the listing ended after it. tables: the pass's, as the
+// stop left them, or null.
 void stop_run(PlaygroundRun& run, CollectedStreams& streams, Listing* listing,
-              std::string_view name, const FatalStop& stop) {
+              std::string_view name, const FatalStop& stop, const Tables* tables) {
   run.status = 2;
   forget_text_lines(run);
-  run.fatal = fatal_line(name, stop);
+  std::string lines = fatal_line(name, stop, tables);
   end_listing(listing, stop);
-  streams.add(run.fatal, true);
-  if (!run.fatal.empty() && run.fatal.back() == '\n') run.fatal.pop_back();
+  streams.add(lines, true);
+  run.fatal = lines.substr(0, lines.find('\n'));
 }
 
 }  // namespace
@@ -224,7 +235,7 @@ Message read_message(std::string_view line, std::string_view name, bool fatal) {
     if (rest.starts_with("warning:")) m.kind = MessageKind::warning;
     if (rest.starts_with("note:")) m.kind = MessageKind::note;
   }
-  if (m.kind == MessageKind::error) m.number = number_at_end(line);
+  if (m.kind == MessageKind::error || m.kind == MessageKind::fatal) m.number = number_at_end(line);
   return m;
 }
 
@@ -239,9 +250,11 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
   std::unique_ptr<MacroState> state;
   try {
     MemorySource input(source);
-    auto output =
-        std::make_unique<CommandLineOutput>(streams, options.name, options.warnings, nullptr);
-    listing = std::make_unique<Listing>(sink, options.name, options.warnings);
+    // The page shows the messages itself: no caret, no colour.
+    WarningOptions warnings{.enabled = options.warnings ? WarningSet::all() : WarningSet::none()};
+    auto output = std::make_unique<CommandLineOutput>(
+        streams, options.name, MessageOptions{.warnings = warnings}, nullptr);
+    listing = std::make_unique<Listing>(sink, options.name, warnings);
     PassOutputPair both(*output, *listing);
     LineOrigins origins(run, options.count);
     PassOutputPair all(both, origins);
@@ -256,9 +269,10 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
       keep_chain_names(run, state->tables);
     }
   } catch (const FatalStop& stop) {
-    stop_run(run, streams, listing.get(), options.name, stop);
+    stop_run(run, streams, listing.get(), options.name, stop,
+             state != nullptr ? &state->tables : nullptr);
   } catch (const std::bad_alloc&) {
-    stop_run(run, streams, listing.get(), options.name, FatalStop{FatalKind::memory});
+    stop_run(run, streams, listing.get(), options.name, FatalStop{FatalKind::memory}, nullptr);
   }
   run.listing = listing_text.text();
   run.listing_cut = listing_text.cut();

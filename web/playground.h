@@ -23,9 +23,9 @@ enum class MessageKind { error, note, warning, fatal };
 struct Message {
   MessageKind kind;
   std::string text;  // the line as printed, without its line feed
-  long line_no = 0;  // the source line it names ("NAME:LINE: ..."); 0 for none
-  long column = 0;   // and the column after it ("NAME:LINE:COL: ..."); 0 for none
-  int number = 0;    // an error's diagnostic number (its "[N]" at the end); 0 for none
+  long line_no = 0;  // the line of the source it names ("NAME:LINE:..."); 0 for none
+  long column = 0;   // the column it names ("NAME:LINE:COLUMN: ..."), from 1; 0 for none
+  int number = 0;    // an error's or fatal stop's number (its "[N]" at the end); 0 for none
 };
 
 struct PlaygroundOptions {
@@ -34,12 +34,12 @@ struct PlaygroundOptions {
   EditorCount count{};                  // how the editor counts the places it is given
 };
 
-// Where a diagnostic was raised, for the editor to mark: the source line (as
-// the pass counts lines) and the token's place in it, as the editor counts
-// characters from that line's start ([from, to); from == to when it names no
-// token). For one raised while a call is expanded, the token is the outermost
-// call's, on that call's line, and body_line is the source line of the body
-// line being replayed (else 0).
+// Where a diagnostic was raised, for the editor to mark: the line of the
+// source and the token's place in it, as the editor counts characters from
+// that line's start ([from, to); from == to when it names no token). For one
+// raised while a call is expanded, the token is the outermost call's, on
+// that call's line, and body_line is the source line of the body line being
+// replayed (else 0).
 struct DiagnosticPlace {
   long line_no = 0;
   long from = 0;
@@ -81,9 +81,9 @@ struct PlaygroundRun {
   // is 0.
   std::uint64_t text_lines = 0;
   // Where each line of the text's start that a pane shows (the lines that
-  // end within kTextShown bytes) came from: the source line it belongs to,
-  // as the pass counts lines; for a line of an expansion, the line of the
-  // outermost call. Empty unless status is 0.
+  // end within kTextShown bytes) came from: the line of the source it
+  // belongs to; for a line of an expansion, the line of the outermost call.
+  // Empty unless status is 0.
   std::vector<long> origins;
   // For the same lines: the innermost call each came through (an index into
   // chain_frames; -1 for a line of the source, and for one whose call came

@@ -107,18 +107,17 @@ val int32_field(const std::vector<Item>& items, Field field) {
 // (text, each message's text, fatal, listing, chains.macroNames) are
 // Uint8Arrays of the pass's bytes; text is the start of aa.yy that the pane
 // shows ("\n" line ends), textSize and textLines are those of all of it.
-// lineStarts[N - 1] is where the pass's line N starts in source, in the
-// characters of the editor that shows it (see EditorCount), and its last
-// entry the source's end. origins[K] is the pass's source line of the shown
-// text's line K + 1. chains tells the body lines a line of an expansion came
-// through: chains.frames[K] is the innermost call of line K + 1 (-1 for
-// none) and chains.nodes[K] its body node; a call f was made by
-// chains.parent[f] (-1: from the source) of macro chains.macro[f] from the
-// caller's node chains.callNode[f]; macro m is named by the m-th text of
-// chains.macroNames (NUL after each) and its body starts at node
+// A message's line and column are those it names (0: none).
+// lineStarts[N - 1] is where line N of the source starts, in the characters
+// of the editor that shows it (see EditorCount), and its last entry the
+// source's end. origins[K] is the source line of the shown text's line K + 1. chains tells the body
+// lines a line of an expansion came through: chains.frames[K] is the innermost call of line K + 1
+// (-1 for none) and chains.nodes[K] its body node; a call f was made by chains.parent[f] (-1: from
+// the source) of macro chains.macro[f] from the caller's node chains.callNode[f]; macro m is named
+// by the m-th text of chains.macroNames (NUL after each) and its body starts at node
 // chains.macroFirst[m]; node n was recorded from source line
 // chains.nodeLines[n]. places gives, for the i-th error message, where its
-// diagnostic was raised: places.lines[i] (the pass's line), places.from[i]
+// diagnostic was raised: places.lines[i] (the source line), places.from[i]
 // and places.to[i] (the token, in the editor's characters from that line's
 // start; equal when it names none) and places.bodyLines[i] (the source line
 // of the body line being replayed, or 0).
@@ -256,12 +255,12 @@ val crlf_parts() {
   return parts;
 }
 
-// The cause and the fix of each diagnostic, as --explain N prints them:
-// [""] followed by the texts of 1 to 16.
+// The cause and the fix of each diagnostic and fatal stop, as --explain N
+// prints them: [""] followed by the texts of 1 to 19.
 val explanations() {
   val all = val::array();
   all.call<void>("push", std::string());
-  for (int n = m30::kFirstDiagnostic; n <= m30::kLastDiagnostic; ++n) {
+  for (int n = m30::kFirstExplained; n <= m30::kLastExplained; ++n) {
     all.call<void>("push", std::string(m30::explain_text(n)));
   }
   return all;

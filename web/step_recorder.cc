@@ -1,5 +1,6 @@
 #include "step_recorder.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -35,7 +36,13 @@ bool is_node_step(StepKind kind) {
 std::string_view reason_of(std::string_view line) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   std::size_t at = line.find("error: ");
-  if (at != std::string_view::npos) return line.substr(at + 7);
+  if (at != std::string_view::npos) {
+    // The sentence says what happened; the stop's number stays in the message.
+    line.remove_prefix(at + 7);
+    std::size_t tag = line.rfind(" [");
+    if (tag != std::string_view::npos && line.ends_with(']')) line = line.substr(0, tag);
+    return line;
+  }
   if (line.starts_with("macro_30: ")) return line.substr(10);
   return line;
 }
@@ -103,7 +110,8 @@ class StepRecorder final : public PassOutput {
       settle(top(), next_node(*tables(), at.node), at.stack->entries());
     } else {
       current().kind = StepKind::plain_line;
-      bool first_code = pass_ != nullptr && pass_->code_seg && pass_->code_line == at.line.line_no;
+      bool first_code =
+          pass_ != nullptr && pass_->code_seg && pass_->code_line.line_no == at.line.line_no;
       say_plain_line(sentence_, mnemonic, operand, first_code);
       settle(top(), kNoNode, at.stack->entries());
     }
@@ -191,7 +199,7 @@ class StepRecorder final : public PassOutput {
       resume = below.ip;
     }
     sentence_.clear();
-    say_mend_node(sentence_, t, *frame.macro, at.node, caller, resume, at.line.line_no);
+    say_mend_node(sentence_, t, *frame.macro, at.node, caller, resume, at.line.physical_line);
     settle(top(), resume, at.stack->entries() - frame.entries);
   }
 
@@ -202,7 +210,7 @@ class StepRecorder final : public PassOutput {
     if (!open_ || settled_) {
       close_step();
       Step step;
-      step.line_no = stop.line_no;
+      step.line_no = stop.at.line.physical_line;
       step.depth = static_cast<std::uint8_t>(stack.depth());
       r_.steps.push_back(step);
       open_ = true;
@@ -242,7 +250,7 @@ class StepRecorder final : public PassOutput {
       } else {
         cells(rows, {"-"});
       }
-      number_cell(rows, m.line_no);
+      number_cell(rows, place_of(t, m).physical_line);
       std::span<const TextId> formals = parameters(t, m);
       cell.clear();
       for (std::size_t p = 0; p < formals.size(); ++p) {
@@ -255,7 +263,7 @@ class StepRecorder final : public PassOutput {
     for (NodeIndex i = 1; i <= last.nodes; ++i) {
       const macro_def_table& node = node_at(t, i);
       TextList& rows = r_.node_rows;
-      number_cell(rows, node.line_no);
+      number_cell(rows, place_of(t, node).physical_line);
       std::uint32_t owner = i < node_macro_.size() ? node_macro_[i] : 0;
       cells(rows, {owner != 0 ? shown_name(macro_name(t, t.mnt_entry[owner])) : "",
                    kind_name(node.kind), mneumonic(t, node)});
@@ -300,14 +308,14 @@ class StepRecorder final : public PassOutput {
     Step step;
     step.kind = kind;
     step.depth = static_cast<std::uint8_t>(at.depth);
-    step.line_no = at.line.line_no;
+    step.line_no = at.line.physical_line;
     step.node = at.node;
     r_.steps.push_back(step);
     open_ = true;
     settled_ = false;
     numbers_.clear();
     stack_ = at.stack;
-    line_no_ = at.line.line_no;
+    line_no_ = at.line.physical_line;
   }
 
   // A replayed line's event begins its step, unless the step of that node is
@@ -435,8 +443,9 @@ StepRecord record_steps(std::string_view source, std::string_view file, const St
   std::unique_ptr<StepRecorder> recorder;
   std::unique_ptr<MacroState> state;
   auto stopped = [&](const FatalStop& stop) {
+    // The stop's own line; the notes under it are the command line's.
     record.fatal = fatal_line(file, stop);
-    if (!record.fatal.empty() && record.fatal.back() == '\n') record.fatal.pop_back();
+    record.fatal.resize(std::min(record.fatal.size(), record.fatal.find('\n')));
     if (recorder != nullptr && state != nullptr) recorder->stop(stop, record.fatal, state->stack);
   };
   try {

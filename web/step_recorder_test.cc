@@ -248,11 +248,11 @@ TEST(StepRecorder, KeepsTheDiagnosticsOfEachStep) {
   for (const Step& s : r.steps) counts.push_back(s.diagnostics);
   EXPECT_EQ(counts, (std::vector<std::uint32_t>{0, 0, 1, 1, 1}));
   EXPECT_EQ(texts_of(r.diagnostics),
-            (std::vector<std::string>{"t.asm:3: error: label 'done' is already placed at line 2 "
+            (std::vector<std::string>{"t.asm:3:1: error: label 'done' is already placed at line 2 "
                                       "[13]"}));
   EXPECT_EQ(r.steps[2].labels, 1u);  // the second done took no entry
   EXPECT_EQ(r.steps.back().kind, StepKind::stop);
-  EXPECT_EQ(r.fatal, "t.asm:5: error: 'mend' outside any macro definition");
+  EXPECT_EQ(r.fatal, "t.asm:5:1: error: 'mend' outside any macro definition [18]");
 
   StepRecord full = record_steps("macro F a\nF a\nmend F\n.code\nF x\n", "t.asm");
   ASSERT_FALSE(full.steps.empty());

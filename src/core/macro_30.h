@@ -78,7 +78,7 @@ struct PassState {
 
   MNT* open_definition = nullptr;  // the macro whose definition is being read
   bool code_seg = false;           // a ".code" line was read: no more definitions
-  long code_line = 0;              // the first ".code" line
+  SourceLine code_line{};          // the first ".code" line
 
   std::uint64_t output_bytes = 0;  // counted against Limits::max_output_bytes
   std::uint64_t nodes_taken = 0;
@@ -102,7 +102,8 @@ struct MacroState {
 };
 
 // Runs the pass over the source. Results go to s.out; fatal stops are thrown
-// as FatalStop, with the line and macro where the pass stood.
+// as FatalStop, with the line and macro where the pass stood (its origin's
+// stack is s.stack, left as it stood).
 void macro_process(MacroState& s, ByteSource& input_file);
 
 // The one way a diagnostic is raised: records that the source has an error

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "warning.h"
+
 namespace m30 {
 
 // The name every usage error starts with.
@@ -16,6 +18,13 @@ inline constexpr std::string_view kProgramName = "macro_30";
 
 // Where the expanded text goes when no -o is given.
 inline constexpr std::string_view kDefaultOutput = "aa.yy";
+
+// When messages are coloured (--color=WHEN).
+enum class Colour {
+  automatic,  // on a terminal, unless NO_COLOR is set
+  always,
+  never,
+};
 
 // What a valid command line asks for.
 struct Options {
@@ -28,24 +37,27 @@ struct Options {
   };
   Action action = Action::run;
 
-  // explain: the diagnostic's number, 1 to 16.
+  // explain: the number, kFirstExplained to kLastExplained.
   int explain = 0;
 
-  // run: the source. source_path is the file to open, FILE with ".asm"
-  // appended unless it ends in ".asm" (in any letter case), or "-" for
-  // standard input. source_name is how diagnostics name it: source_path as
-  // opened, "<stdin>" for "-".
-  std::string source_path;
-  std::string source_name;
+  // run: the source, FILE as given ("-" for standard input). Which file that
+  // opens (FILE itself, or FILE with ".asm" appended) is for the run to find
+  // out: see source_candidates.
+  std::string source;
 
   // Where the expanded text goes; "-" is standard output.
   std::string output{kDefaultOutput};
   // Where a listing goes, when one is asked for; "-" is standard output.
   std::optional<std::string> listing;
-  // False after -w / --no-warnings.
-  bool warnings = true;
+  // The warnings looked for (-w: none; -Wno-NAME, -WNAME, -Wall) and
+  // whether they count as errors (-Werror).
+  WarningOptions warnings{};
+  // The source line and a caret under each message (-fno-diagnostics-show-caret
+  // turns them off), and colour.
+  bool caret = true;
+  Colour colour = Colour::automatic;
 
-  bool source_is_stdin() const { return source_path == "-"; }
+  bool source_is_stdin() const { return source == "-"; }
 };
 
 // Parsing gives either options or a usage error.
@@ -77,5 +89,14 @@ struct LongOptionMatch {
   bool ambiguous = false;
 };
 LongOptionMatch match_long_option(std::span<const std::string_view> names, std::string_view given);
+
+// The files FILE may name, in the order to try them: FILE itself, and FILE
+// with ".asm" appended unless it ends in ".asm" (in any letter case). The
+// second is for when the first is missing or a directory.
+struct SourceCandidates {
+  std::string as_given;
+  std::optional<std::string> with_asm;
+};
+SourceCandidates source_candidates(std::string_view file);
 
 }  // namespace m30

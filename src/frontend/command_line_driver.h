@@ -13,10 +13,19 @@
 
 namespace m30 {
 
+// What a run knows of its surroundings besides its streams and files: what
+// the environment says about colour (NO_COLOR set and not empty; TERM
+// "dumb"), for --color=auto.
+struct RunEnvironment {
+  bool no_color = false;
+  bool dumb_terminal = false;
+};
+
 // Runs the command line (argv[0] left out) and returns the exit status:
 // 0 written (or --help, --version, --explain), 1 diagnostics, 2 a fatal stop
 // or a usage error.
 int run_command_line(std::span<const std::string_view> args, StandardStreams& io, FileSystem& files,
-                     Limits limits = {}, Threading threading = Threading::pipelined);
+                     Limits limits = {}, Threading threading = Threading::pipelined,
+                     RunEnvironment environment = {});
 
 }  // namespace m30

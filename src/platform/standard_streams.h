@@ -19,6 +19,14 @@ class StandardStreams {
   // (each "\n" becomes "\r\n"): the bytes aa.yy would hold.
   virtual void write_crlf(std::span<const std::string_view> blocks) = 0;
 
+  // Sends what standard output holds on its way. False when a write to it
+  // has failed, now or before; finish reports it.
+  virtual bool flush_output() { return true; }
+
+  // True when standard error is a terminal that shows colour (on Windows, a
+  // console that takes the escapes).
+  virtual bool error_is_terminal() { return false; }
+
   // Flushes and closes standard output and flushes standard error. False
   // when any write to either failed, which makes the run's status 2; a failed
   // standard output is then reported on standard error as

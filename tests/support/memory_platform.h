@@ -69,10 +69,13 @@ class MemoryFileSystem : public FileSystem {
     std::string text_;
   };
 
-  std::unique_ptr<ByteSource> open_source(const std::string& name) override {
+  std::unique_ptr<ByteSource> open_source(const std::string& name, bool) override {
     auto it = files.find(name);
     if (it == files.end()) return nullptr;
     return std::make_unique<MemorySource>(it->second, 1 << 16, read_fails);
+  }
+  PathKind kind_of(const std::string& name) override {
+    return files.contains(name) ? PathKind::other : PathKind::missing;
   }
   std::unique_ptr<ByteSource> open_standard_input() override { return nullptr; }
   std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool) override {

@@ -10,18 +10,20 @@
 namespace m30::lsp {
 
 // The pass's events, turned into the analysis's records as they come.
-class Analysis::Recorder final : public PassOutput {
+class Analysis::Recorder final : public PassOutput, public WarningSink {
  public:
-  Recorder(Analysis& a, const Limits& limits) : PassOutput(true), a_(a), limits_(limits) {}
+  Recorder(Analysis& a, const Limits& limits)
+      : PassOutput(true), a_(a), limits_(limits), warnings_(WarningSet::all(), *this) {}
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override {
-    warnings_.instruction_line(at, mnemonic, operand, [this](const Warning& w) { warn(w); });
+    warnings_.instruction_line(*tables(), at, mnemonic, operand);
     if (!at.replayed()) return set_plain_role(at.line.line_no, LineRole::instruction);
     keep_line(mnemonic, kOperandSeparator, operand);
   }
 
-  void label_line(const Origin& at, std::string_view placed, std::string_view) override {
+  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override {
+    warnings_.label_line(*tables(), at, placed, passed);
     if (!at.replayed()) return set_plain_role(at.line.line_no, LineRole::label);
     keep_line(placed, kLabelEnd, {});
   }
@@ -30,30 +32,36 @@ class Analysis::Recorder final : public PassOutput {
     a_.diagnostics_.push_back(diagnostic_to_lsp(d, place()));
   }
 
-  void end_of_source(const SourceEnd& end) override {
-    std::string_view open = end.open != nullptr ? macro_name(*tables(), *end.open) : "";
-    warnings_.end_of_source(end, open, [this](const Warning& w) { warn(w); });
-  }
+  void end_of_source(const SourceEnd& end) override { warnings_.end_of_source(*tables(), end); }
 
   void source_line(const Origin& at, std::string_view text) override {
     a_.map_.add_pass_line(at.line, text);
     a_.facts_.emplace_back();
-    warnings_.source_line(at, text, [this](const Warning& w) { warn(w); });
+    warnings_.source_line(at, text);
+  }
+
+  void pass_stops(const FatalStop&) override { warnings_.pass_stops(); }
+
+  void dropped_token(const Origin& at, std::string_view token) override {
+    warnings_.dropped_token(at, token);
   }
 
   void definition_header(const Origin& at, const MNT& macro) override {
+    warnings_.definition_header(*tables(), at, macro);
     if (LineFacts* f = facts(at.line.line_no))
       *f = {.role = LineRole::header, .macro = macro.index};
   }
 
-  void definition_line(const Origin& at, const MNT& macro, const macro_def_table&,
+  void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
                        NodeIndex number) override {
+    warnings_.definition_line(*tables(), at, macro, node);
     if (LineFacts* f = facts(at.line.line_no)) {
       *f = {.role = LineRole::body, .macro = macro.index, .node = number};
     }
   }
 
   void expansion_begin(const Origin& at, const CallFrame& frame) override {
+    warnings_.expansion_begin(*tables(), at, frame);
     Expansion e{.macro = frame.macro->index,
                 .call_node = frame.call_node,
                 .source_line = at.line.line_no,
@@ -129,7 +137,7 @@ class Analysis::Recorder final : public PassOutput {
     a_.line_ends_.push_back(static_cast<std::uint32_t>(out.size()));
   }
 
-  void warn(const Warning& w) { a_.diagnostics_.push_back(warning_to_lsp(w, place())); }
+  void warn(const Warning& w) override { a_.diagnostics_.push_back(warning_to_lsp(w, place())); }
 
   Analysis& a_;
   Limits limits_;

@@ -106,9 +106,9 @@ std::string label_hover(Analysis& a, const Cursor& c) {
   const MNT* by = placing_macro(a.tables(), *entry);
   if (by != nullptr) {
     text += ", placed by the expansion of " + code(macro_name(a.tables(), *by)) +
-            " called at line " + std::to_string(shown_line(a, entry->line_no()));
+            " called at line " + std::to_string(entry->line_no());
   } else {
-    text += ", placed at line " + std::to_string(shown_line(a, entry->line_no()));
+    text += ", placed at line " + std::to_string(entry->line_no());
   }
   return text;
 }
@@ -133,7 +133,8 @@ std::string explanations(const Analysis& a, const Position& p) {
   std::string text;
   std::vector<int> shown;
   for (const json& d : a.diagnostics()) {
-    if (!d.contains("code")) continue;
+    // The warnings' codes are their names; only the numbers are explained.
+    if (!d.contains("code") || !d["code"].is_number_integer()) continue;
     const json& start = d["range"]["start"];
     const json& end = d["range"]["end"];
     if (start["line"].get<std::size_t>() != p.line ||

@@ -64,60 +64,52 @@ void add_calls(const DiagnosticPlace& place, const ParameterStack& stack, int de
   }
 }
 
-// Pass line n as an origin's source line.
-SourceLine source_line_of(const SourceMap& map, long n) {
-  const PassLine* p = map.line(n);
-  if (p == nullptr) return {.line_no = n};
-  return {.line_no = n,
-          .physical_line = static_cast<long>(p->document_line) + 1,
-          .first_column = p->first_column};
+// The range of an event raised on an origin: its token on its source line
+// (the whole line when it names none), or for a line replayed from a body,
+// the outermost call on the source line; and for a replayed line the chain
+// of related information, the body line itself first, then each call.
+Range origin_range(const DiagnosticPlace& place, const Origin& at) {
+  if (at.replayed() && at.depth > 0) return call_site(place, call_at(at, 0), at.line);
+  if (at.replayed()) {
+    // A body line told of once the source has ended, outside any call.
+    const macro_def_table& node = node_at(place.tables, at.node);
+    return place.map.columns_range(place_of(place.tables, node).physical_line,
+                                   first_token_of(place.tables, node));
+  }
+  if (at.token.begin < at.token.end)
+    return place.map.columns_range(at.line.physical_line, at.token);
+  return place.map.line_range(at.line.line_no);
+}
+
+void add_origin_chain(const DiagnosticPlace& place, const Origin& at, json& out) {
+  if (!at.replayed() || at.depth < 1) return;
+  const macro_def_table& node = node_at(place.tables, at.node);
+  const MNT& innermost = *call_at(at, at.depth - 1).macro;
+  json chain = json::array();
+  chain.push_back(related(place,
+                          place.map.columns_range(place_of(place.tables, node).physical_line,
+                                                  first_token_of(place.tables, node)),
+                          "in the body of macro " + quoted(macro_name(place.tables, innermost))));
+  add_calls(place, *at.stack, at.depth, at.line, chain);
+  out["relatedInformation"] = std::move(chain);
 }
 
 }  // namespace
 
 json diagnostic_to_lsp(const Diagnostic& d, const DiagnosticPlace& place) {
-  const Origin& at = d.at;
-  Range range;
-  if (at.replayed()) {
-    range = call_site(place, call_at(at, 0), at.line);
-  } else if (at.token.begin < at.token.end) {
-    range = place.map.columns_range(at.line.physical_line, at.token);
-  } else {
-    range = place.map.line_range(at.line.line_no);
-  }
-  json out = make(Severity::error, range, diagnostic_text(d));
+  json out = make(Severity::error, origin_range(place, d.at), diagnostic_text(d));
   out["code"] = number_of(d.kind);
-  if (at.replayed()) {
-    const macro_def_table& node = node_at(place.tables, at.node);
-    const MNT& innermost = *call_at(at, at.depth - 1).macro;
-    json chain = json::array();
-    chain.push_back(related(place,
-                            place.map.columns_range(place_of(place.tables, node).physical_line,
-                                                    first_token_of(place.tables, node)),
-                            "in the body of macro " + quoted(macro_name(place.tables, innermost))));
-    add_calls(place, *at.stack, at.depth, at.line, chain);
-    out["relatedInformation"] = std::move(chain);
-  }
+  add_origin_chain(place, d.at, out);
   return out;
 }
 
 json warning_to_lsp(const Warning& w, const DiagnosticPlace& place) {
-  Range range;
-  switch (w.kind) {
-    case WarningKind::line_split:
-      // What the read moved to a line of its own.
-      range = place.map.line_range(w.line_no + 1);
-      break;
-    case WarningKind::comment_as_operand:
-      range = token_of_line(place.map, w.line_no, 1, true);
-      break;
-    case WarningKind::definition_open_at_end:
-      range = token_of_line(place.map, w.line_no, 1, false);
-      break;
-    case WarningKind::no_code_line:
-      break;
-  }
-  return make(Severity::warning, range, warning_text(w));
+  // No ".code" line is the source's as a whole: its start.
+  Range range = w.kind == WarningKind::missing_code ? Range{} : origin_range(place, w.at);
+  json out = make(Severity::warning, range, warning_text(w));
+  out["code"] = "-W" + std::string(warning_name(w.kind));
+  if (w.kind != WarningKind::missing_code) add_origin_chain(place, w.at, out);
+  return out;
 }
 
 json fatal_to_lsp(const FatalStop& stop, const ParameterStack& stack, const DiagnosticPlace& place,
@@ -135,13 +127,20 @@ json fatal_to_lsp(const FatalStop& stop, const ParameterStack& stack, const Diag
     }
   }
   text += "; the analysis stopped here";
-  SourceLine line = source_line_of(place.map, stop.line_no);
+  const SourceLine& line = stop.at.line;
   bool in_calls = !stack.stack_empty() && stop.kind != FatalKind::memory;
   Range range = in_calls ? call_site(place, stack.frame(0), line)
-                         : token_of_line(place.map, stop.line_no, 0, false);
+                         : token_of_line(place.map, line.line_no, 0, false);
   json out = make(Severity::error, range, std::move(text));
+  if (int number = number_of(stop.kind); number != 0) out["code"] = number;
   if (in_calls) {
     json chain = json::array();
+    // The command line's note first: the body line that made the stop.
+    std::vector<Message> messages = fatal_messages(stop, &place.tables);
+    for (std::size_t i = 1; i < messages.size(); ++i) {
+      const Message& m = messages[i];
+      chain.push_back(related(place, place.map.columns_range(m.place.line, m.place.token), m.text));
+    }
     add_calls(place, stack, stack.depth(), line, chain);
     out["relatedInformation"] = std::move(chain);
   }

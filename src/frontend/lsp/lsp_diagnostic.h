@@ -1,6 +1,7 @@
 // A diagnostic, a warning or a fatal stop of the pass as an LSP Diagnostic:
 // the command line's sentence as the message, made from the event's data,
-// its number as the code, the range at the token the event names and, for
+// its number as the code (a warning's name, "-Wname"; a fatal stop's number,
+// 17 to 19), the range at the token the event names and, for
 // one raised while calls are expanded, the chain of those calls as related
 // information. Each is made while the event is handed over, when the origin
 // it carries can still be read.
@@ -33,7 +34,8 @@ struct DiagnosticPlace {
 json diagnostic_to_lsp(const Diagnostic& d, const DiagnosticPlace& place);
 json warning_to_lsp(const Warning& w, const DiagnosticPlace& place);
 // A fatal stop ends the analysis where the pass stood, inside the calls
-// still on the stack. A runaway expansion stopped by the server's own bound
+// still on the stack, whose chain follows the command line's note at the
+// body line that made the stop. A runaway expansion stopped by the server's own bound
 // (editor) says so, and names the bound the command line would apply
 // (command_line).
 json fatal_to_lsp(const FatalStop& stop, const ParameterStack& stack, const DiagnosticPlace& place,

@@ -25,8 +25,11 @@ bool defined_at(Analysis& a, const LineToken& token, Range* range) {
       return token_of_line(a, token.macro->line_no, 1 + static_cast<std::size_t>(token.parameter),
                            range);
     case TokenKind::label:
-      // A label an expansion placed: the call on the source line.
-      return token.label != nullptr && token_of_line(a, token.label->line_no(), 0, range);
+      // A label an expansion placed: the call on the source line. The
+      // label table holds the line of the file; its first piece is the
+      // pass's line that placed it.
+      return token.label != nullptr &&
+             token_of_line(a, a.map().first_pass_line(token.label->line_no()), 0, range);
     default:
       return false;
   }

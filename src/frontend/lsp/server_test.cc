@@ -193,20 +193,30 @@ std::string completion_of_swap() {
   return result(4, json{{"isIncomplete", false}, {"items", items}}.dump());
 }
 
-// A Diagnostic on one line: an error with its number, or a warning (code 0).
-std::string diagnostic(int line, int from, int to, const std::string& message, int code = 0,
+// A Diagnostic on one line: an error with its number.
+std::string diagnostic(int line, int from, int to, const std::string& message, int code,
                        const std::string& related = "") {
-  std::string d = R"({"range":)" + range(line, from, to) + R"(,"severity":)" +
-                  (code != 0 ? "1" : "2") + R"(,"source":"macro_30","message":)" + quoted(message);
-  if (code != 0) d += R"(,"code":)" + std::to_string(code);
+  std::string d = R"({"range":)" + range(line, from, to) +
+                  R"(,"severity":1,"source":"macro_30","message":)" + quoted(message);
+  d += R"(,"code":)" + std::to_string(code);
   if (!related.empty()) d += R"(,"relatedInformation":)" + related;
   return d + "}";
 }
 
-std::string fatal(int line, int from, int to, const std::string& message,
+// A warning, its name ("-Wname") as the code.
+std::string warning(int line, int from, int to, const std::string& message,
+                    const std::string& name) {
+  return R"({"range":)" + range(line, from, to) +
+         R"(,"severity":2,"source":"macro_30","message":)" + quoted(message) + R"(,"code":)" +
+         quoted(name) + "}";
+}
+
+// A fatal stop, with the number --explain takes.
+std::string fatal(int line, int from, int to, const std::string& message, int code,
                   const std::string& related = "") {
   std::string d = R"({"range":)" + range(line, from, to) +
-                  R"(,"severity":1,"source":"macro_30","message":)" + quoted(message);
+                  R"(,"severity":1,"source":"macro_30","message":)" + quoted(message) +
+                  R"(,"code":)" + std::to_string(code);
   if (!related.empty()) d += R"(,"relatedInformation":)" + related;
   return d + "}";
 }
@@ -231,11 +241,15 @@ Related call_of(const std::string& macro, int line, int from, int to) {
   return {line, from, to, "in expansion of macro '" + macro + "'"};
 }
 
-// A macro that calls itself from body line `line`, `times` times, after the
+// A macro that calls itself from body line `line` (the stop's note first),
+// `times` times, after the
 // call on source line `source` (each call at the line's first column).
 std::string recursion(const std::string& macro, int line, int times, int source) {
-  std::vector<Related> calls(static_cast<std::size_t>(times),
-                             call_of(macro, line, 0, static_cast<int>(macro.size())));
+  // The body line of the call that would not fit first.
+  std::vector<Related> calls = {
+      {line, 0, static_cast<int>(macro.size()), "'" + macro + "' calls itself"}};
+  calls.insert(calls.end(), static_cast<std::size_t>(times),
+               call_of(macro, line, 0, static_cast<int>(macro.size())));
   calls.push_back(call_of(macro, source, 0, static_cast<int>(macro.size())));
   return related(calls);
 }
@@ -318,9 +332,10 @@ std::vector<Conversation> conversations() {
            {open("macro INCR X\nLOAD X\nmend INCR\n.code\nINCR A B\ndone:\ndone:\nSTOP ; halt\n"),
             published("[" + diagnostic(4, 0, 4, "INCR takes 1 argument, 2 given", 12) + "," +
                       diagnostic(6, 0, 5, "label 'done' is already placed at line 6", 13) + "," +
-                      diagnostic(7, 5, 11,
-                                 "';' starts a comment but is copied as the operand of 'STOP'; "
-                                 "write the comment on a line of its own") +
+                      warning(7, 5, 6,
+                              "';' starts a comment but is copied as the operand of 'STOP'; "
+                              "write the comment on a line of its own",
+                              "-Wcomment-operand") +
                       "]")},
            {change("macro INCR X\nLOAD X\nmend INCR\n.code\nINCR A\ndone:\nSTOP\n", 2),
             published("[]", 2)},
@@ -363,15 +378,21 @@ std::vector<Conversation> conversations() {
       {"TheDocumentsLinesWhereThePassCountsOthers",
        {
            {initialize(), result(1, kCapabilities)},
-           // The pass counts the cut line as two: its words name line 4, the
-           // document's fourth line is line 3 from 0.
+           // The pass counts the cut line as two; the words name the
+           // document's lines all the same: line 3, the fourth from 0.
            {open("; " + std::string(85, 'x') + "\n.code\ndone:\ndone:\n"),
             published("[" +
-                      diagnostic(0, 79, 87,
-                                 "line longer than 78 characters is cut after 79; the rest is "
-                                 "read as line 2") +
-                      "," + diagnostic(3, 0, 5, "label 'done' is already placed at line 4", 13) +
+                      warning(0, 79, 87,
+                              "line longer than 78 characters: the 79-character read cuts it "
+                              "here, and the rest is read as a line of its own",
+                              "-Wlong-line") +
+                      "," + diagnostic(3, 0, 5, "label 'done' is already placed at line 3", 13) +
                       "]")},
+           // The label table holds the line of the file: the hover names it,
+           // and the definition is found on it.
+           {at(5, "textDocument/hover", 2, 2),
+            hover_result(5, "**label** `done`, placed at line 3", 2, 0, 4)},
+           {at(6, "textDocument/definition", 3, 2), result(6, in_document(2, 0, 4))},
            // CR LF line ends: the pass drops the CR, the ranges end before it.
            {change(".code\r\ndone:\r\ndone: ; again\r\n", 2),
             published(
@@ -382,9 +403,10 @@ std::vector<Conversation> conversations() {
            // in the document's line.
            {change(".code\ndone:\nSTOP" + std::string(75, ' ') + "done:\n", 3),
             published("[" +
-                          diagnostic(2, 79, 84,
-                                     "line longer than 78 characters is cut after 79; the rest is "
-                                     "read as line 4") +
+                          warning(2, 79, 84,
+                                  "line longer than 78 characters: the 79-character read cuts it "
+                                  "here, and the rest is read as a line of its own",
+                                  "-Wlong-line") +
                           "," +
                           diagnostic(2, 79, 84, "label 'done' is already placed at line 2", 13) +
                           "]",
@@ -432,17 +454,27 @@ std::vector<Conversation> conversations() {
            {open(doubling(12)),
             published("[" +
                       fatal(52, 0, 3,
-                            "expansion of 'M2' too large: more than 1000 lines replayed from "
+                            "expansion of 'M12' too large: more than 1000 lines replayed from "
                             "macro bodies (the language server's bound; the command line allows "
                             "268435456); the analysis stopped here",
-                            // Where each call in progress was made: the first
-                            // or the second call of each body, as far as the
-                            // bound let the pass come.
-                            related({call_of("M2", 13, 0, 2), call_of("M3", 16, 0, 2),
-                                     call_of("M4", 20, 0, 2), call_of("M5", 24, 0, 2),
-                                     call_of("M6", 29, 0, 2), call_of("M7", 33, 0, 2),
-                                     call_of("M8", 36, 0, 2), call_of("M9", 40, 0, 2),
-                                     call_of("M10", 44, 0, 3), call_of("M11", 48, 0, 3),
+                            19,
+                            // The body line being replayed, then where each
+                            // call in progress was made: the first or the
+                            // second call of each body, as far as the bound
+                            // let the pass come.
+                            related({{10, 0, 4,
+                                      "the bound was passed on this line of 'M2', 11 "
+                                      "calls deep"},
+                                     call_of("M2", 13, 0, 2),
+                                     call_of("M3", 16, 0, 2),
+                                     call_of("M4", 20, 0, 2),
+                                     call_of("M5", 24, 0, 2),
+                                     call_of("M6", 29, 0, 2),
+                                     call_of("M7", 33, 0, 2),
+                                     call_of("M8", 36, 0, 2),
+                                     call_of("M9", 40, 0, 2),
+                                     call_of("M10", 44, 0, 3),
+                                     call_of("M11", 48, 0, 3),
                                      call_of("M12", 52, 0, 3)})) +
                       "]")},
            // What the call made before the stop, and that it was stopped.
@@ -456,7 +488,8 @@ std::vector<Conversation> conversations() {
                   for (int i = 0; i < 64; ++i) text += "LOAD\t\tx\n";
                   return text +
                          "; ... 136 more lines\n; ... the analysis stopped inside this expansion\n"
-                         "```\n";
+                         "```\n\n\n---\n\n" +
+                         std::string(explain_text(19));
                 }(),
                 52, 0, 3)},
            {change("macro R X\nLOAD X\nR X\nmend R\n.code\nR A\n", 2),
@@ -464,7 +497,7 @@ std::vector<Conversation> conversations() {
                           fatal(5, 0, 1,
                                 "calls nested too deep: calling 'R' would pass the 49 entries "
                                 "of the parameter stack; the analysis stopped here",
-                                recursion("R", 2, 15, 5)) +
+                                17, recursion("R", 2, 15, 5)) +
                           "]",
                       2)},
        },
@@ -499,6 +532,11 @@ std::vector<Conversation> conversations() {
             published(
                 "[" + diagnostic(11, 0, 5, "macro 'ONCE' is defined after '.code' at line 9", 14) +
                 "," + diagnostic(15, 0, 5, "macro 'LIT' is defined after '.code' at line 9", 14) +
+                "," +
+                warning(16, 6, 8,
+                        "'#1' in the body of 'LIT' stands for argument 1 of each call, not for "
+                        "the text '#1'",
+                        "-Wliteral-reference") +
                 "]")},
            // A call in the source: the lines it made, with the suffixes placed.
            {at(2, "textDocument/hover", 10, 1),

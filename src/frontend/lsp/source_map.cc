@@ -76,6 +76,12 @@ Position SourceMap::position(std::size_t document_line, long column) const {
   return {document_line, character_of(text, byte_of_column(text, column), encoding_)};
 }
 
+long SourceMap::first_pass_line(long physical_line) const {
+  if (physical_line < 1 || static_cast<std::size_t>(physical_line) > first_of_line_.size())
+    return 0;
+  return first_of_line_[static_cast<std::size_t>(physical_line - 1)];
+}
+
 Range SourceMap::columns_range(long physical_line, Columns columns) const {
   if (physical_line < 1) return {};
   auto document_line = static_cast<std::size_t>(physical_line - 1);

@@ -55,6 +55,9 @@ class SourceMap {
   // a place the pass never read.
   PassPlace place_at(std::size_t line, std::size_t byte) const;
 
+  // The first pass line (from 1) read from physical line `physical_line`
+  // (from 1, as origins count); 0 for a line the pass never read.
+  long first_pass_line(long physical_line) const;
   // Columns of physical line `physical_line` (from 1, as origins count).
   Range columns_range(long physical_line, Columns columns) const;
   // Bytes [begin, end) of the text of pass line n.

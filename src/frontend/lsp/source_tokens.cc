@@ -24,7 +24,9 @@ bool is_directive(std::string_view word) {
 
 class Classifier {
  public:
-  Classifier(Analysis& a, long n) : t_(a.tables()), line_(n), facts_(a.facts(n)) {
+  Classifier(Analysis& a, long n) : t_(a.tables()), facts_(a.facts(n)) {
+    if (const PassLine* p = a.map().line(n))
+      physical_line_ = static_cast<long>(p->document_line) + 1;
     if (facts_.macro != 0) macro_ = &macro_at(t_, facts_.macro);
     if (facts_.role == LineRole::body && facts_.node != kNoNode) {
       node_ = &node_at(t_, facts_.node);
@@ -157,7 +159,7 @@ class Classifier {
   void placed_label(LineToken& token) {
     token.kind = TokenKind::label;
     token.label = search_label_table(t_, token.text);
-    token.declaration = token.label != nullptr && token.label->line_no() == line_ &&
+    token.declaration = token.label != nullptr && token.label->line_no() == physical_line_ &&
                         placing_macro(t_, *token.label) == nullptr;
   }
 
@@ -183,7 +185,7 @@ class Classifier {
   }
 
   Tables& t_;
-  long line_;
+  long physical_line_ = 0;  // the line of the file the pass's line was read from
   LineFacts facts_;
   const MNT* macro_ = nullptr;
   const macro_def_table* node_ = nullptr;
