@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Times macro_30 on large generated sources and prints one table row per
 # (size, variant, threads), next to the time `cat` takes to copy the same aa.yy
-# bytes. Each large source is timed twice: as the program runs by default
-# ("auto": threads where they gain) and with M30_THREADS=1 (everything on one
-# thread).
+# bytes and to the I/O floor (bench/io_floor.cc: the source read and as many
+# bytes as aa.yy holds written from user space, with no work between). Each
+# large source is timed twice: as the program runs by default ("auto":
+# threads where they gain) and with M30_THREADS=1 (everything on one thread).
 # Two more rows time sources of nothing but definitions, for the memory that
 # recording them takes: N one-line macros ("defs") and one macro with N body
 # lines ("body").
@@ -20,10 +21,18 @@
 #   BENCH_BIN         time this macro_30 binary instead of building one
 #   BENCH_TMPDIR      where the work directories go (default $TMPDIR or /tmp)
 #
+# The runs of each large source are interleaved, round by round: the program
+# as it runs by default, the same with M30_THREADS=1, cat and the floor, so
+# that whatever else the machine does falls on all four alike.
+#
 # MB is 10^6 bytes. "ref" is the median of `cat aa.yy > copy` on the same
 # bytes, except in the tiny row, where it is the median run of /bin/true, and
 # in the defs and body rows, where aa.yy is empty and it is `cat` of the
-# source. RSS/src is the peak resident memory over the source size. To keep
+# source. "floor" is the median run of io_floor on the same source and size
+# of output; `cat` copies inside the kernel and touches no byte, so only the
+# floor says what a program that makes its bytes could take at best.
+# "faults" counts the minor page faults of the untimed run (fresh pages
+# touched). RSS/src is the peak resident memory over the source size. To keep
 # the figures steady on a busy machine, pin the whole run to a few CPUs
 # (taskset -c 4-7 bash bench/run.sh).
 set -euo pipefail
@@ -65,6 +74,9 @@ mkdir -p "$build"
 gen=$build/gen_source
 g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic "$root/bench/gen_source.cc" -o "$gen" ||
   die "gen_source failed to build"
+floor=$build/io_floor
+g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic "$root/bench/io_floor.cc" -o "$floor" ||
+  die "io_floor failed to build"
 
 if [[ ! -x /usr/bin/time ]]; then
   echo "bench: /usr/bin/time missing, installing package 'time'" >&2
@@ -113,7 +125,8 @@ run_failed() {
 }
 
 # One untimed run under /usr/bin/time -v: checks the status and aa.yy, warms
-# the page cache, and leaves the peak RSS in kB in REPLY.
+# the page cache, and leaves the peak RSS in kB in REPLY and the minor page
+# faults in faults.
 rss_run() {
   local dir=$1 rc=0
   rm -f "$dir/aa.yy"
@@ -121,25 +134,55 @@ rss_run() {
     rc=$?
   ((rc == 0)) || run_failed "$rc" "$dir"
   [[ -f $dir/aa.yy ]] || die "status 0 but no aa.yy in $dir"
+  faults=$(awk -F: '/Minor .*page faults/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
   REPLY=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt")
   [[ -n $REPLY ]] || die "no peak RSS in /usr/bin/time output"
 }
 
+# The wall time (ns) of one run of macro_30 in the current directory, in
+# REPLY.
+macro_once() {
+  local rc=0 t0
+  rm -f aa.yy
+  now_ns
+  t0=$REPLY
+  env "${run_env[@]}" "$bin" <<<"$name" >/dev/null || rc=$?
+  now_ns
+  ((rc == 0)) || run_failed "$rc" "$PWD"
+  [[ -f aa.yy ]] || die "status 0 but no aa.yy in $PWD"
+  REPLY=$((REPLY - t0))
+}
+
+# The same for `cat FILE > copy` in the current directory (FILE: $1).
+cat_once() {
+  local t0
+  rm -f copy
+  now_ns
+  t0=$REPLY
+  cat "$1" >copy || die "cat failed"
+  now_ns
+  REPLY=$((REPLY - t0))
+}
+
+# The same for io_floor over the source, writing $1 bytes.
+floor_once() {
+  local t0
+  rm -f floor.out
+  now_ns
+  t0=$REPLY
+  "$floor" "$name.asm" "$1" floor.out || die "io_floor failed"
+  now_ns
+  REPLY=$((REPLY - t0))
+}
+
 # Median wall time (ns) of $2 runs of macro_30 in directory $1.
 time_macro() {
-  local dir=$1 count=$2 i rc t0
+  local dir=$1 count=$2 i
   local -a times=()
   cd "$dir"
   for ((i = 0; i < count; i++)); do
-    rm -f aa.yy
-    rc=0
-    now_ns
-    t0=$REPLY
-    env "${run_env[@]}" "$bin" <<<"$name" >/dev/null || rc=$?
-    now_ns
-    ((rc == 0)) || run_failed "$rc" "$dir"
-    [[ -f aa.yy ]] || die "status 0 but no aa.yy in $dir"
-    times+=($((REPLY - t0)))
+    macro_once
+    times+=("$REPLY")
   done
   cd "$work"
   median "${times[@]}"
@@ -148,19 +191,30 @@ time_macro() {
 # Median wall time (ns) of $2 runs of `cat FILE > copy` in directory $1, FILE
 # being $3 (default aa.yy).
 time_cat() {
-  local dir=$1 count=$2 file=${3:-aa.yy} i t0
+  local dir=$1 count=$2 file=${3:-aa.yy} i
   local -a times=()
   cd "$dir"
   for ((i = 0; i < count; i++)); do
-    rm -f copy
-    now_ns
-    t0=$REPLY
-    cat "$file" >copy || die "cat failed"
-    now_ns
-    times+=($((REPLY - t0)))
+    cat_once "$file"
+    times+=("$REPLY")
   done
   cmp -s "$file" copy || die "copy differs from $file"
   rm -f copy
+  cd "$work"
+  median "${times[@]}"
+}
+
+# Median wall time (ns) of $2 runs of io_floor in directory $1 over the
+# source, writing $3 bytes.
+time_floor() {
+  local dir=$1 count=$2 bytes=$3 i
+  local -a times=()
+  cd "$dir"
+  for ((i = 0; i < count; i++)); do
+    floor_once "$bytes"
+    times+=("$REPLY")
+  done
+  rm -f floor.out
   cd "$work"
   median "${times[@]}"
 }
@@ -185,24 +239,24 @@ run_env=()
 threads=auto
 
 header() {
-  printf '%-10s %-7s %-7s %9s %9s %9s %9s %9s %8s %9s %9s %8s\n' \
+  printf '%-10s %-7s %-7s %9s %9s %9s %9s %9s %8s %9s %9s %9s %10s %8s %7s\n' \
     N variant threads "src MB" "aa.yy MB" "wall s" "out MB/s" "RSS MB" "RSS/out" "ref s" \
-    "wall/ref" "RSS/src"
+    "wall/ref" "floor s" "wall/floor" "RSS/src" faults
 }
 
-# row N variant src_bytes out_bytes wall_ns rss_kb ref_ns [no-output]
-# (threads from $threads)
+# row N variant src_bytes out_bytes wall_ns rss_kb ref_ns floor_ns [no-output]
+# (threads from $threads, faults from $faults)
 # With no-output the rates per output byte are left out ("-").
 row() {
   awk -v n="$1" -v var="$2" -v thr="$threads" -v src="$3" -v out="$4" -v wall="$5" -v rss="$6" -v ref="$7" \
-    -v no_out="${8:-}" 'BEGIN {
-    ws = wall / 1e9; rs = ref / 1e9; rssb = rss * 1024
+    -v floor="$8" -v no_out="${9:-}" -v faults="$faults" 'BEGIN {
+    ws = wall / 1e9; rs = ref / 1e9; fs = floor / 1e9; rssb = rss * 1024
     rate = sprintf("%.1f", ws > 0 ? out / 1e6 / ws : 0)
     per_out = sprintf("%.2f", out > 0 ? rssb / out : 0)
     if (no_out != "") { rate = "-"; per_out = "-" }
-    printf "%-10s %-7s %-7s %9.2f %9.2f %9.4f %9s %9.1f %8s %9.4f %9.2f %8.2f\n",
+    printf "%-10s %-7s %-7s %9.2f %9.2f %9.4f %9s %9.1f %8s %9.4f %9.2f %9.4f %10.2f %8.2f %7s\n",
       n, var, thr, src / 1e6, out / 1e6, ws, rate, rssb / 1e6, per_out, rs,
-      (rs > 0 ? ws / rs : 0), (src > 0 ? rssb / src : 0)
+      (rs > 0 ? ws / rs : 0), fs, (fs > 0 ? ws / fs : 0), (src > 0 ? rssb / src : 0), faults
   }'
 }
 
@@ -221,7 +275,9 @@ time_macro "$dir" "$tiny_runs"
 wall=$REPLY
 time_true "$tiny_runs"
 ref=$REPLY
-row tiny plain "$(stat -c %s "$dir/$name.asm")" "$(stat -c %s "$dir/aa.yy")" "$wall" "$rss" "$ref"
+time_floor "$dir" "$tiny_runs" "$(stat -c %s "$dir/aa.yy")"
+row tiny plain "$(stat -c %s "$dir/$name.asm")" "$(stat -c %s "$dir/aa.yy")" "$wall" "$rss" "$ref" \
+  "$REPLY"
 rm -rf "$dir"
 
 # --- large sources ------------------------------------------------------------
@@ -233,22 +289,43 @@ for n in $sizes; do
     [[ $variant == reuse ]] && flags=(--reuse)
     echo "bench: N=$n $variant: generating" >&2
     "$gen" "$n" "${flags[@]}" >"$dir/$name.asm" || die "gen_source failed"
-    for threads in auto 1; do
+    echo "bench: N=$n $variant: running" >&2
+    run_env=()
+    rss_run "$dir"
+    rss_auto=$REPLY faults_auto=$faults
+    run_env=(M30_THREADS=1)
+    rss_run "$dir"
+    rss_one=$REPLY faults_one=$faults
+    out_bytes=$(stat -c %s "$dir/aa.yy")
+    # Both settings make the same aa.yy: cat and the floor are timed once for
+    # both rows, in the same rounds.
+    times_auto=() times_one=() times_cat=() times_floor=()
+    cd "$dir"
+    for ((i = 0; i < runs; i++)); do
       run_env=()
-      [[ $threads == 1 ]] && run_env=(M30_THREADS=1)
-      echo "bench: N=$n $variant threads=$threads: running" >&2
-      rss_run "$dir"
-      rss=$REPLY
-      time_macro "$dir" "$runs"
-      wall=$REPLY
-      # Both runs make the same aa.yy: cat's time is taken once for both rows.
-      if [[ $threads == auto ]]; then
-        time_cat "$dir" "$runs"
-        ref=$REPLY
-      fi
-      row "$n" "$variant" "$(stat -c %s "$dir/$name.asm")" "$(stat -c %s "$dir/aa.yy")" \
-        "$wall" "$rss" "$ref"
+      macro_once
+      times_auto+=("$REPLY")
+      run_env=(M30_THREADS=1)
+      macro_once
+      times_one+=("$REPLY")
+      cat_once aa.yy
+      times_cat+=("$REPLY")
+      floor_once "$out_bytes"
+      times_floor+=("$REPLY")
     done
+    cmp -s aa.yy copy || die "copy differs from aa.yy"
+    cd "$work"
+    median "${times_cat[@]}"
+    ref=$REPLY
+    median "${times_floor[@]}"
+    floor_ns=$REPLY
+    src_bytes=$(stat -c %s "$dir/$name.asm")
+    median "${times_auto[@]}"
+    threads=auto faults=$faults_auto
+    row "$n" "$variant" "$src_bytes" "$out_bytes" "$REPLY" "$rss_auto" "$ref" "$floor_ns"
+    median "${times_one[@]}"
+    threads=1 faults=$faults_one
+    row "$n" "$variant" "$src_bytes" "$out_bytes" "$REPLY" "$rss_one" "$ref" "$floor_ns"
     run_env=()
     threads=auto
     rm -rf "$dir"
@@ -270,7 +347,8 @@ for variant in defs body; do
   wall=$REPLY
   time_cat "$dir" "$runs" "$name.asm"
   ref=$REPLY
+  time_floor "$dir" "$runs" 0
   row "$n" "$variant" "$(stat -c %s "$dir/$name.asm")" "$(stat -c %s "$dir/aa.yy")" \
-    "$wall" "$rss" "$ref" no-output
+    "$wall" "$rss" "$ref" "$REPLY" no-output
   rm -rf "$dir"
 done

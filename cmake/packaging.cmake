@@ -2,8 +2,7 @@
 # Windows, both of the project's version. scripts/package.sh builds both
 # (the .deb with Debian's hardening flags and M30_DEB=ON, the .zip with the
 # playground page) and, with --test, checks them.
-set(M30_MAINTAINER "macro_30 maintainers <maintainers@macro-30.invalid>"
-    CACHE STRING "Maintainer of the packages, as \"Name <address>\"")
+# M30_MAINTAINER: cmake/version.cmake.
 
 set(CPACK_PACKAGE_NAME macro_30)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -6,6 +6,11 @@
 # changelog, are checked against it here, so that a new version cannot go
 # out with an old manual.
 set(M30_COPYRIGHT "Copyright (c) 2026 The macro_30 authors")
+# The maintainer of the packages, whose address --help gives for bug
+# reports.
+set(M30_MAINTAINER "macro_30 maintainers <maintainers@macro-30.invalid>"
+    CACHE STRING "Maintainer of the packages, as \"Name <address>\"")
+string(REGEX REPLACE "^.*<([^>]*)>.*$" "\\1" M30_BUG_ADDRESS "${M30_MAINTAINER}")
 set(M30_LICENSE_NAME "MIT")
 set(M30_LICENSE_URL "https://opensource.org/licenses/MIT")
 

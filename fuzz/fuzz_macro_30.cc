@@ -94,7 +94,7 @@ Outcome run_pass(std::string_view bytes, std::size_t chunk, bool error_at_end, b
                  bool with_listing = false) {
   m30::MemoryOutput output;
   PrintableSink sink;
-  m30::Listing listing(sink, "f.asm", true);
+  m30::Listing listing(sink, "f.asm", m30::WarningOptions{});
   m30::PassOutputPair both(output, listing);
   m30::PassOptions options{.limits = kLimits, .plain_bodies_at_once = fast_path};
   m30::MacroState state(with_listing ? static_cast<m30::PassOutput&>(both) : output, options);
@@ -121,10 +121,11 @@ Outcome run_pass(std::string_view bytes, std::size_t chunk, bool error_at_end, b
 Outcome run_command_line_mode(std::string_view bytes, std::size_t chunk, bool error_at_end) {
   ErrorLines io;
   m30::OutputBudget budget(kLimits.max_output_bytes, 2);
-  m30::CommandLineOutput output(io, "f.asm", true, nullptr, m30::Threading::single, &budget,
-                                kMaxErrors);
+  m30::MessageOptions messages{.style = {.caret = true}, .max_errors = kMaxErrors};
+  m30::CommandLineOutput output(io, "f.asm", messages, nullptr, m30::LineEnd::lf,
+                                m30::Threading::single, &budget);
   PrintableSink sink;
-  m30::Listing listing(sink, "f.asm", true, kListingBound);
+  m30::Listing listing(sink, "f.asm", m30::WarningOptions{}, kListingBound);
   m30::PassOutputPair both(output, listing);
   m30::MacroState state(both, m30::PassOptions{.limits = kLimits, .budget = &budget});
   m30::MemorySource source(bytes, chunk == 0 ? bytes.size() + 1 : chunk, error_at_end);
@@ -151,12 +152,17 @@ Outcome run_command_line_mode(std::string_view bytes, std::size_t chunk, bool er
   if (counted_on_standard_error > budget.counted()) {
     fault("standard error holds more than was counted");
   }
+  // The errors shown: the lines that start with the file's name and say
+  // "error" (the lines under them show the source, which may say anything).
   std::size_t shown = 0;
-  for (std::size_t at = io.err.find(": error: "); at != std::string::npos;
-       at = io.err.find(": error: ", at + 1)) {
-    ++shown;
+  for (std::size_t at = 0; at < io.err.size();) {
+    std::size_t end = io.err.find('\n', at);
+    if (end == std::string::npos) end = io.err.size();
+    std::string_view line(io.err.data() + at, end - at);
+    if (line.starts_with("f.asm:") && line.find(": error: ") != std::string_view::npos) ++shown;
+    at = end + 1;
   }
-  // The errors shown, and a fatal stop's line, which the driver prints.
+  // At most kMaxErrors of them (the line of a fatal stop is the driver's).
   if (shown > static_cast<std::size_t>(kMaxErrors)) fault("more errors shown than --max-errors");
   // The line about the rest comes last, after the warnings at the end.
   bool noted = io.err.ends_with(" not shown (--max-errors=3)\n");

@@ -3,9 +3,11 @@
 # (default: every core), then prints the total executions and exec/s.
 #
 #   bash fuzz/run.sh MINUTES [JOBS]
+#   FUZZ_TARGET=lsp bash fuzz/run.sh MINUTES [JOBS]   the language server's messages
 #
-# Builds fuzz_macro_30 in build-fuzz with clang++. The work corpus is
-# fuzz/findings/corpus (seeded from fuzz/corpus, which is only read); crash,
+# Builds fuzz_macro_30 (or fuzz_lsp_messages) in build-fuzz with clang++. The
+# work corpus is fuzz/findings/corpus (fuzz/findings/lsp/corpus), seeded from
+# fuzz/corpus (fuzz/lsp_corpus), which is only read; crash,
 # leak, timeout, out-of-memory and slow-unit inputs land in fuzz/findings/ and
 # each job's log in fuzz/findings/logs/. The run is cut into jobs of at most
 # a few minutes each, so a worker that stops on a find starts afresh and the
@@ -16,7 +18,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 minutes=${1:?usage: bash fuzz/run.sh MINUTES [JOBS]}
 workers=${2:-$(nproc)}
 build=$root/build-fuzz
-findings=$root/fuzz/findings
+case ${FUZZ_TARGET:-core} in
+  core) target=fuzz_macro_30 findings=$root/fuzz/findings seeds=$root/fuzz/corpus
+    dict=$root/fuzz/macro_30.dict ;;
+  lsp) target=fuzz_lsp_messages findings=$root/fuzz/findings/lsp seeds=$root/fuzz/lsp_corpus
+    dict=$root/fuzz/lsp.dict ;;
+  *) echo "fuzz: FUZZ_TARGET is core or lsp" >&2; exit 1 ;;
+esac
 slice=${FUZZ_SLICE:-120}  # seconds per job at most
 
 die() {
@@ -27,7 +35,7 @@ die() {
 [[ $workers =~ ^[0-9]+$ && $workers -gt 0 ]] || die "JOBS must be a whole number above 0"
 
 CXX=${CXX:-clang++} cmake -S "$root" -B "$build" -DM30_FUZZ=ON -DM30_TESTS=OFF >/dev/null
-cmake --build "$build" --target fuzz_macro_30 -j "$workers"
+cmake --build "$build" --target "$target" -j "$workers"
 
 stamp=$(date +%Y%m%d-%H%M%S)
 logs=$findings/logs/$stamp
@@ -46,10 +54,10 @@ while :; do
   mkdir -p "$logs/round-$round"
   # libFuzzer writes fuzz-N.log for job N into the current directory.
   (cd "$logs/round-$round" &&
-    "$build/fuzz_macro_30" -jobs="$njobs" -workers="$workers" -max_total_time="$per_job" \
+    "$build/$target" -jobs="$njobs" -workers="$workers" -max_total_time="$per_job" \
       -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -dict="$root/fuzz/macro_30.dict" -artifact_prefix="$findings/" \
-      "$findings/corpus" "$root/fuzz/corpus" >"$logs/round-$round/parent.log" 2>&1) || true
+      -dict="$dict" -artifact_prefix="$findings/" \
+      "$findings/corpus" "$seeds" >"$logs/round-$round/parent.log" 2>&1) || true
 done
 elapsed=$(($(date +%s) - start))
 

@@ -8,10 +8,11 @@
 #   bash scripts/build-web.sh                   install what it needs, build the page
 #   bash scripts/build-web.sh --test            and test it in headless Chromium against
 #                                               the native program
-#   bash scripts/build-web.sh --screenshot PNG [WxH [dark]]
+#   bash scripts/build-web.sh --screenshot PNG [WxH [dark|light [STEP]]]
 #                                               and take a picture of it (at 1366x900,
 #                                               or WxH; dark: in dark mode) with
-#                                               examples/library.asm loaded
+#                                               examples/library.asm loaded (STEP:
+#                                               in the Step mode at that step)
 #
 # Missing Debian packages are installed first (scripts/setup.sh web: emscripten,
 # with node-acorn for its optimizer, node and npm, mandoc for the manual
@@ -35,9 +36,10 @@ case "${1:-}" in
     [[ $shot = /* ]] || shot="$PWD/$shot"
     shot_size=${3:-1366x900}
     shot_scheme=${4:-light}
+    shot_step=${5:-0}
     ;;
   *)
-    echo "usage: $0 [--test | --screenshot PNG [WxH [dark]]]" >&2
+    echo "usage: $0 [--test | --screenshot PNG [WxH [dark|light [STEP]]]]" >&2
     exit 2
     ;;
 esac
@@ -82,7 +84,7 @@ case $mode in
     ;;
   screenshot)
     node "$root/web/browser_test.js" "$out/macro_30.html" --screenshot "$shot" library.asm \
-      "$shot_size" "$shot_scheme"
+      "$shot_size" "$shot_scheme" "$shot_step"
     echo "build-web: $shot" >&2
     ;;
 esac

@@ -115,10 +115,13 @@ export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 #   termios settings; under Wine the console is Wine's own emulation on top
 #   of that terminal, so those checks say nothing about the Windows console.
 # - SystemReasons/*, Paths/ListingFault.*,
-#   CommandLineTexts.AFullStandardOutputFailsTheRun: expect
+#   CommandLineTexts.AFullStandardOutput*: expect
 #   the POSIX system's texts for a failure ("No such file or directory") and
 #   its devices (/dev/full); the Windows build names the system's own reason
 #   (FormatMessageW), which the unit tests above check.
+# - CommandLineTexts.PipesAndStandardInputAsGiven: a shell's process
+#   substitution (/dev/fd/N) and a folder as standard input, which Windows
+#   has not.
 # - SignalDuringWrite.*, EndingSignals/*: POSIX signals and the file size
 #   limit (SIGXFSZ) while aa.yy is written; Windows has neither. Its case, a
 #   run ended midway (Ctrl-C, the window closed), leaving no temporary file,
@@ -134,7 +137,7 @@ export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 skipped=(
   'Terminal.*' 'Terminal/*'
   'SystemReasons/*' 'Paths/ListingFault.*'
-  'CommandLineTexts.AFullStandardOutputFailsTheRun'
+  'CommandLineTexts.AFullStandardOutput*' 'CommandLineTexts.PipesAndStandardInputAsGiven'
   'SignalDuringWrite.*' 'EndingSignals/*'
   'PosixFiles/*'
   'CommandLineTexts.AReplacedOutputKeepsItsModeAndOwner'

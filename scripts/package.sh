@@ -3,7 +3,10 @@
 # build-package/macro-30_VERSION_ARCH.deb, built with Debian's hardening
 # flags (dpkg-buildflags) in the layout Debian's policy asks for, and the
 # Windows archive build-windows/macro_30-VERSION-win64.zip (cross-built by
-# build-windows.sh, with the playground page that build-web.sh builds).
+# build-windows.sh, with the playground page that build-web.sh builds); and
+# with npm the VS Code extension build-package/macro30-VERSION.vsix
+# (editors/vscode, its packages pinned by package-lock.json), after its
+# grammar test.
 # Checks that the .zip holds what a Windows user needs and that every link
 # of its README.txt leads to a file in it. With --test, also runs lintian on
 # the .deb (any error or warning fails, and so does any of the infos that
@@ -50,6 +53,23 @@ rm -f "$root"/build-package/*.deb
 deb=$(ls "$root"/build-package/*.deb)
 echo "built $deb" >&2
 dpkg-deb --field "$deb" Package Version Architecture Depends Section Maintainer >&2
+
+echo "== .vsix" >&2
+ext=$root/editors/vscode
+ext_version=$(node -p "require('$ext/package.json').version")
+vsix=$root/build-package/macro30-$ext_version.vsix
+rm -f "$vsix"
+(cd "$ext" && npm ci --no-audit --no-fund --loglevel=error >/dev/null && npm test >/dev/null &&
+  npx vsce package --skip-license --allow-missing-repository -o "$vsix" </dev/null >/dev/null)
+listing=$(cmake -E tar tf "$vsix")
+for wanted in package.json extension.js language-configuration.json \
+  syntaxes/macro30.tmLanguage.json node_modules/vscode-languageclient/package.json; do
+  if ! grep -qx "extension/$wanted" <<<"$listing"; then
+    echo "package: $vsix has no extension/$wanted" >&2
+    exit 1
+  fi
+done
+echo "built $vsix ($(wc -l <<<"$listing") entries)" >&2
 
 echo "== .zip" >&2
 bash "$root/scripts/build-web.sh"
@@ -149,6 +169,20 @@ if [[ $status -ne 0 ]] || ! cmp -s "$work/aa.yy" "$root/examples/library.aa.yy";
   exit 1
 fi
 echo "ok   installed /usr/bin/macro_30 ran examples/library.asm" >&2
+
+# The language server of the installed program: initialize, shutdown, exit.
+frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
+status=0
+reply=$({
+  frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+  frame '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
+  frame '{"jsonrpc":"2.0","method":"exit"}'
+} | /usr/bin/macro_30 --lsp) || status=$?
+if [[ $status -ne 0 || $reply != *'"serverInfo":{"name":"macro_30"'* ]]; then
+  echo "package: the installed macro_30 --lsp gave status $status and: $reply" >&2
+  exit 1
+fi
+echo "ok   installed /usr/bin/macro_30 --lsp answered initialize and shutdown" >&2
 
 $sudo dpkg -r "$name" >/dev/null
 installed=0

@@ -2,10 +2,13 @@
 # Installs, on a Debian-like system, the packages one task of macro_30 needs;
 # only the missing ones, with apt-get. Run as root or with sudo available.
 #
-#   bash scripts/setup.sh build    cmake, make and g++: enough to build the program
+#   bash scripts/setup.sh build    cmake, make, g++ and nlohmann-json (the language
+#                                  server's JSON): enough to build the program
 #   bash scripts/setup.sh test     the build set, and what the tests use: GoogleTest,
 #                                  clang with its sanitizer runtime, valgrind,
-#                                  groff, man-db and time
+#                                  groff, man-db, time, vim (its quickfix list
+#                                  reads the messages) and Neovim (the editor the
+#                                  language server is tested with)
 #   bash scripts/setup.sh windows  the MinGW-w64 cross compiler, and mandoc for the
 #                                  manual in HTML (scripts/build-windows.sh)
 #   bash scripts/setup.sh windows-test
@@ -13,7 +16,8 @@
 #                                  (build-windows.sh --test)
 #   bash scripts/setup.sh package  the build set, dpkg-dev (dpkg-shlibdeps finds the
 #                                  .deb's dependencies, dpkg-buildflags gives Debian's
-#                                  hardening flags) and lintian (scripts/package.sh)
+#                                  hardening flags), lintian (scripts/package.sh), and
+#                                  node with npm for the VS Code extension
 #   bash scripts/setup.sh web      emscripten, with node-acorn for its optimizer,
 #                                  node and npm (the page's editor, from npm) and
 #                                  mandoc (the manual page as HTML)
@@ -74,11 +78,11 @@ install_clang_runtime() {
 install_set() {
   case $1 in
     build)
-      install_missing cmake make g++
+      install_missing cmake make g++ nlohmann-json3-dev
       ;;
     test)
       install_set build
-      install_missing libgtest-dev clang valgrind groff man-db time
+      install_missing libgtest-dev clang valgrind groff man-db time vim neovim
       install_clang_runtime
       ;;
     windows)
@@ -90,7 +94,10 @@ install_set() {
       ;;
     package)
       install_set build
-      install_missing dpkg-dev lintian
+      install_missing dpkg-dev lintian nodejs
+      # A node that brings its own npm (as some builds of nodejs do, which then
+      # conflict with Debian's npm) needs nothing more.
+      command -v npm >/dev/null || install_missing npm
       ;;
     web)
       install_missing cmake make emscripten node-acorn nodejs mandoc

@@ -1,17 +1,32 @@
 // macro_30: the single pass macro processor. With no argument it is the
-// dialogue at the console; with arguments, a command-line tool.
+// dialogue at the console; with arguments, a command-line tool, or with
+// --lsp a language server for an editor.
 //
 // M30_THREADS=1 in the environment runs everything on one thread (for
-// measurements and tests); the output is the same either way.
+// measurements and tests); the output is the same either way. NO_COLOR and
+// TERM=dumb keep the command-line mode's messages without colour, unless
+// --color=always asks for it.
 
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "command_line_driver.h"
 #include "dialogue_driver.h"
+#include "language_server.h"
 #include "platform.h"
+
+namespace {
+
+bool asks_for_language_server(std::span<const std::string_view> args) {
+  m30::ParsedCommandLine parsed = m30::parse_command_line(args);
+  return parsed.ok() && parsed.options.action == m30::Options::Action::lsp;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const char* threads = std::getenv("M30_THREADS");
@@ -24,7 +39,16 @@ int main(int argc, char** argv) {
   int status;
   if (!arguments.empty()) {
     std::vector<std::string_view> args(arguments.begin(), arguments.end());
-    status = m30::run_command_line(args, *streams, *files, {}, threading);
+    if (asks_for_language_server(args)) {
+      status = m30::lsp::run_language_server(*streams);
+    } else {
+      const char* no_color = std::getenv("NO_COLOR");
+      const char* term = std::getenv("TERM");
+      m30::RunEnvironment environment{
+          .no_color = no_color != nullptr && *no_color != '\0',
+          .dumb_terminal = term != nullptr && std::string_view(term) == "dumb"};
+      status = m30::run_command_line(args, *streams, *files, {}, threading, environment);
+    }
   } else {
     auto console = m30::make_platform_console();
     status = m30::run_macro_30(*console, *files, {}, threading);

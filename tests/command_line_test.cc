@@ -41,8 +41,9 @@ struct Case {
   std::string out;    // standard output
   std::string err;    // standard error
   int status;
-  std::map<std::string, std::string> after;  // every file after the run
-  bool out_is_file = false;                  // out: the aa.yy bytes, not text (-o -)
+  // Every file after the run; "<any>": there, whatever its bytes.
+  std::map<std::string, std::string> after;
+  bool out_is_file = false;  // out: the aa.yy bytes, not text (-o -)
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -79,10 +80,12 @@ TEST_P(CommandLine, OutputsStatusAndFiles) {
   std::map<std::string, std::string> after;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     std::string name = entry.path().filename().string();
+    auto expected = c.after.find(name);
+    bool any = expected != c.after.end() && expected->second == "<any>";
     if (entry.is_symlink()) {
       after[name] = kLink + fs::read_symlink(entry.path()).string() + ">";
     } else {
-      after[name] = entry.is_directory() ? "<dir>" : dir.read(name);
+      after[name] = any ? "<any>" : entry.is_directory() ? "<dir>" : dir.read(name);
     }
   }
   EXPECT_EQ(after, c.after);
@@ -166,20 +169,62 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "",
              0,
-             {{"-x.asm", kProg}, {"out", kProgText}}}));
+             {{"-x.asm", kProg}, {"out", kProgText}}},
+        Case{"FILE as given when it names a file",
+             {"prog.src"},
+             {{"prog.src", kProg}, {"prog.src.asm", "X:\nX:\n"}},
+             "",
+             "",
+             "",
+             0,
+             {{"prog.src", kProg}, {"prog.src.asm", "X:\nX:\n"}, {"aa.yy", kProgText}}},
+        Case{"FILE.asm when FILE is a directory",
+             {"prog"},
+             {{"prog", "<dir>"}, {"prog.asm", kProg}},
+             "",
+             "",
+             "",
+             0,
+             {{"prog", "<dir>"}, {"prog.asm", kProg}, {"aa.yy", kProgText}}},
+        Case{"messages name the file as opened",
+             {"-fno-caret", "prog.src"},
+             {{"prog.src", ".code\nX:\nX:\n"}},
+             "",
+             "",
+             "prog.src:3:1: error: label 'X' is already placed "
+             "at line 2 [13]\n",
+             1,
+             {{"prog.src", ".code\nX:\nX:\n"}}}));
 
 // Fatal stops that name the system's reason: the texts are the POSIX
 // system's (a Windows build gives the system's own, from FormatMessage).
 INSTANTIATE_TEST_SUITE_P(
     SystemReasons, CommandLine,
-    ::testing::Values(Case{"a missing source",
+    ::testing::Values(Case{"a missing source: what was tried",
                            {"nope"},
                            {{"aa.yy", kOld}},
                            "",
                            "",
-                           "macro_30: nope.asm: No such file or directory\n",
+                           "macro_30: nope.asm: No such file or directory (nor is there a file "
+                           "'nope')\n",
                            2,
                            {{"aa.yy", kOld}}},
+                      Case{"a missing source named with .asm",
+                           {"nope.asm"},
+                           {},
+                           "",
+                           "",
+                           "macro_30: nope.asm: No such file or directory\n",
+                           2,
+                           {}},
+                      Case{"a directory without FILE.asm",
+                           {"d"},
+                           {{"d", "<dir>"}},
+                           "",
+                           "",
+                           "macro_30: d.asm: No such file or directory ('d' is a directory)\n",
+                           2,
+                           {{"d", "<dir>"}}},
                       Case{"a directory as source",
                            {"d.asm"},
                            {{"d.asm", "<dir>"}},
@@ -247,6 +292,15 @@ INSTANTIATE_TEST_SUITE_P(
                            "the listing a file of its own\n",
                            2,
                            {{"prog.asm", kProg}, {"sub", "<dir>"}}},
+                      Case{"the output and the listing both on standard output",
+                           {"-o", "-", "-l", "-", "prog"},
+                           {{"prog.asm", kProg}},
+                           "",
+                           "",
+                           "macro_30: standard output: is named for both the output and the "
+                           "listing\n",
+                           2,
+                           {{"prog.asm", kProg}}},
                       Case{"a full device as output",
                            {"-o", "/dev/full", "prog"},
                            {{"prog.asm", kProg}},
@@ -278,7 +332,7 @@ std::string placed_again_errors(int first, int last) {
   std::string errors;
   for (int line = first; line <= last; ++line) {
     errors +=
-        "p.asm:" + std::to_string(line) + ": error: label 'A' is already placed at line 2 [13]\n";
+        "p.asm:" + std::to_string(line) + ":1: error: label 'A' is already placed at line 2 [13]\n";
   }
   return errors;
 }
@@ -300,7 +354,33 @@ std::string incr_text(int n) {
 const std::string kLateError = incr_calls(50000) + "A:\nA:\n";
 const std::string kNoLateError = incr_calls(50000) + "A:\n";
 
-// Diagnostics, warnings and fatal stops on standard error.
+// Three levels: U calls T, which calls M, which places the label it is
+// passed; the 28th call of U finds no suffix left for it.
+std::string three_levels() {
+  std::string source = lines({"macro M X", "X:", "mend M", "macro T X", "  M X", "mend T",
+                              "macro U X", "\tT X", "mend U", ".code"});
+  for (int i = 0; i < 28; ++i) source += "    U q\n";
+  return source;
+}
+
+// A chain of n macros, each calling the next with its one argument.
+std::string chain_of(int n) {
+  std::string source;
+  for (int i = 1; i <= n; ++i) {
+    std::string name = "M" + std::to_string(i);
+    source += "macro " + name + " X\n";
+    source += i < n ? "M" + std::to_string(i + 1) + " X\n" : std::string("LOAD X\n");
+    source += "mend " + name + "\n";
+  }
+  return source + ".code\nM1 a\n";
+}
+
+const std::string kLongLine =
+    lines({".code", "  LOAD a ; " + std::string(80, 'x'), "x:", "x:", "STOP"});
+
+// Diagnostics and fatal stops on standard error: the line of the file, the
+// column of the token, the line under it with a caret, and the chain of
+// notes of an expansion.
 INSTANTIATE_TEST_SUITE_P(
     Diagnostics, CommandLine,
     ::testing::Values(
@@ -309,7 +389,9 @@ INSTANTIATE_TEST_SUITE_P(
              {{"p.asm", kCallTwice}, {"aa.yy", kOld}},
              "",
              "",
-             "p.asm:7: error: INCR takes 1 argument, 2 given [12]\n",
+             "p.asm:7:1: error: INCR takes 1 argument, 2 given [12]\n"
+             "    7 | INCR A B\n"
+             "      | ^~~~\n",
              1,
              {{"p.asm", kCallTwice}, {"aa.yy", kOld}}},
         Case{"with -o - a diagnostic writes nothing to standard output",
@@ -317,62 +399,306 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              kCallTwice,
              "",
-             "<stdin>:7: error: INCR takes 1 argument, 2 given [12]\n",
+             "<stdin>:7:1: error: INCR takes 1 argument, 2 given [12]\n"
+             "    7 | INCR A B\n"
+             "      | ^~~~\n",
              1,
              {}},
-        Case{"a diagnostic raised in an expansion points at the body line",
-             {"p"},
+        Case{"the column of the token, counted in characters, a tab as one",
+             {"-fno-diagnostics-show-caret", "p"},
+             {{"p.asm", lines({".code", "\tdone:", "   done:"})}},
+             "",
+             "",
+             "p.asm:3:4: error: label 'done' is already placed at line 2 [13]\n",
+             1,
+             {{"p.asm", lines({".code", "\tdone:", "   done:"})}}},
+        Case{"after a long line the lines are still those of the file",
+             {"-Wno-long-line", "l.asm"},
+             {{"l.asm", kLongLine}},
+             "",
+             "",
+             "l.asm:4:1: error: label 'x' is already placed at line 3 [13]\n"
+             "    4 | x:\n"
+             "      | ^~\n",
+             1,
+             {{"l.asm", kLongLine}}},
+        Case{"a diagnostic raised in an expansion: at the body line, then the call",
+             {"-fno-caret", "p"},
              {{"p.asm", repeat_calls(28)}},
              "",
              "",
-             "p.asm:33: error: label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
-             "taken [16]\np.asm:2: note: in expansion of macro 'R'\n",
+             "p.asm:2:1: error: label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
+             "taken [16]\np.asm:33:1: note: in expansion of macro 'R'\n",
              1,
              {{"p.asm", repeat_calls(28)}}},
-        Case{"warnings do not change the status",
-             {"p"},
-             {{"p.asm", "STOP ; halt\nLOAD " + std::string(80, 'x') + "\nmacro OPEN X\n"}},
+        Case{"the chain of notes, one a level, innermost first",
+             {"c.asm"},
+             {{"c.asm", three_levels()}},
              "",
              "",
-             "p.asm:1: warning: ';' starts a comment but is copied as the operand of 'STOP'; "
-             "write the comment on a line of its own\n"
-             "p.asm:2: warning: line longer than 78 characters is cut after 79; the rest is read "
-             "as line 3\n"
-             "p.asm:4: warning: definition of 'OPEN' has no 'mend OPEN' before the end of the "
-             "source; every line after its header went into its body\n"
-             "p.asm: warning: no '.code' line in the source\n",
-             0,
-             {{"p.asm", "STOP ; halt\nLOAD " + std::string(80, 'x') + "\nmacro OPEN X\n"},
-              {"aa.yy", crlf(" STOP\t\t;\nLOAD\t\t" + std::string(74, 'x') + "\n" +
-                             std::string(6, 'x') + "\t\t\n")}}},
-        Case{"-w turns the warnings off",
-             {"-w", "-o-", "p"},
-             {{"p.asm", "STOP ; halt\n"}},
+             "c.asm:2:1: error: label 'q' cannot be placed again: 'q' and 'qa' to 'qz' are all "
+             "taken [16]\n"
+             "    2 | X:\n"
+             "      | ^~\n"
+             "c.asm:5:3: note: in expansion of macro 'M'\n"
+             "    5 |   M X\n"
+             "      |   ^\n"
+             "c.asm:8:2: note: in expansion of macro 'T'\n"
+             "    8 |         T X\n"
+             "      |         ^\n"
+             "c.asm:38:5: note: in expansion of macro 'U'\n"
+             "   38 |     U q\n"
+             "      |     ^\n",
+             1,
+             {{"c.asm", three_levels()}}},
+        Case{"the first '.code' is the one named",
+             {"-fno-caret", "p"},
+             {{"p.asm", lines({".code", "LOAD a", ".code", "macro M X", "mend M"})}},
              "",
-             crlf(" STOP\t\t;\n"),
              "",
-             0,
-             {{"p.asm", "STOP ; halt\n"}},
-             true},
-        Case{"calls nested too deep",
+             "p.asm:4:1: error: macro 'M' is defined after '.code' at line 1 [14]\n",
+             1,
+             {{"p.asm", lines({".code", "LOAD a", ".code", "macro M X", "mend M"})}}},
+        Case{"colour on demand",
+             {"--color=always", "-fno-caret", "p"},
+             {{"p.asm", kCallTwice}},
+             "",
+             "",
+             "\033[01m\033[Kp.asm:7:1:\033[m\033[K \033[01;31m\033[Kerror:\033[m\033[K INCR takes "
+             "1 argument, 2 given [\033[01;31m\033[K12\033[m\033[K]\n",
+             1,
+             {{"p.asm", kCallTwice}}},
+        Case{"a macro calling itself: the stop's number, and the body line that recursed",
              {"p"},
              {{"p.asm", lines({"macro R X", "LOAD X", "R X", "mend R", ".code", "R A"})}},
              "",
              "",
-             "p.asm:6: error: calls nested too deep: calling 'R' would pass the 49 entries of "
-             "the parameter stack\n",
+             "p.asm:6:1: error: calls nested too deep: calling 'R' would pass the 49 entries of "
+             "the parameter stack [17]\n"
+             "    6 | R A\n"
+             "      | ^\n"
+             "p.asm:3:1: note: 'R' calls itself\n"
+             "    3 | R X\n"
+             "      | ^\n",
              2,
              {{"p.asm", lines({"macro R X", "LOAD X", "R X", "mend R", ".code", "R A"})}}},
-        Case{"a stray mend",
-             {"p"},
-             {{"p.asm", lines({".code", "mend"})}},
+        Case{"two macros calling each other",
+             {"-fno-caret", "p"},
+             {{"p.asm", lines({"macro A X", "B X", "mend A", "macro B X", "A X", "mend B", ".code",
+                               "A v"})}},
              "",
              "",
-             "p.asm:2: error: 'mend' outside any macro definition\n",
+             "p.asm:8:1: error: calls nested too deep: calling 'A' would pass the 49 entries of "
+             "the parameter stack [17]\n"
+             "p.asm:5:1: note: 'A' calls itself, through 'B'\n",
              2,
-             {{"p.asm", lines({".code", "mend"})}}},
+             {{"p.asm", lines({"macro A X", "B X", "mend A", "macro B X", "A X", "mend B", ".code",
+                               "A v"})}}},
+        Case{"calls nested too deep without recursion",
+             {"-fno-caret", "p"},
+             {{"p.asm", chain_of(17)}},
+             "",
+             "",
+             "p.asm:53:1: error: calls nested too deep: calling 'M17' would pass the 49 entries "
+             "of the parameter stack [17]\n"
+             "p.asm:47:1: note: 'M16' calls 'M17' here, 16 calls deep\n",
+             2,
+             {{"p.asm", chain_of(17)}}},
+        Case{"a stray mend",
+             {"-fno-caret", "p"},
+             {{"p.asm", lines({".code", "  mend"})}},
+             "",
+             "",
+             "p.asm:2:3: error: 'mend' outside any macro definition [18]\n",
+             2,
+             {{"p.asm", lines({".code", "  mend"})}}},
+        Case{"-Werror: a warning fails the run, and nothing is written",
+             {"-Werror", "-fno-caret", "p"},
+             {{"p.asm", lines({".code", "STOP ; halt"})}, {"aa.yy", kOld}},
+             "",
+             "",
+             "p.asm:2:6: error: ';' starts a comment but is copied as the operand of 'STOP'; "
+             "write the comment on a line of its own [-Werror=comment-operand]\n",
+             1,
+             {{"p.asm", lines({".code", "STOP ; halt"})}, {"aa.yy", kOld}}},
+        Case{"-Werror with the warning turned off",
+             {"-Werror", "-Wno-comment-operand", "-o-", "p"},
+             {{"p.asm", lines({".code", "STOP ; halt"})}},
+             "",
+             crlf(" .code\t\t\nSTOP\t\t;\n"),
+             "",
+             0,
+             {{"p.asm", lines({".code", "STOP ; halt"})}},
+             true}));
+
+// A warning of each kind, and the same run with it turned off (-Wno-NAME):
+// the source, the warning's lines on standard error, the status either way.
+struct WarningRow {
+  const char* name;
+  std::string source;
+  std::string warning;
+  int status = 0;
+  std::string other;  // what standard error holds besides the warning
+};
+
+std::vector<Case> warning_cases() {
+  const std::vector<WarningRow> rows = {
+      {"long-line",
+       lines({".code", "LOAD " + std::string(80, 'x')}),
+       "p.asm:2:80: warning: line longer than 78 characters: the 79-character read cuts it here, "
+       "and the rest is read as a line of its own [-Wlong-line]\n",
+       0,
+       {}},
+      {"comment-operand",
+       lines({".code", "STOP ; halt"}),
+       "p.asm:2:6: warning: ';' starts a comment but is copied as the operand of 'STOP'; write "
+       "the comment on a line of its own [-Wcomment-operand]\n",
+       0,
+       {}},
+      {"open-definition",
+       lines({"macro OPEN X", "LOAD X", ".code X"}),
+       "p.asm:1:7: warning: definition of 'OPEN' has no 'mend OPEN' before the end of the "
+       "source; every line after its header went into its body [-Wopen-definition]\n",
+       0,
+       {}},
+      {"missing-code",
+       lines({"LOAD a"}),
+       "p.asm: warning: no '.code' line in the source [-Wmissing-code]\n",
+       0,
+       {}},
+      {"unknown-mnemonic",
+       lines({"macro INCR X", "LOAD X", "mend INCR", ".code", "INCRR a", "LOAD b"}),
+       "p.asm:5:1: warning: unknown mnemonic 'INCRR': no mnemonic, no macro; did you mean "
+       "'INCR'? [-Wunknown-mnemonic]\n",
+       0,
+       {}},
+      {"unknown-mnemonic", lines({".code", "X DB 5"}),
+       "p.asm:2:1: warning: unknown mnemonic 'X': no mnemonic, no macro; a label is written "
+       "'X:' on a line of its own [-Wunknown-mnemonic]\n",
+       0,
+       "p.asm:2:6: warning: '5' is dropped: a line holds a mnemonic and one operand "
+       "[-Wdropped-token]\n"},
+      {"unknown-mnemonic",
+       lines({"macro M X", "LAOD X", "mend M", ".code"}),
+       "p.asm:2:1: warning: unknown mnemonic 'LAOD': no mnemonic, no macro; did you mean "
+       "'LOAD'? [-Wunknown-mnemonic]\n",
+       0,
+       {}},
+      {"call-before-definition",
+       lines({"  INCR a", "macro INCR X", "LOAD X", "mend INCR", ".code", "INCR b"}),
+       "p.asm:1:3: warning: 'INCR' is defined at line 2, after this line; the line is copied as "
+       "an instruction [-Wcall-before-definition]\n",
+       0,
+       {}},
+      {"dropped-token",
+       lines({".code", "ADD one, two"}),
+       "p.asm:2:10: warning: 'two' is dropped: a line holds a mnemonic and one operand "
+       "[-Wdropped-token]\n",
+       0,
+       {}},
+      {"later-macro",
+       lines({"macro A X", "B X", "mend A", "macro B X Y", "LOAD Y", "mend B", ".code", "A v",
+              "A w"}),
+       "p.asm:2:1: warning: 'B' takes 2 arguments but gets 1 here: it is defined at line 4, "
+       "after this body line, so the line was not checked as a call [-Wlater-macro]\n"
+       "p.asm:8:1: note: in expansion of macro 'A'\n",
+       0,
+       {}},
+      {"suffix-clash",
+       lines({"macro L X", "X:", "mend L", ".code", "loopa:", "L loop", "L loop"}),
+       "p.asm:2:1: warning: label 'loopa', placed by 'L', is placed already at line 5; its "
+       "suffix makes a name that is taken [-Wsuffix-clash]\n"
+       "p.asm:7:1: note: in expansion of macro 'L'\n",
+       0,
+       {}},
+      {"duplicate-parameter",
+       lines({"macro M X X", "LOAD X", "mend M", ".code"}),
+       "p.asm:1:11: warning: parameter 'X' of 'M' is given twice; the body's 'X' stands for the "
+       "first [-Wduplicate-parameter]\n",
+       0,
+       {}},
+      {"literal-reference",
+       lines({"macro M X", "LOAD #1", "mend M", ".code", "M v"}),
+       "p.asm:2:6: warning: '#1' in the body of 'M' stands for argument 1 of each call, not for "
+       "the text '#1' [-Wliteral-reference]\n",
+       0,
+       {}},
+  };
+  // The titles live as long as the cases.
+  static std::vector<std::string> titles;
+  titles.reserve(2 * rows.size());
+  std::vector<Case> cases;
+  for (const WarningRow& row : rows) {
+    std::string off = "-Wno-" + std::string(row.name);
+    for (bool on : {true, false}) {
+      titles.push_back(std::string(row.name) + (on ? " on" : " off") + " (" +
+                       std::to_string(titles.size() / 2) + ")");
+      std::vector<std::string> args = {"-fno-caret", "p.asm"};
+      if (!on) args.insert(args.begin(), off);
+      std::map<std::string, std::string> after = {{"p.asm", row.source}};
+      if (row.status == 0) after["aa.yy"] = "<any>";
+      cases.push_back(Case{titles.back().c_str(),
+                           args,
+                           {{"p.asm", row.source}},
+                           "",
+                           "",
+                           (on ? row.warning : "") + row.other,
+                           row.status,
+                           after});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Warnings, CommandLine, ::testing::ValuesIn(warning_cases()));
+
+// With the line under the message: the line of a warning found once its line
+// was read past is shown all the same.
+INSTANTIATE_TEST_SUITE_P(
+    Carets, CommandLine,
+    ::testing::Values(
+        Case{"a call before its definition",
+             {"-o", "-", "p"},
+             {{"p.asm", lines({"  INCR a", "macro INCR X", "LOAD X", "mend INCR", ".code"})}},
+             "",
+             crlf(" INCR\t\ta\n.code\t\t\n"),
+             "p.asm:1:3: warning: 'INCR' is defined at line 2, after this line; the line is "
+             "copied as an instruction [-Wcall-before-definition]\n"
+             "    1 |   INCR a\n"
+             "      |   ^~~~\n",
+             0,
+             {{"p.asm", lines({"  INCR a", "macro INCR X", "LOAD X", "mend INCR", ".code"})}},
+             true},
+        Case{"a long line, cut where the read cuts it",
+             {"p"},
+             {{"p.asm", lines({".code", "LOAD " + std::string(80, 'x')})}},
+             "",
+             "",
+             "p.asm:2:80: warning: line longer than 78 characters: the 79-character read cuts "
+             "it here, and the rest is read as a line of its own [-Wlong-line]\n"
+             "    2 | LOAD " +
+                 std::string(80, 'x') +
+                 "\n"
+                 "      | " +
+                 std::string(79, ' ') + "^\n",
+             0,
+             {{"p.asm", lines({".code", "LOAD " + std::string(80, 'x')})}, {"aa.yy", "<any>"}}},
+        Case{"-w and the caret's option together",
+             {"-w", "-fno-caret", "p"},
+             {{"p.asm", lines({".code", "STOP ; halt", "X DB 5"})}},
+             "",
+             "",
+             "",
+             0,
+             {{"p.asm", lines({".code", "STOP ; halt", "X DB 5"})}, {"aa.yy", "<any>"}}}));
+
+// The errors shown on standard error: each with its notes and the lines
+// under it counts as one; past the number, one line says how many more.
+INSTANTIATE_TEST_SUITE_P(
+    ErrorLimit, CommandLine,
+    ::testing::Values(
         Case{"--max-errors=2 shows two errors, then how many more there were",
-             {"--max-errors=2", "p"},
+             {"-fno-caret", "--max-errors=2", "p"},
              {{"p.asm", placed_again(6)}},
              "",
              "",
@@ -380,7 +706,7 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              {{"p.asm", placed_again(6)}}},
         Case{"at most 50 errors unless told",
-             {"p"},
+             {"-fno-caret", "p"},
              {{"p.asm", placed_again(61)}},
              "",
              "",
@@ -389,13 +715,35 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              {{"p.asm", placed_again(61)}}},
         Case{"--max-errors=0 shows every error",
-             {"--max-errors=0", "p"},
+             {"-fno-caret", "--max-errors=0", "p"},
              {{"p.asm", placed_again(61)}},
              "",
              "",
              placed_again_errors(3, 62),
              1,
-             {{"p.asm", placed_again(61)}}}));
+             {{"p.asm", placed_again(61)}}},
+        Case{"an error with its line and caret, and its notes, counts as one",
+             {"--max-errors=1", "p"},
+             {{"p.asm", lines({"macro M X", "X:", "mend M", ".code", "M a", "a:", "a:"})}},
+             "",
+             "",
+             "p.asm:6:1: error: label 'a' is already placed by the expansion of 'M' at line 5 "
+             "[13]\n"
+             "    6 | a:\n"
+             "      | ^~\n"
+             "p.asm: note: 1 more error not shown (--max-errors=1)\n",
+             1,
+             {{"p.asm", lines({"macro M X", "X:", "mend M", ".code", "M a", "a:", "a:"})}}},
+        Case{"-Werror: a warning counts as an error",
+             {"-Werror", "-fno-caret", "--max-errors=1", "p"},
+             {{"p.asm", lines({".code", "STOP ; halt", "STOP ; again"})}},
+             "",
+             "",
+             "p.asm:2:6: error: ';' starts a comment but is copied as the operand of 'STOP'; "
+             "write the comment on a line of its own [-Werror=comment-operand]\n"
+             "p.asm: note: 1 more error not shown (--max-errors=1)\n",
+             1,
+             {{"p.asm", lines({".code", "STOP ; halt", "STOP ; again"})}}}));
 
 // What only a POSIX system has: /dev/stdout, and a symbolic link that leads
 // nowhere yet, which is followed as open(2) follows it (Windows tells no
@@ -412,11 +760,11 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {{"prog.asm", kProg}, {"aa.yy", "<link:made>"}, {"made", kProgText}}},
         Case{"-o /dev/stdout gets nothing from a run with a diagnostic after megabytes of text",
-             {"-o", "/dev/stdout", "p"},
+             {"-fno-caret", "-o", "/dev/stdout", "p"},
              {{"p.asm", kLateError}},
              "",
              "",
-             "p.asm:50008: error: label 'A' is already placed at line 50007 [13]\n",
+             "p.asm:50008:1: error: label 'A' is already placed at line 50007 [13]\n",
              1,
              {{"p.asm", kLateError}}},
         Case{"-o /dev/stdout gets the text after the verdict",
@@ -463,7 +811,7 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "",
              "",
-             "macro_30: invalid diagnostic number '99' (give 1 to 16)\n" + kTry,
+             "macro_30: invalid diagnostic number '99' (give 1 to 19)\n" + kTry,
              2,
              {}}));
 
@@ -493,7 +841,9 @@ TEST(CommandLineTexts, HelpVersionAndExplain) {
 }
 
 // The line numbers the diagnostics name, in order: "Error (007)" in the
-// dialogue, "FILE:7: error:" in the command-line mode.
+// dialogue; in the command-line mode the line of the source the pass stood
+// at, which for one raised in an expansion is that of the last note (the
+// outermost call).
 std::vector<long> diagnostic_lines(const std::string& text, bool dialogue) {
   std::vector<long> found;
   if (dialogue) {
@@ -504,21 +854,48 @@ std::vector<long> diagnostic_lines(const std::string& text, bool dialogue) {
     }
     return found;
   }
-  // A diagnostic ends in its number, "[N]"; a fatal stop's line does not.
+  // "P.asm:LINE:COLUMN: error: ... [N]", N a diagnostic's number; a fatal
+  // stop's is above them.
+  auto line_of = [](const std::string& line) { return std::stol(line.substr(line.find(':') + 1)); };
+  bool in_diagnostic = false;
   std::size_t start = 0;
   for (std::size_t end = text.find('\n'); end != std::string::npos;
        start = end + 1, end = text.find('\n', start)) {
     std::string line = text.substr(start, end - start);
-    std::size_t at = line.find(": error: ");
-    if (at == std::string::npos || line.empty() || line.back() != ']') continue;
-    found.push_back(std::stol(line.substr(line.rfind(':', at - 1) + 1)));
+    if (in_diagnostic && line.find(": note: in expansion of macro ") != std::string::npos) {
+      found.back() = line_of(line);
+      continue;
+    }
+    in_diagnostic = false;
+    std::size_t open = line.rfind(" [");
+    if (line.find(": error: ") == std::string::npos || open == std::string::npos) continue;
+    int number = std::atoi(line.c_str() + open + 2);
+    if (number < 1 || number > 16) continue;
+    found.push_back(line_of(line));
+    in_diagnostic = true;
   }
   return found;
 }
 
+// True when every line of the source is a line the pass reads whole: at most
+// 78 characters, no NUL and no Ctrl-Z, so that the lines as the pass counts
+// them are those of the file.
+bool read_whole(const std::string& source) {
+  std::size_t characters = 0;
+  for (char c : source) {
+    if (c == '\0' || c == '\x1a') return false;
+    if (c == '\n') {
+      characters = 0;
+    } else if (c != '\r' && ++characters > 78) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The same pass under both faces: for every shipped example and fuzz corpus
-// input, the same status, the same aa.yy bytes and diagnostics at the same
-// lines.
+// input, the same status, the same aa.yy bytes and the same diagnostics,
+// at the same lines when the file's lines are those the pass counts.
 TEST(CommandLineTexts, TheSamePassAsTheDialogue) {
   std::vector<std::pair<std::string, std::string>> sources = shipped_sources();
   for (const auto& [path, source] : sources) {
@@ -528,10 +905,15 @@ TEST(CommandLineTexts, TheSamePassAsTheDialogue) {
     RunResult dialogue = run_program(dialogue_dir, "P\n");
     TempDir line_dir;
     line_dir.write("P.asm", source);
-    RunResult line = run_program(line_dir, "", {"-w", "P"});
+    RunResult line = run_program(line_dir, "", {"-w", "-fno-caret", "P.asm"});
     EXPECT_EQ(line.status, dialogue.status);
     EXPECT_EQ(line_dir.read("aa.yy"), dialogue_dir.read("aa.yy"));
-    EXPECT_EQ(diagnostic_lines(line.error, false), diagnostic_lines(dialogue.output, true));
+    std::vector<long> in_dialogue = diagnostic_lines(dialogue.output, true);
+    std::vector<long> on_the_line = diagnostic_lines(line.error, false);
+    EXPECT_EQ(on_the_line.size(), in_dialogue.size());
+    if (read_whole(source)) {
+      EXPECT_EQ(on_the_line, in_dialogue);
+    }
   }
   EXPECT_GT(sources.size(), 50u);
 }
@@ -653,6 +1035,34 @@ TEST(CommandLineTexts, AWritableOutputInAFolderThatTakesNoNewFile) {
   EXPECT_EQ(written, 0);
   EXPECT_EQ(after_written, kProgText);
   EXPECT_EQ(dir.listing(), "bad.asm out.yy p.asm");
+}
+
+// A write error of standard output, whatever it carries, is reported with
+// the system's own reason and leaves no other output written.
+TEST(CommandLineTexts, AFullStandardOutputLeavesNoOutputWritten) {
+  TempDir dir;
+  dir.write("p.asm", kProg);
+  std::string program = program_command();
+  EXPECT_EQ(shell(dir, program + " -l - -o p.yy p >/dev/full 2>err"), 2);
+  EXPECT_EQ(dir.read("err"), "macro_30: write error: No space left on device\n");
+  EXPECT_EQ(shell(dir, program + " -o - -l p.lst p >/dev/full 2>err"), 2);
+  EXPECT_EQ(dir.read("err"), "macro_30: write error: No space left on device\n");
+  EXPECT_EQ(dir.listing(), "err p.asm");
+}
+
+// A pipe named as a file (a shell's process substitution) is read as given,
+// and standard input that cannot be read tells why.
+TEST(CommandLineTexts, PipesAndStandardInputAsGiven) {
+  if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
+  TempDir dir;
+  dir.write("p.asm", kProg);
+  std::string program = program_command();
+  dir.write("substitution.sh", program + " -o out <(cat p.asm) 2>err\n");
+  EXPECT_EQ(shell(dir, "bash substitution.sh"), 0);
+  EXPECT_EQ(dir.read("out"), kProgText);
+  EXPECT_EQ(dir.read("err"), "");
+  EXPECT_EQ(shell(dir, "mkdir d && " + program + " - <d 2>err"), 2);
+  EXPECT_EQ(dir.read("err"), "macro_30: <stdin>: Is a directory\n");
 }
 
 // make -j4 over four sources in one directory, each written to its own

@@ -66,16 +66,18 @@ TEST(ListingEndToEnd, DiagnosticsInNestedCalls) {
   const std::string source = shipped("tests/listing/nested.asm");
   dir.write("nested.asm", source);
   dir.write("aa.yy", kOld);
-  RunResult run = run_program(dir, "", {"--listing=nested.lst", "nested"});
+  RunResult run = run_program(dir, "", {"--listing=nested.lst", "-fno-caret", "nested"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.error,
-            "nested.asm:24: error: MARK takes 1 argument, 2 given [6]\n"
-            "nested.asm:30: error: label 'x' cannot be placed again: 'x' and 'xa' to 'xz' are all "
-            "taken [16]\n"
-            "nested.asm:11: note: in expansion of macro 'MARK'\n"
-            "nested.asm:31: warning: ';' starts a comment but is copied as the operand of 'STOP'; "
-            "write the comment on a line of its own\n");
+            "nested.asm:24:9: error: MARK takes 1 argument, 2 given [6]\n"
+            "nested.asm:11:1: error: label 'x' cannot be placed again: 'x' and 'xa' to 'xz' are "
+            "all taken [16]\n"
+            "nested.asm:16:9: note: in expansion of macro 'MARK'\n"
+            "nested.asm:21:9: note: in expansion of macro 'THREE'\n"
+            "nested.asm:30:9: note: in expansion of macro 'NINE'\n"
+            "nested.asm:31:14: warning: ';' starts a comment but is copied as the operand of "
+            "'STOP'; write the comment on a line of its own [-Wcomment-operand]\n");
   std::map<std::string, std::string> expected = {
       {"nested.asm", source}, {"nested.lst", shipped("tests/listing/nested.lst")}, {"aa.yy", kOld}};
   EXPECT_EQ(files_in(dir), expected);
@@ -116,15 +118,18 @@ TEST(ListingEndToEnd, FatalStop) {
   TempDir dir;
   const std::string source = shipped("examples/recursion.asm");
   dir.write("r.asm", source);
-  RunResult run = run_program(dir, "", {"-l", "r.lst", "r"});
+  RunResult run = run_program(dir, "", {"-l", "r.lst", "-fno-caret", "r"});
   const std::string stop =
-      "r.asm:14: error: calls nested too deep: calling 'FILL' would pass the 49 entries of the "
-      "parameter stack\n";
+      "r.asm:14:9: error: calls nested too deep: calling 'FILL' would pass the 49 entries of the "
+      "parameter stack [17]\n"
+      "r.asm:9:9: note: 'FILL' calls itself\n";
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.error, stop);
   EXPECT_EQ(dir.listing(), "r.asm r.lst");
   std::string listing = dir.read("r.lst");
-  EXPECT_NE(listing.find("\n  ***     " + stop +
+  EXPECT_NE(listing.find("\n  ***     r.asm:14:9: error: calls nested too deep: calling 'FILL' "
+                         "would pass the 49 entries of the parameter stack [17]\n"
+                         "  ***     r.asm:9:9: note: 'FILL' calls itself\n"
                          "\n14 source lines, 18 output lines, no "
                          "diagnostics, no warnings; stopped by a fatal "
                          "error\n"),
@@ -186,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"a missing source comes first",
                             {"-l", "no/such/dir/p.lst", "q"},
                             {},
-                            "macro_30: q.asm: No such file or directory\n"}));
+                            "macro_30: q.asm: No such file or directory (nor is there a file "
+                            "'q')\n"}));
 
 // For every shipped example and fuzz corpus input: the listing changes
 // nothing else (status, standard output and error, aa.yy), and it is

@@ -89,18 +89,29 @@ TEST(Runaway, StandardErrorStaysShort) {
   dir.write("P.asm", kLabelPlacedOverAndOver);
   RunResult run = run_program(dir, "", {"-o", "/dev/null", "P"});
   EXPECT_EQ(run.status, 2);
-  std::string error =
-      "P.asm:113: error: label 'spot' cannot be placed again: 'spot' and 'spota' to 'spotz' are "
-      "all taken [16]\nP.asm:2: note: in expansion of macro 'M0'\n";
-  std::string shown;
-  for (int i = 0; i < 50; ++i) shown += error;
-  ASSERT_TRUE(run.error.starts_with(shown)) << run.error.substr(0, 1000);
-  std::string rest = run.error.substr(shown.size());
-  EXPECT_TRUE(rest.starts_with("P.asm: note: ")) << rest;
-  EXPECT_TRUE(rest.ends_with(
-      " more errors not shown (--max-errors=50)\nP.asm:113: error: expansion of 'M0' too large: "
-      "more than 268435456 lines replayed from macro bodies\n"))
+  // Each error comes with its line and caret and a note for each call it is
+  // in; the first line of each is counted.
+  const std::string kError =
+      "P.asm:2:1: error: label 'spot' cannot be placed again: 'spot' and 'spota' to 'spotz' are "
+      "all taken [16]\n";
+  const std::string kLeftOut = " more errors not shown (--max-errors=50)\n";
+  std::size_t left_out = run.error.find(kLeftOut);
+  ASSERT_NE(left_out, std::string::npos) << run.error.substr(0, 2000);
+  std::string shown = run.error.substr(0, left_out);
+  int errors = 0;
+  for (std::size_t at = shown.find(kError); at != std::string::npos;
+       at = shown.find(kError, at + 1)) {
+    ++errors;
+  }
+  EXPECT_EQ(errors, 50);
+  EXPECT_TRUE(shown.starts_with(kError));
+  EXPECT_EQ(shown.rfind("\nP.asm: note: "), shown.rfind('\n'));
+  std::string rest = run.error.substr(left_out + kLeftOut.size());
+  EXPECT_TRUE(
+      rest.starts_with("P.asm:113:1: error: expansion of 'M9' too large: more than "
+                       "268435456 lines replayed from macro bodies [19]\n"))
       << rest;
+  EXPECT_LT(run.error.size(), 64u << 10);
   EXPECT_EQ(dir.listing(), "P.asm");
 }
 
@@ -151,7 +162,8 @@ TEST(Runaway, ManyLabelsStayUnderTheBound) {
   int status = run_measured(dir, "", "-o /dev/null P", &peak_kb);
   if (status < 0) GTEST_SKIP() << "the program's memory cannot be measured here";
   EXPECT_EQ(status, 2);
-  EXPECT_TRUE(dir.read("err").ends_with(" too large: the output would pass 1073741824 bytes\n"))
+  EXPECT_NE(dir.read("err").find(" too large: the output would pass 1073741824 bytes [19]\n"),
+            std::string::npos)
       << dir.read("err");
   EXPECT_LT(peak_kb, (1 << 20) + (32 << 10));
 }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "program_runner.h"
 
@@ -257,6 +258,66 @@ TEST(Terminal, CtrlZAndContinueDuringTheKeyWait) {
   run.type("x");
   EXPECT_EQ(run.wait(), 2);
   EXPECT_EQ(run.local_flags(), before);
+}
+
+// Standard error of the command-line mode run with args in dir, on a
+// pseudo-terminal of its own (standard output to /dev/null), with NO_COLOR
+// set to no_color unless that is null.
+std::string error_on_a_terminal(const TempDir& dir, const std::vector<std::string>& args,
+                                const char* no_color) {
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "<no terminal>";
+  std::string program = program_path();
+  pid_t child = fork();
+  if (child == 0) {
+    close(master);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+    if (no_color != nullptr) {
+      setenv("NO_COLOR", no_color, 1);
+    } else {
+      unsetenv("NO_COLOR");
+    }
+    setenv("TERM", "xterm", 1);
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    std::vector<char*> argv = {program.data()};
+    std::vector<std::string> words = args;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(slave);
+  std::string screen;
+  char buffer[4096];
+  while (readable(master)) {
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the program has closed its end
+    screen.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(master);
+  waitpid(child, nullptr, 0);
+  return screen;
+}
+
+// On a terminal the messages are coloured by default, as gcc's are, unless
+// NO_COLOR is set (and not empty) or --color says otherwise; the terminal
+// shows each line feed as CR LF.
+TEST(Terminal, ColourOnATerminalUnlessNoColor) {
+  TempDir dir;
+  dir.write("p.asm", ".code\ndone:\ndone:\n");
+  const std::string plain = "p.asm:3:1: error: label 'done' is already placed at line 2 [13]\r\n";
+  const std::string coloured =
+      "\033[01m\033[Kp.asm:3:1:\033[m\033[K \033[01;31m\033[Kerror:\033[m\033[K label 'done' "
+      "is already placed at line 2 [\033[01;31m\033[K13\033[m\033[K]\r\n";
+  EXPECT_EQ(error_on_a_terminal(dir, {"-fno-caret", "p"}, nullptr), coloured);
+  EXPECT_EQ(error_on_a_terminal(dir, {"-fno-caret", "p"}, "1"), plain);
+  EXPECT_EQ(error_on_a_terminal(dir, {"-fno-caret", "p"}, ""), coloured);
+  EXPECT_EQ(error_on_a_terminal(dir, {"-fno-caret", "--color=always", "p"}, "1"), coloured);
+  EXPECT_EQ(error_on_a_terminal(dir, {"-fno-caret", "--color=never", "p"}, nullptr), plain);
 }
 
 }  // namespace

@@ -31,3 +31,18 @@ add_test(NAME differential_self_check
                  bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/differential/compare.sh
                  $<TARGET_FILE:macro_30> $<TARGET_FILE:macro_30> 200 1)
 set_tests_properties(differential_self_check PROPERTIES TIMEOUT 900)
+
+# vim's :make with its own 'errorformat' over the messages: the quickfix list
+# holds the file, line and column of each one. Skipped where vim is not
+# installed.
+add_test(NAME vim_quickfix
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/vim_quickfix_test.sh $<TARGET_FILE:macro_30>)
+set_tests_properties(vim_quickfix PROPERTIES SKIP_RETURN_CODE 77)
+
+# The language server with a real client, Neovim in headless mode, where the
+# server is built.
+if(M30_LSP)
+  add_test(NAME lsp_neovim
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/lsp/neovim_test.sh $<TARGET_FILE:macro_30>)
+  set_tests_properties(lsp_neovim PROPERTIES TIMEOUT 120)
+endif()

@@ -8,8 +8,9 @@
 // size, dark mode and the contrast of every text.
 //
 //   node web/browser_test.js PAGE.html NATIVE_MACRO_30 EXAMPLES_DIR
-//   node web/browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE [WxH [dark]]]
-//   node web/browser_test.js PAGE.html --measure    the time of a 10^4-line source's run
+//   node web/browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE [WxH [dark|light [STEP]]]]
+//   node web/browser_test.js PAGE.html --measure    the time of a 10^4-line source's run and
+//                                                   of its Step mode
 'use strict';
 
 const {spawnSync} = require('child_process');
@@ -48,7 +49,8 @@ function native(program, name, source, warnings = true) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-native-'));
   try {
     fs.writeFileSync(path.join(dir, name), source);
-    const options = warnings ? [] : ['-w'];
+    // The page shows the messages without the source line and caret under them.
+    const options = warnings ? ['-fno-caret'] : ['-fno-caret', '-w'];
     const run = spawnSync(program, [...options, '-o', '-', name], {cwd: dir, maxBuffer: 1 << 30});
     if (run.error) throw run.error;
     const listing = spawnSync(program, [...options, '-o', '/dev/null', '-l', '-', name],
@@ -62,10 +64,10 @@ function native(program, name, source, warnings = true) {
 
 // ---- The cases
 
-// Sources beside the examples: a warning of each kind, a diagnostic raised
-// in an expansion (with its note), a line cut by the 79-character read
-// (whose later lines the messages number differently from the editor), a
-// stray "mend" (a fatal stop after a diagnostic), and text beyond ASCII.
+// Sources beside the examples: warnings, a diagnostic raised in an
+// expansion (with its notes), a line cut by the 79-character read (after
+// which the messages still number the lines as the editor does), a stray
+// "mend" (a fatal stop after a diagnostic), and text beyond ASCII.
 function extraCases() {
   const cut = '; ' + 'a long comment line '.repeat(5) + 'LOAD x\n';
   let suffixes = 'macro M x\nx:\nmend M\n.code\n';
@@ -141,7 +143,8 @@ function compare(shown, expected, encoding = 'utf-8') {
     problems.push(`status "${shown.status}", native exit status ${expected.status}`);
   }
   if (expected.status === 2) {
-    const stop = wantMessages[wantMessages.length - 1];
+    // The stop's line: the last one that is no note.
+    const stop = [...wantMessages].reverse().find((line) => !/: note: /.test(line));
     if (!shown.note.includes(stop)) problems.push(`the stop's message is not shown: "${shown.note}"`);
   }
   return problems;
@@ -278,8 +281,8 @@ async function interactions(page, file, program, dir, check, report) {
   page.listeners.delete(listener);
   report('the page fetches nothing', asked);
 
-  // After a cut line the pass's line numbers run ahead of the editor's: the
-  // click still lands on the line the message means.
+  // After a cut line the messages name the lines of the file, the editor's:
+  // the click lands on the line the message means.
   const cutSource = extraCases().find((c) => c.name === 'cut.asm').source;
   await open(page, pageUrl(file, 'test=1&name=cut.asm', cutSource));
   await waitForRuns(page, 1);
@@ -287,14 +290,15 @@ async function interactions(page, file, program, dir, check, report) {
   const last = buttons.length - 1;
   await evaluate(page, `document.querySelectorAll('#diagnostics button.goto')[${last}].click()`);
   check('a click after a cut line selects the right line', await selection(page), 'done:');
-  check('the message tells the editor\'s line', /\(editor line 4\)$/.test(buttons[last]), true);
+  check('the message names the editor\'s line', /^cut\.asm:4:1: /.test(buttons[last]) &&
+        !/\(editor line/.test(buttons[last]), true);
 
   // Each diagnostic is marked in the text: the name it quotes, else its
   // line; its message shows when the pointer rests on it.
   await open(page, pageUrl(file, 'test=1&name=marks.asm', '.code\ndone:\ndone:\nSTOP ; halt\n'));
   await waitForRuns(page, 1);
-  check('an error underlines the name it is about', JSON.stringify(await texts(page, '.cm-lintRange-error')),
-        '["done"]');
+  check('an error underlines the token it is raised at', JSON.stringify(await texts(page, '.cm-lintRange-error')),
+        '["done:"]');
   check('a warning underlines what it is about', JSON.stringify(await texts(page, '.cm-lintRange-warning')),
         '[";"]');
   await mouse(page, 'mouseMoved', await centreOf(page, '.cm-lintRange-error'));
@@ -339,9 +343,12 @@ async function interactions(page, file, program, dir, check, report) {
   await waitForRuns(page, 1);
   await mouse(page, 'mouseMoved', await outputLine(page, 2));
   await waitFor(page, `document.querySelector('.cm-from-origin') !== null`, 'the source line marked');
-  check('pointing at a line of aa.yy marks its source line (an expansion: the call)',
-        JSON.stringify([await text(page, '.cm-from-origin'), await text(page, '#origin')]),
-        JSON.stringify(['INCR a', 'aa.yy line 3 comes from source line 6.']));
+  check('pointing at a line of aa.yy marks its source line (an expansion: the call) and its body line',
+        JSON.stringify([await text(page, '.cm-from-origin'), await text(page, '.cm-from-body'),
+                        await text(page, '#origin')]),
+        JSON.stringify(['INCR a', 'ADD one',
+                        'aa.yy line 3 comes from source line 6, through line 2 of INCR\'s body ' +
+                            '(source line 3).']));
   await click(page, await outputLine(page, 3));
   check('a click on a line of aa.yy selects its source line', await selection(page), 'STOP');
   await evaluate(page, `window.m30Playground.select(${incr.indexOf('INCR a')}, ${incr.indexOf('INCR a')})`);
@@ -500,7 +507,7 @@ async function interactions(page, file, program, dir, check, report) {
   check('the manual page opens from the page',
         await evaluate(page, `fetch(document.getElementById('manual').href).then((r) => r.text())
             .then((t) => t.includes('MACRO_30(1)') && t.includes('macro_30 ${projectVersion}') &&
-                         t.includes('COMMAND-LINE MODE'))`),
+                         t.includes('The command-line mode'))`),
         true);
 
   // The panes resize: the separator moves with the keys and the pointer.
@@ -517,6 +524,337 @@ async function interactions(page, file, program, dir, check, report) {
   check('the panes resize by key and by pointer',
         JSON.stringify([Math.round(byKey - before), Math.abs(byPointer - (byKey - 200)) <= 2]),
         JSON.stringify([24, true]));
+}
+
+// ---- The Step mode, against the listing of the native program
+
+// Tabs expanded to every 8th column, trailing blanks dropped.
+function expandTabs(text) {
+  let out = '';
+  for (const c of text) out += c === '\t' ? ' '.repeat(8 - out.length % 8) : c;
+  return out.trimEnd();
+}
+
+// The rows of a table at the end of the listing, each as its cells.
+function listingTable(listing, title) {
+  const lines = listing.split('\n');
+  const at = lines.indexOf(title);
+  const rows = [];
+  if (at < 0) return rows;
+  for (let i = at + 4; i < lines.length && lines[i] !== ''; i++) {
+    if (!lines[i].startsWith('(no ')) rows.push(lines[i].trim().split(/ {2,}/));
+  }
+  return rows;
+}
+
+// What the listing says of each row a step of the pass gives, with the
+// state after it worked out from the rows alone: the frames (a call row
+// pushes one with its arguments, a call node one with the caller's
+// arguments its #N name, a label placed with a suffix replaces the
+// argument it was passed as; a row at depth d ends the frames below d),
+// the output so far and the rows of the tables made so far.
+function listingSteps(listing, source) {
+  const lines = listing.split('\n');
+  const sourceLines = source.split('\n');
+  const macros = listingTable(listing, 'Macro name table');
+  const nodes = listingTable(listing, 'Definition table');
+  const macroNamed = (name) => macros.find((m) => m[1].toLowerCase() === name.toLowerCase());
+  const steps = [];
+  const output = [];
+  let stack = [];
+  let [macroCount, nodeCount, labelCount] = [0, 0, 0];
+  for (let i = lines.findIndex((l) => l.startsWith('------ -- ')) + 1; lines[i] !== ''; i++) {
+    const row = lines[i];
+    if (row.startsWith('  ***')) continue;
+    const number = row.slice(0, 6).trim();
+    let outputSide = row.length > 60 ? row.slice(60) : '';
+    const step = {};
+    if (number !== '') {
+      step.line = Number(number);
+      const text = sourceLines[step.line - 1];
+      if (row.slice(10) === expandTabs(text)) outputSide = '';
+      stack = [];
+      const tokens = text.split(/[\t ,]+/).filter((t) => t !== '');
+      const cut = tokens.findIndex((t) => t.startsWith(';'));
+      const words = cut < 0 ? tokens : tokens.slice(0, cut);
+      const callee = words.length ? macroNamed(words[0]) : null;
+      if (row[7] !== 'd' && callee && Number(callee[4]) < step.line) {
+        stack.push({macro: callee[1], args: words.slice(1)});
+      }
+    } else {
+      step.depth = Number(row.slice(6, 9));
+      const [, macro, node] = /^ *(\S+) (\d+): /.exec(row.slice(10, 50));
+      Object.assign(step, {macro, node: Number(node)});
+      stack = stack.slice(0, step.depth);
+      const [, , , kind, mnemonic, operands = ''] = nodes[step.node - 1];
+      const callee = macroNamed(mnemonic);
+      const caller = stack[step.depth - 1];
+      if (kind !== 'mend' && callee) {
+        const args = operands.split(', ').filter((a) => a !== '').map((a) => {
+          const ref = /^#(\d)/.exec(a);
+          return ref && caller.args[ref[1] - 1] !== undefined ? caller.args[ref[1] - 1] : a;
+        });
+        stack.push({macro: callee[1], args});
+      }
+      const placed = /\[placed as (\S+) \(passed .*\)\]$/.exec(outputSide);
+      const ref = /^#(\d)/.exec(operands);
+      if (placed && ref) caller.args[ref[1] - 1] = placed[1];
+    }
+    const note = / ?\[([^\]]*)\]$/.exec(outputSide);
+    const line = note ? outputSide.slice(0, note.index).trimEnd() : outputSide;
+    if (note && note[1].startsWith('macro ')) macroCount += 1;
+    if (note && note[1].startsWith('node ')) nodeCount += 1;
+    if (line !== '' || (note && note[1] === 'two tabs')) {
+      output.push(line);
+      if (line.endsWith(':')) labelCount += 1;
+    }
+    steps.push(Object.assign(step, {
+      frames: stack.map((f) => ({macro: f.macro, args: [...f.args]})),
+      entries: stack.reduce((n, f, level) => n + f.args.length + 1 + (level > 0 ? 1 : 0), 0),
+      output: [...output], macros: macroCount, nodes: nodeCount, labels: labelCount,
+    }));
+  }
+  return {steps, tables: {mnt: macros, mdt: nodes, labels: listingTable(listing, 'Label table')}};
+}
+
+// Every step of the Step mode as the panel shows it: its text, the frames,
+// and the output and the tables as they are drawn (the boxes draw only the
+// rows in view: those the step added among them).
+const kReadSteps = `(() => {
+  const range = ([from, to]) => Array.from({length: to - from}, (_, i) => from + i);
+  const cells = (rows) => rows.map((row) => {
+    const copy = [...row];
+    while (copy.length && copy[copy.length - 1] === '') copy.pop();
+    return copy;
+  });
+  const all = [];
+  const steps = window.m30Playground.stepCount();
+  for (let k = 0; k < steps; k++) {
+    window.m30Playground.showStep(k);
+    const lists = window.m30Playground.stepLists();
+    all.push({
+      place: document.getElementById('step-place').textContent,
+      sentence: document.getElementById('step-sentence').textContent,
+      frames: [...document.querySelectorAll('#step-frames li.frame')].map((li) => ({
+        macro: li.querySelector('.frame-macro').textContent,
+        args: [...li.querySelectorAll('.arg')].map((a) => a.textContent.replace(/^#\\d+ = /, '')),
+      })),
+      entries: Number(document.getElementById('step-budget').getAttribute('aria-valuenow')),
+      output: lists.output.rows,
+      outputAdded: range(lists.output.added),
+      mnt: cells(lists.mnt.rows), mdt: cells(lists.mdt.rows), labels: cells(lists.labels.rows),
+      labelsAdded: range(lists.labels.added),
+      drawnAdded: [...document.querySelectorAll('#step-body .added')].map((e) => e.textContent),
+      diagnostics: [...document.querySelectorAll('#step-diagnostics li')].map((e) => e.textContent),
+    });
+  }
+  return all;
+})()`;
+
+const stepShown = (page) => evaluate(page, 'window.m30Playground.step()');
+
+// The page's steps of the source, against the rows of the native listing:
+// the problems found (none when they agree), and the steps as shown.
+async function stepsAgainstListing(page, file, program, name, source) {
+  await open(page, pageUrl(file, 'test=1&name=' + name, source));
+  await waitForRuns(page, 1);
+  await evaluate(page, `document.getElementById('step-mode').click()`);
+  await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+  const shown = (await evaluate(page, kReadSteps)).filter((s) => !s.place.startsWith('Mend node'));
+  const wanted = listingSteps(native(program, name, source).listing.toString('utf8'), source);
+  const problems = [];
+  if (shown.length !== wanted.steps.length) {
+    problems.push(`${shown.length} steps besides the mends, ${wanted.steps.length} rows in the listing`);
+  }
+  const same = (what, k, a, b) => {
+    if (JSON.stringify(a) !== JSON.stringify(b) && problems.length < 12) {
+      problems.push(`step ${k + 1}, ${what}: ${JSON.stringify(a)}, the listing ${JSON.stringify(b)}`);
+    }
+  };
+  for (let k = 0; k < Math.min(shown.length, wanted.steps.length); k++) {
+    const [step, want] = [shown[k], wanted.steps[k]];
+    const where = want.line ? `: source line ${want.line}` :
+                              ` · node ${want.node} of ${want.macro},`;
+    same('the place', k, step.place.includes(where) && (want.line ? !step.place.includes('depth') :
+         step.place.endsWith(`· depth ${want.depth}`)), true);
+    same('the frames', k, step.frames, want.frames);
+    same('the entries', k, step.entries, want.entries);
+    same('the output', k, step.output.map(expandTabs), want.output);
+    // A macro's first node is not there before its first body line is.
+    same('the macro name table', k, step.mnt, wanted.tables.mnt.slice(0, want.macros).map((row) =>
+        want.nodes < Number(row[3]) ? [...row.slice(0, 3), '-', ...row.slice(4)] : row));
+    same('the definition table', k, step.mdt, wanted.tables.mdt.slice(0, want.nodes));
+    same('the label table', k, step.labels, wanted.tables.labels.slice(0, want.labels));
+  }
+  return {problems, shown};
+}
+
+async function stepping(page, file, program, dir, check, report) {
+  // library.asm: calls three deep and a label placed three times; and a
+  // label macro with a comment in its body, whose label the program has
+  // placed already. Each step but the ends of calls (a mend gives no row)
+  // is a row of the listing, in order; after each, the stack, the output
+  // and the tables are those the rows up to it tell.
+  const again = 'macro M x\n; the label it is passed\nx:\nJMP x\nmend M\n.code\nx:\nM x\nM x\n';
+  const {problems: taken} = await stepsAgainstListing(page, file, program, 'again.asm', again);
+  report('stepping again.asm: each step\'s line, stack, output and tables are the listing\'s', taken);
+  const library = fs.readFileSync(path.join(dir, 'library.asm'), 'utf8');
+  const {problems, shown} = await stepsAgainstListing(page, file, program, 'library.asm', library);
+  report('stepping library.asm: each step\'s line, stack, output and tables are the listing\'s',
+         problems);
+  // The steps of the second TIMES call: its label is taken, placed as
+  // loopa, and its frame holds loopa from then on.
+  const placed = shown.findIndex((s) => s.sentence.includes('placed as loopa'));
+  check('the label step says what happened and marks its row and its line',
+        JSON.stringify(placed < 0 ? null : [shown[placed].sentence, shown[placed].labelsAdded,
+                                            shown[placed].outputAdded, shown[placed].drawnAdded,
+                                            shown[placed].frames[0]]),
+        JSON.stringify(['Node 14 of TIMES places the label #1 = loop: loop is taken: placed as ' +
+                            'loopa (label 2), and #1 stands for loopa for the rest of this call.',
+                        [1], [20], ['loopa:', '2loopa68TIMESa (passed loop)'],
+                        {macro: 'TIMES', args: ['loopa', 'k', 'square', 'n']}]));
+
+  // The controls and their keys: a step, the jumps (Shift: back), the ends,
+  // the slider, and F10 from the editor.
+  const controls = [];
+  const record = async (what) => controls.push([what, await stepShown(page)]);
+  await evaluate(page, `window.m30Playground.showStep(0); document.getElementById('step-body').focus()`);
+  await pressKey(page, 'ArrowRight', 'ArrowRight', 39);
+  await record('→');
+  await pressKey(page, 'c', 'KeyC', 67);
+  await record('C');
+  await pressKey(page, 'l', 'KeyL', 76);
+  await record('L');
+  await pressKey(page, 'm', 'KeyM', 77);
+  await record('M');
+  await pressKey(page, 'C', 'KeyC', 67, 8);
+  await record('Shift+C');
+  await pressKey(page, 'End', 'End', 35);
+  await record('End');
+  await pressKey(page, 'ArrowLeft', 'ArrowLeft', 37);
+  await record('←');
+  await pressKey(page, 'Home', 'Home', 36);
+  await record('Home');
+  await evaluate(page, `document.querySelector('[data-jump="label"]').click()`);
+  await record('the label button');
+  await evaluate(page, `document.getElementById('step-next').click()`);
+  await record('the Step button');
+  await evaluate(page, `(() => { const s = document.getElementById('step-slider'); s.value = '70';
+      s.dispatchEvent(new Event('input')); })()`);
+  await record('the slider at 70');
+  await evaluate(page, `window.m30Playground.select(0, 0)`);
+  await pressKey(page, 'F10', 'F10', 121);
+  await record('F10 in the editor');
+  const kinds = await evaluate(page, `(() => { const all = [];
+      for (let k = 0; k < window.m30Playground.stepCount(); k++) {
+        window.m30Playground.showStep(k);
+        all.push(document.getElementById('step-place').textContent.split(':')[0]);
+      }
+      window.m30Playground.showStep(${70 - 1 + 1});
+      return all; })()`);
+  const firstOf = (kind, from = 0) => kinds.findIndex((k, i) => i >= from && k === kind);
+  const call = Math.min(...['Source call', 'Nested call'].map((k) => firstOf(k)).filter((i) => i >= 0));
+  const label = firstOf('Label node');
+  const mend = firstOf('Mend node', label);
+  check('the keys and buttons go to the steps they name', JSON.stringify(controls), JSON.stringify([
+    ['→', 1], ['C', call], ['L', label], ['M', mend], ['Shift+C', [...kinds.keys()].filter((i) =>
+        i < mend && /call$/.test(kinds[i])).pop()], ['End', kinds.length - 1],
+    ['←', kinds.length - 2], ['Home', 0], ['the label button', label], ['the Step button', label + 1],
+    ['the slider at 70', 69], ['F10 in the editor', 70],
+  ]));
+
+  // At a replayed node the source shows the call's line and the node's own
+  // line in its macro's body.
+  await evaluate(page, `window.m30Playground.showStep(${label})`);
+  check('a replayed node marks its body line in the source',
+        await text(page, '.cm-from-body'), 'lab:');
+
+  // Step pressed again goes back to aa.yy, and the step's marks go from the
+  // source; pressed once more, the Step mode is where it was.
+  await evaluate(page, `document.getElementById('step-mode').click()`);
+  const back = await evaluate(page, `[document.getElementById('tab-aa').getAttribute('aria-selected'),
+      document.querySelectorAll('.cm-from-body, .cm-from-origin').length]`);
+  await evaluate(page, `document.getElementById('step-mode').click()`);
+  check('Step pressed again goes back to aa.yy, and once more to the step it showed',
+        JSON.stringify([...back, await stepShown(page), await text(page, '.cm-from-body')]),
+        JSON.stringify(['true', 0, label, 'lab:']));
+
+  // A step that raises a diagnostic shows it in the words of standard error.
+  const errors = fs.readFileSync(path.join(dir, 'errors.asm'), 'utf8');
+  await open(page, pageUrl(file, 'test=1&name=errors.asm', errors));
+  await waitForRuns(page, 1);
+  await evaluate(page, `document.getElementById('tab-step').click()`);
+  await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+  const raised = [];
+  await evaluate(page, `window.m30Playground.showStep(0); document.getElementById('step-body').focus()`);
+  for (let i = 0; i < 4; i++) {
+    await pressKey(page, 'd', 'KeyD', 68);
+    raised.push(...await texts(page, '#step-diagnostics li'));
+  }
+  const last = await stepShown(page);
+  await pressKey(page, 'd', 'KeyD', 68);
+  const stderr = lines(native(program, 'errors.asm', errors).stderr.toString('utf8'));
+  check('the diagnostic steps show their diagnostics as macro_30 prints them; past the last one ' +
+            'D stays',
+        JSON.stringify([raised, await stepShown(page) === last]),
+        JSON.stringify([stderr.filter((l) => / error: /.test(l)), true]));
+
+  // A fatal stop is the last step, with the stack as it stood.
+  const recursion = fs.readFileSync(path.join(dir, 'recursion.asm'), 'utf8');
+  await open(page, pageUrl(file, 'test=1&name=recursion.asm', recursion));
+  await waitForRuns(page, 1);
+  await evaluate(page, `document.getElementById('tab-step').click()`);
+  await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+  await evaluate(page, `document.getElementById('step-body').focus()`);
+  await pressKey(page, 'End', 'End', 35);
+  // The stop's own line; the note under it names the body line.
+  const stop = lines(native(program, 'recursion.asm', recursion).stderr.toString('utf8'))
+                   .filter((l) => / error: /.test(l)).pop();
+  check('the fatal stop is the last step, with the full stack',
+        JSON.stringify(await evaluate(page, `[
+            document.getElementById('step-sentence').textContent.startsWith('The pass stops: '),
+            [...document.querySelectorAll('#step-diagnostics li')].map((e) => e.textContent),
+            Number(document.getElementById('step-budget').getAttribute('aria-valuenow')) > 44,
+            document.querySelectorAll('#step-frames li.frame').length]`)),
+        JSON.stringify([true, [stop], true,
+                        (listingSteps(native(program, 'recursion.asm', recursion).listing
+                            .toString('utf8'), recursion).steps.pop() || {frames: []}).frames.length]));
+
+  // A runaway is recorded up to the bound the page states.
+  await open(page, pageUrl(file, 'test=1&name=runaway.asm', runawaySource()));
+  await waitFor(page, `document.getElementById('run') !== null`, 'the page');
+  await evaluate(page, `document.getElementById('tab-step').click()`);
+  await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+  check('a runaway is recorded up to the bound, which the page states',
+        JSON.stringify(await evaluate(page, `[document.getElementById('step-count').textContent,
+            document.getElementById('step-note').hidden,
+            document.getElementById('step-note').textContent.includes('at most 100,000 steps')]`)),
+        JSON.stringify(['Step 1 of 100,000', false, true]));
+  await click(page, await centreOf(page, '#run'));
+
+  // Where a line came from, through every call of its chain: a line of
+  // SUBFROM called by DECR called by TIMES.
+  await open(page, pageUrl(file, 'test=1&name=library.asm', library));
+  await waitForRuns(page, 1);
+  const nested = (await evaluate(page, `document.getElementById('aa-yy').textContent`))
+                     .split('\n').indexOf('SUB\t\tone');
+  await mouse(page, 'mouseMoved', await outputLine(page, nested));
+  await waitFor(page, `document.querySelectorAll('.cm-from-body').length >= 1`, 'the body lines');
+  check('a line of a nested call tells and marks the body line of each call of its chain',
+        await text(page, '#origin'),
+        `aa.yy line ${nested + 1} comes from source line 63, through line 3 of TIMES's body ` +
+            '(source line 43), through line 1 of DECR\'s body (source line 35), through line 2 ' +
+            'of SUBFROM\'s body (source line 29).');
+
+  // A diagnostic raised in an expansion is underlined at the body line it
+  // was replayed from, as its message says, and its note at the call.
+  const suffixes = extraCases().find((c) => c.name === 'suffixes.asm').source;
+  await open(page, pageUrl(file, 'test=1&name=suffixes.asm', suffixes));
+  await waitForRuns(page, 1);
+  await evaluate(page, `window.m30Playground.select(0, 0)`);
+  check('an expansion\'s diagnostic is underlined at its body line and its note at the call',
+        JSON.stringify([await texts(page, '.cm-lintRange-error'), await texts(page, '.cm-lintRange-info')]),
+        JSON.stringify([['x:'], ['M']]));
 }
 
 // ---- Share, and what stays across reloads (the page outside its test hook)
@@ -564,15 +902,20 @@ async function sharing(page, file, program, dir, check, report) {
 
 // Each control, scrolled into view, lies within the width and is what a
 // pointer at its centre reaches: not cut, not covered. Gives the problems.
-const kLayoutCheck = `(async () => {
+const kPageControls = ['#example', '#open', '#save-source', '#download', '#share', '#status', '#manual',
+    '#name', '#run', '#step-mode', '#source-pane .cm-editor', '#diag-title', '#warnings',
+    '#diagnostics li', '#tab-aa', '#tab-listing', '#tab-step', '#show-blanks', '#copy', '#aa-yy',
+    '#keys span:last-child'];
+const kStepControls = ['#tab-step', '#step-back', '#step-next', '[data-jump="call"]',
+    '[data-jump="diagnostic"]', '#step-slider', '#step-count', '#step-sentence', '#step-budget',
+    '#step-frames li', '#step-output', '.step-table.labels'];
+const layoutCheck = (controls) => `(async () => {
   const problems = [];
   const width = document.documentElement.clientWidth;
   if (document.documentElement.scrollWidth > width) {
     problems.push('the page is wider than the screen: ' + document.documentElement.scrollWidth);
   }
-  const controls = ['#example', '#open', '#save-source', '#download', '#share', '#status', '#manual',
-      '#name', '#run', '#source-pane .cm-editor', '#diag-title', '#warnings', '#diagnostics li',
-      '#tab-aa', '#tab-listing', '#show-blanks', '#copy', '#aa-yy', '#keys span:last-child'];
+  const controls = ${JSON.stringify(controls)};
   for (const selector of controls) {
     const e = document.querySelector(selector);
     if (!e) { problems.push(selector + ' is missing'); continue; }
@@ -663,8 +1006,13 @@ async function layouts(file, dir, report) {
         await open(page, pageUrl(file, 'test=1&hint=1&name=' + name, source));
         await waitForRuns(page, 1);
         report(`at ${width}x${height} (${name}) nothing is cut or covered`,
-               await evaluate(page, kLayoutCheck));
+               await evaluate(page, layoutCheck(kPageControls)));
       }
+      await evaluate(page, `document.getElementById('step-mode').click()`);
+      await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+      await evaluate(page, `window.m30Playground.showStep(102)`);
+      report(`at ${width}x${height} the Step mode's controls are neither cut nor covered`,
+             await evaluate(page, layoutCheck(kStepControls)));
     } catch (e) {
       report(`at ${width}x${height}`, [String(e.message || e)]);
     } finally {
@@ -683,12 +1031,25 @@ async function layouts(file, dir, report) {
       await open(page, pageUrl(file, 'test=1&hint=1&name=library.asm', library));
       await waitForRuns(page, 1);
       const shown = await evaluate(page, kContrastCheck);
-      const problems = [...new Set([...first.problems, ...listing.problems, ...shown.problems])];
+      // The Step mode at a label placed in a nested call, its rows marked,
+      // and at a diagnostic.
+      await evaluate(page, `document.getElementById('step-mode').click()`);
+      await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+      await evaluate(page, `window.m30Playground.showStep(95)`);
+      const step = await evaluate(page, kContrastCheck);
+      await open(page, pageUrl(file, 'test=1&hint=1&name=errors.asm', errors));
+      await waitForRuns(page, 1);
+      await evaluate(page, `document.getElementById('step-mode').click()`);
+      await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+      await evaluate(page, `window.m30Playground.showStep(32)`);
+      const raised = await evaluate(page, kContrastCheck);
+      const problems = [...new Set([...first.problems, ...listing.problems, ...shown.problems,
+                                    ...step.problems, ...raised.problems])];
       const [r, g, b] = shown.background;
       const darkPage = r + g + b < 3 * 64;
       if (darkPage !== dark) problems.push(`the page's background is rgb(${r}, ${g}, ${b})`);
       report(`${scheme}: every text at 4.5:1 or more (${first.checked + listing.checked +
-             shown.checked} checked)`, problems);
+             shown.checked + step.checked + raised.checked} checked)`, problems);
     } catch (e) {
       report(`${scheme} colours`, [String(e.message || e)]);
     } finally {
@@ -700,15 +1061,20 @@ async function layouts(file, dir, report) {
 // ---- Main
 
 // The page with the example loaded and a line of aa.yy clicked: its source
-// line selected, the lines that line gave marked. A narrow page (panes one
-// above the other) is taken whole.
-async function screenshot(file, out, example, size, dark) {
+// line selected, the lines that line gave marked; or, given a step (from
+// 1), the Step mode at that step. A narrow page (panes one above the other)
+// is taken whole.
+async function screenshot(file, out, example, size, dark, step) {
   const [width, height] = size.split('x').map(Number);
   const page = await launch(width, height, {mobile: width < 900, dark});
   try {
     await open(page, 'file://' + path.resolve(file) + '?example=' + encodeURIComponent(example));
     await waitForRuns(page, 1);
-    if (width >= 900) {
+    if (step) {
+      await evaluate(page, `document.getElementById('step-mode').click()`);
+      await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+      await evaluate(page, `window.m30Playground.showStep(${step - 1})`);
+    } else if (width >= 900) {
       await click(page, await outputLine(page, 9));
       await mouse(page, 'mouseMoved', await outputLine(page, 11));
     }
@@ -728,6 +1094,8 @@ async function screenshot(file, out, example, size, dark) {
 // of a one-line source, the page's own start), and from an edit to the
 // output shown again, without the pause after the last key (printed, not
 // checked).
+const megabytes = (bytes) => (bytes / (1 << 20)).toFixed(1) + ' MB';
+
 async function measure(file) {
   let source = 'macro INCR v\nLOAD v\nADD one\nSTORE v\nmend INCR\n.code\n';
   for (let i = 0; source.split('\n').length <= 10000; i++) {
@@ -758,6 +1126,47 @@ async function measure(file) {
                 `pass ${times[1][1].toFixed(1)} ms of it; an edit run and shown again in ` +
                 `${edited[0].toFixed(0)} ms (the pass ${edited[1].toFixed(1)} ms), not counting ` +
                 'the pause of 300 ms that follows the last key');
+    // The Step mode on the same source: from the press to the first step
+    // shown (the steps recorded and the run made again), then a step at a
+    // time, the jumps to the ends and across the slider.
+    const stepped = await evaluate(page, `(async () => {
+      const t = performance.now();
+      const loads = Number(document.body.dataset.steps || 0);
+      document.getElementById('step-mode').click();
+      while (Number(document.body.dataset.steps || 0) <= loads) {
+        await new Promise((r) => setTimeout(r, 5));
+      }
+      await new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+      const entered = performance.now() - t;
+      const m = window.m30Playground;
+      const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+      // The time of the step's work with its layout (forced at once), and
+      // from the step to the next frame drawn.
+      const time = async (moves) => {
+        const work = [];
+        const drawn = [];
+        for (const k of moves) {
+          const u = performance.now();
+          m.showStep(k);
+          void document.body.offsetHeight;
+          work.push(performance.now() - u);
+          await frame();
+          drawn.push(performance.now() - u);
+        }
+        const middle = (t) => t.sort((a, b) => a - b)[t.length >> 1];
+        return [middle(work), Math.max(...work), middle(drawn)];
+      };
+      const n = m.stepCount();
+      const forward = await time([...Array(200).keys()].map((i) => 5000 + i));
+      const ends = await time([n - 1, 0, n - 1, 0, n >> 1, n - 1, 0]);
+      return {entered, n, forward, ends, ms: m.lastStepsMs(), heap: m.lastStepsHeap()};
+    })()`);
+    const [f, e] = [stepped.forward, stepped.ends].map((t) => t.map((ms) => ms.toFixed(1)));
+    console.log(`the Step mode on it: ${stepped.n} steps recorded in ${stepped.ms.toFixed(1)} ms ` +
+                `in the engine (its memory then ${megabytes(stepped.heap)}), the first step shown ${stepped.entered.toFixed(0)} ms after the ` +
+                `press; a step forward: ${f[0]} ms of work and layout (the slowest of 200: ` +
+                `${f[1]} ms), drawn in the frame after it (${f[2]} ms); a jump across all steps: ` +
+                `${e[0]} ms (the slowest: ${e[1]} ms), drawn in ${e[2]} ms`);
   } finally {
     await page.close();
   }
@@ -804,7 +1213,7 @@ async function test(file, program, dir) {
       const source = fs.readFileSync(path.join(dir, name), 'utf8');
       await agrees(name + ' without a worker', name, source, 'page');
     }
-    for (const part of [interactions, sharing]) {
+    for (const part of [interactions, stepping, sharing]) {
       try {
         await part(page, file, program, dir, check, report);
       } catch (e) {
@@ -824,7 +1233,7 @@ async function main() {
   const args = process.argv.slice(2);
   if (args.length >= 3 && args[1] === '--screenshot') {
     await screenshot(args[0], args[2], args[3] || 'library.asm', args[4] || '1366x900',
-                     args[5] === 'dark');
+                     args[5] === 'dark', Number(args[6] || 0));
     return true;
   }
   if (args.length === 2 && args[1] === '--measure') {
@@ -833,7 +1242,7 @@ async function main() {
   }
   if (args.length !== 3) {
     console.error('usage: node browser_test.js PAGE.html NATIVE_MACRO_30 EXAMPLES_DIR\n' +
-                  '       node browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE [WxH [dark]]]\n' +
+                  '       node browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE [WxH [dark|light [STEP]]]]\n' +
                   '       node browser_test.js PAGE.html --measure');
     return false;
   }

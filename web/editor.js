@@ -121,17 +121,19 @@ export function createEditor(parent, hooks) {
       });
       view.focus();
     },
-    scrollTo(pos) {
-      view.dispatch({effects: EditorView.scrollIntoView(Math.min(pos, view.state.doc.length),
-                                                        {y: 'nearest'})});
-    },
     focus: () => view.focus(),
     // [{from, to, severity, message}], severity 'error', 'warning' or 'info'.
     setDiagnostics(list) {
       view.dispatch(setDiagnostics(view.state, list));
     },
-    highlight(ranges) {
-      view.dispatch({effects: setHighlight.of(highlightSet(view.state.doc, ranges))});
+    // The lines to highlight ([{from, to, kind}]); reveal: a place to bring
+    // into view with them (optional).
+    highlight(ranges, reveal = -1) {
+      const effects = [setHighlight.of(highlightSet(view.state.doc, ranges))];
+      if (reveal >= 0) {
+        effects.push(EditorView.scrollIntoView(Math.min(reveal, view.state.doc.length), {y: 'nearest'}));
+      }
+      view.dispatch({effects});
     },
   };
 }

@@ -1,8 +1,9 @@
 // Where each line of aa.yy came from, and which lines of aa.yy each source
 // line gave, read from what a run hands over (see playground_bindings.cc):
 // origins, the pass's source line of each line the pane shows; chains, the
-// macro body lines a replayed line came through; lineStarts, where the
-// pass's lines stand in the editor. Nothing here guesses what the pass did.
+// calls a replayed line came through and the body nodes of each; lineStarts,
+// where the pass's lines stand in the editor. Nothing here guesses what the
+// pass did.
 'use strict';
 
 export function originIndex(result) {
@@ -45,19 +46,20 @@ export function originIndex(result) {
     // The pass's source line of aa.yy's line k (from 0), or 0.
     sourceLine: (k) => (k >= 0 && k < origins.length ? origins[k] : 0),
     // The body lines aa.yy's line k came through, the outermost call's first:
-    // [{macro, bodyLine, line}], line being that body line's source line.
+    // [{macro, bodyLine, line}], bodyLine counted from 1 in the macro's body
+    // and line being that body line's source line. From the innermost call
+    // out, each call was made from its caller's node.
     chain(k) {
-      if (!chains || chains.starts.length === 0 || k < 0 || k + 1 >= chains.starts.length) return [];
-      const steps = [];
-      for (let i = chains.starts[k]; i < chains.starts[k + 1]; i++) {
-        steps.push({macro: chains.macros[i], bodyLine: chains.bodyLines[i], line: chains.lines[i]});
+      if (!chains || k < 0 || k >= chains.frames.length) return [];
+      const levels = [];
+      let node = chains.nodes[k];
+      for (let f = chains.frames[k]; f >= 0 && node > 0; f = chains.parent[f]) {
+        const macro = chains.macro[f];
+        levels.push({macro: chains.macroNames[macro], bodyLine: node - chains.macroFirst[macro] + 1,
+                     line: chains.nodeLines[node]});
+        node = chains.callNode[f];
       }
-      return steps;
-    },
-    // Where the pass's line stands in the editor: {from, to}, to at its end.
-    place(line) {
-      if (line < 1 || line > passLines) return null;
-      return {from: starts[line - 1], to: starts[line]};
+      return levels.reverse();
     },
     passLineAt,
     // The lines of aa.yy (from 0) that the pass's lines from..to gave, as

@@ -10,6 +10,7 @@ import {createRunner} from './runner.js';
 import {fragmentOf, kLinkLimit, sourceOfFragment} from './share.js';
 import {attachSplitter} from './splitters.js';
 import {bytesOfText, kCodePage, kUtf8, lineEndsOf, textOfBytes} from './source_text.js';
+import {createStepper} from './stepper.js';
 
 const $ = (id) => document.getElementById(id);
 const nameInput = $('name');
@@ -96,6 +97,7 @@ const runner = createRunner(
         explanations = texts;
         if (lastResult) showMessages(lastResult, lastRequest.name);
       },
+      steps: showSteps,
       result: show,
       failed: showFailure,
       slow: setRunning,
@@ -115,7 +117,7 @@ function runNow() {
   stopped = null;
   runner.run({
     bytes, name: sourceName(), warnings: warningsBox.checked, encoding: source.encoding,
-    crlfAsOne: source.lineEnds === 'crlf', key: currentKey(),
+    crlfAsOne: source.lineEnds === 'crlf', key: currentKey(), steps: stepMode(),
   });
   saveState();
 }
@@ -335,7 +337,8 @@ function showAaYy(result) {
             0, {label: 'Show the listing', run: () => selectTab(tabs[1], true)});
   } else {
     fillText(aaPane, '');
-    const stop = result.messages[result.messages.length - 1];
+    // The stop's own line; notes may follow it.
+    const stop = [...result.messages].reverse().find((m) => m.kind === 'fatal');
     setNote(note, 'fatal', 'The run stopped, and no aa.yy was written: ' + result.fatal,
             stop && stop.line, {label: 'Show the listing', run: () => selectTab(tabs[1], true)});
   }
@@ -414,8 +417,13 @@ for (const button of document.querySelectorAll('#listing-nav button[data-part]')
 // out; null when the run read no such line, or the text changed since.
 function placeOfLine(line) {
   if (!lastIndex || !line || !sameKey(lastRequest.key, currentKey())) return null;
-  const place = lastIndex.place(line);
-  if (!place) return null;
+  return placeWith(lastResult.lineStarts, line);
+}
+
+// The same, by the line starts of a run (lineStarts).
+function placeWith(starts, line) {
+  if (!starts || !line || line < 1 || line >= starts.length) return null;
+  const place = {from: starts[line - 1], to: starts[line]};
   const end = editor.length();
   const from = Math.min(place.from, end);
   // Without its line end: the editor's line break, or carriage returns that
@@ -501,10 +509,11 @@ function appendExplanation(li, number) {
   li.append(toggle, text);
 }
 
-// The length of the message's location ("NAME:LINE:"), or 0.
+// The length of the message's location ("NAME:LINE:COLUMN:"), or 0.
 function locationLength(m, name) {
   if (!m.text.startsWith(name + ':')) return 0;
-  return name.length + 1 + (m.line ? String(m.line).length + 1 : 0);
+  return name.length + 1 + (m.line ? String(m.line).length + 1 : 0) +
+         (m.column ? String(m.column).length + 1 : 0);
 }
 
 // The message's line, its location and kind set apart for the eye.
@@ -529,29 +538,55 @@ function appendMessageText(span, m, name) {
   span.appendChild(document.createTextNode(text.slice(at)));
 }
 
-// Each message that names a line, marked in the editor's text: the first
-// name the message quotes where the line holds it, else the line's text.
+// The first token of the line at place (the pass's separators are tabs,
+// blanks and commas), or null.
+function firstTokenAt(place) {
+  const line = editor.view.state.doc.sliceString(place.from, place.to);
+  const token = /^[\t ,]*([^\t ,]+)/.exec(line);
+  if (!token) return null;
+  const from = place.from + token[0].length - token[1].length;
+  return {from, to: from + token[1].length};
+}
+
+// Each message that names a line, marked in the editor's text. An error is
+// marked at the token its diagnostic was raised at, as the pass tells
+// (result.places), when it names that line; one raised in an expansion
+// names the body line being replayed, marked at its first token, and its
+// notes the calls on the way, each marked at the macro's name it quotes. A
+// message without that, at the first name it quotes where the line holds
+// it, else at the line's text.
 function markDiagnostics(result, request) {
   if (!sameKey(request.key, currentKey())) return;
   const severity = {error: 'error', fatal: 'error', warning: 'warning', note: 'info'};
   const doc = editor.view.state.doc;
+  const places = result.places;
   const marks = [];
+  let errors = 0;      // the errors met so far: places are in their order
   for (const m of result.messages) {
+    const at = m.kind === 'error' ? errors++ : -1;
     const place = placeOfLine(m.line);
     if (!place) continue;
-    const line = doc.sliceString(place.from, place.to);
-    let from = place.from + (line.length - line.trimStart().length);
-    let to = place.from + line.trimEnd().length;
-    const quoted = /'([^']+)'/.exec(m.text.slice(locationLength(m, request.name)));
-    if (quoted) {
-      const at = line.toLowerCase().indexOf(quoted[1].toLowerCase());
-      if (at !== -1) {
-        from = place.from + at;
-        to = from + quoted[1].length;
+    let mark = null;
+    if (at >= 0 && at < places.lines.length && places.bodyLines[at] === m.line) {
+      mark = firstTokenAt(place);
+    } else if (at >= 0 && at < places.lines.length && places.lines[at] === m.line) {
+      if (places.to[at] > places.from[at]) {
+        mark = {from: Math.min(place.from + places.from[at], place.to),
+                to: Math.min(place.from + places.to[at], place.to)};
       }
     }
-    if (to <= from) to = Math.min(from + 1, doc.length);
-    marks.push({from, to, severity: severity[m.kind],
+    if (!mark) {
+      const line = doc.sliceString(place.from, place.to);
+      mark = {from: place.from + (line.length - line.trimStart().length),
+              to: place.from + line.trimEnd().length};
+      const quoted = /'([^']+)'/.exec(m.text.slice(locationLength(m, request.name)));
+      if (quoted) {
+        const found = line.toLowerCase().indexOf(quoted[1].toLowerCase());
+        if (found !== -1) mark = {from: place.from + found, to: place.from + found + quoted[1].length};
+      }
+    }
+    if (mark.to <= mark.from) mark.to = Math.min(mark.from + 1, doc.length);
+    marks.push({...mark, severity: severity[m.kind],
                 message: m.text.slice(locationLength(m, request.name)).trim()});
   }
   editor.setDiagnostics(marks);
@@ -987,7 +1022,7 @@ $('copy').addEventListener('click', async () => {
 
 // ---- The output tabs
 
-const tabs = [$('tab-aa'), $('tab-listing')];
+const tabs = [$('tab-aa'), $('tab-listing'), $('tab-step')];
 function selectTab(tab, focus) {
   for (const t of tabs) {
     const selected = t === tab;
@@ -998,6 +1033,12 @@ function selectTab(tab, focus) {
   // The marks and the copy are those of aa.yy; the listing has no tabs.
   $('show-blanks-label').hidden = tab !== tabs[0];
   $('copy').hidden = tab !== tabs[0];
+  $('step-mode').setAttribute('aria-pressed', String(tab === tabs[2]));
+  if (tab === tabs[2]) {
+    enterStepMode();
+  } else {
+    editor.highlight([]);
+  }
   if (focus) tab.focus();
 }
 for (const tab of tabs) {
@@ -1042,6 +1083,54 @@ const rows = attachSplitter($('split-rows'), left, '--diag-height', {
   saveState();
 });
 
+// ---- The Step mode: the pass one step at a time
+
+const stepper = createStepper($, {
+  place: (line) => (stepsKey && sameKey(stepsKey, currentKey()) ? placeWith(stepStarts, line) : null),
+  highlight: (ranges, pos) => editor.highlight(ranges, pos),
+});
+let stepsKey = null;     // what the steps shown are of
+let stepStarts = null;   // and the line starts of that source
+let stepLoads = 0;
+
+function stepMode() {
+  return tabs[2].getAttribute('aria-selected') === 'true';
+}
+
+// The steps of the source as it stands are asked for with its run.
+function enterStepMode() {
+  if (!stepsKey || !sameKey(stepsKey, currentKey())) {
+    runNow();
+  } else {
+    stepper.refresh();
+  }
+}
+
+let lastStepsMs = null;
+let lastStepsHeap = null;
+function showSteps(record, request) {
+  lastStepsMs = record.ms;
+  lastStepsHeap = record.heapBytes;
+  stepsKey = request.key;
+  stepStarts = record.lineStarts;
+  stepper.load(record);
+  document.body.dataset.steps = String(++stepLoads);
+}
+
+// On a narrow screen the panes stand one above the other: the Step mode is
+// brought into view.
+// Pressed again, it goes back to aa.yy.
+const narrow = matchMedia('(max-width: 900px)');
+$('step-mode').addEventListener('click', () => {
+  if (stepMode()) {
+    selectTab(tabs[0], false);
+    return;
+  }
+  selectTab(tabs[2], false);
+  $('step-next').focus({preventScroll: true});
+  if (narrow.matches) $('out-pane').scrollIntoView({block: 'start'});
+});
+
 // ---- Keys for the whole page
 
 document.addEventListener('keydown', (e) => {
@@ -1053,6 +1142,14 @@ document.addEventListener('keydown', (e) => {
   } else if (e.key === 'F8') {
     e.preventDefault();
     stepMessage(e.shiftKey ? -1 : 1);
+  } else if (e.key === 'F10' && !ctrl && !e.altKey) {
+    // A step forward or back, from anywhere; the first press opens the Step mode.
+    e.preventDefault();
+    if (!stepMode()) {
+      selectTab(tabs[2], false);
+    } else {
+      stepper.step(e.shiftKey ? -1 : 1);
+    }
   } else if (ctrl && !e.altKey && (e.key === 's' || e.key === 'S')) {
     e.preventDefault();
     if (e.shiftKey) {
@@ -1143,6 +1240,17 @@ window.m30Playground = {
   lastMs: () => (lastResult ? lastResult.ms : null),
   whenCurrent,
   lastLink: null,
+  // The step shown (from 0), and a step to show.
+  step: () => stepper.current(),
+  stepCount: () => stepper.count(),
+  // The output and the tables at the step shown: their rows as drawn, and
+  // the rows the step added.
+  stepLists: () => stepper.lists(),
+  // The last recording's time in the engine, in ms, and the engine's memory
+  // after it, in bytes.
+  lastStepsMs: () => lastStepsMs,
+  lastStepsHeap: () => lastStepsHeap,
+  showStep: (k) => stepper.show(k),
 };
 
 async function start() {

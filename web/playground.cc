@@ -31,33 +31,18 @@ int number_at_end(std::string_view line) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
     number = number * 10 + (c - '0');
   }
-  return number >= kFirstDiagnostic && number <= kLastDiagnostic ? number : 0;
+  return number >= kFirstExplained && number <= kLastExplained ? number : 0;
 }
 
-// Reads a line of standard error the way an editor's compile mode does:
-// "NAME:LINE: KIND: TEXT", or "NAME: KIND: TEXT" without a line; an error's
-// TEXT ends in its number, " [N]".
-Message read_message(std::string_view line, std::string_view name, bool fatal) {
-  Message m{.kind = fatal ? MessageKind::fatal : MessageKind::error, .text = std::string(line)};
-  std::string_view rest = line;
-  if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == ':') {
-    rest.remove_prefix(name.size() + 1);
-    std::size_t digits = 0;
-    while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) {
-      ++digits;
-    }
-    if (digits > 0 && digits < rest.size() && rest[digits] == ':') {
-      for (std::size_t i = 0; i < digits; ++i) m.line_no = m.line_no * 10 + (rest[i] - '0');
-      rest.remove_prefix(digits + 1);
-    }
-  }
-  if (rest.starts_with(' ')) rest.remove_prefix(1);
-  if (!fatal) {
-    if (rest.starts_with("warning:")) m.kind = MessageKind::warning;
-    if (rest.starts_with("note:")) m.kind = MessageKind::note;
-  }
-  if (m.kind == MessageKind::error) m.number = number_at_end(line);
-  return m;
+// The decimal number at the start of text and the ':' after it: its digits,
+// or 0 when text does not start so.
+std::size_t number_before_colon(std::string_view text, long* number) {
+  std::size_t digits = 0;
+  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+  if (digits == 0 || digits >= text.size() || text[digits] != ':') return 0;
+  *number = 0;
+  for (std::size_t i = 0; i < digits; ++i) *number = *number * 10 + (text[i] - '0');
+  return digits;
 }
 
 // Standard error as lines kept in memory; standard output is not used by the
@@ -72,17 +57,20 @@ class CollectedStreams final : public StandardStreams {
   void send(ByteSource&) override {}
   bool finish(std::string_view) override { return true; }
 
-  // Adds the lines of text, each ending in '\n'.
+  // Adds the lines of text, each ending in '\n'. With fatal, they are a
+  // fatal stop's: its line, then its notes, kept past the bound.
   void add(std::string_view text, bool fatal) {
+    bool first = true;
     while (!text.empty()) {
       std::size_t end = text.find('\n');
       std::string_view line = text.substr(0, end);
       text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
       if (fatal || run_.messages.size() < kMessagesKept) {
-        run_.messages.push_back(read_message(line, name_, fatal));
+        run_.messages.push_back(read_message(line, name_, fatal && first));
       } else {
         ++run_.messages_left_out;
       }
+      first = false;
     }
   }
 
@@ -104,33 +92,97 @@ class KeptSink final : public ListingSink {
   KeptText& kept_;
 };
 
-// The lines of the text as they are made: all of them counted, and the
-// source line of each one that the pane shows kept. Only the untraced events
-// make lines, so this asks for no traced ones.
+// The lines of the text as they are made: all of them counted, and where
+// each one that the pane shows came from kept: its source line, and for a
+// line of an expansion the calls it came through. Also where each
+// diagnostic was raised, in the editor's count.
 class LineOrigins final : public PassOutput {
  public:
-  explicit LineOrigins(PlaygroundRun& run) : run_(run) {}
+  LineOrigins(PlaygroundRun& run, EditorCount count) : PassOutput(true), run_(run), count_(count) {}
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override {
-    add(at.line.line_no, instruction_line_size(mnemonic, operand));
+    add(at, instruction_line_size(mnemonic, operand));
   }
   void label_line(const Origin& at, std::string_view placed, std::string_view) override {
-    add(at.line.line_no, label_line_size(placed));
+    add(at, label_line_size(placed));
   }
-  void diagnostic(const Diagnostic&) override {}
+  void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd&) override {}
 
+  void source_line(const Origin& at, std::string_view text) override {
+    // A piece of a line cut by the read starts where the one before ended.
+    line_start_ = at.line.first_column == 0 ? 0 : line_start_ + editor_length(line_, count_);
+    line_ = text;
+  }
+  void expansion_begin(const Origin&, const CallFrame& frame) override {
+    // Past the bound no call is kept, and the lines of those made after it
+    // have no chain.
+    std::int32_t made = -1;
+    if (text_end_ <= kTextShown && run_.chain_frames.size() < kChainFrames) {
+      run_.chain_frames.push_back(
+          {.parent = top(), .macro = frame.macro->index, .call_node = frame.call_node});
+      made = static_cast<std::int32_t>(run_.chain_frames.size() - 1);
+    }
+    frames_.push_back(made);
+  }
+  void expansion_end(const Origin&, const CallFrame&) override { frames_.pop_back(); }
+
  private:
-  void add(long line_no, std::size_t size) {
+  std::int32_t top() const { return frames_.empty() ? -1 : frames_.back(); }
+
+  void add(const Origin& at, std::size_t size) {
     ++run_.text_lines;
     text_end_ += size;
-    if (text_end_ <= kTextShown) run_.origins.push_back(line_no);
+    if (text_end_ > kTextShown) return;
+    run_.origins.push_back(at.line.physical_line);
+    run_.line_frames.push_back(at.replayed() ? top() : -1);
+    run_.line_nodes.push_back(at.node);
   }
 
   PlaygroundRun& run_;
+  EditorCount count_;
   std::uint64_t text_end_ = kTextStart.size();  // where the text made so far ends
+  std::string_view line_;                       // the source line being handled
+  long line_start_ = 0;  // where line_ starts in its line of the file, as the editor counts
+  std::vector<std::int32_t> frames_;  // the calls in progress
 };
+
+void LineOrigins::diagnostic(const Diagnostic& d) {
+  if (run_.places.size() >= kMessagesKept) return;
+  DiagnosticPlace place{.line_no = d.at.line.physical_line};
+  Columns token = d.at.token;
+  if (d.at.replayed()) {
+    token = call_at(d.at, 0).call_token;
+    place.body_line = place_of(*tables(), node_at(*tables(), d.at.node)).physical_line;
+  }
+  // The token lies in the line being handled, which starts at first_column
+  // of its line of the file.
+  long begin = token.begin - d.at.line.first_column;
+  long size = token.end - token.begin;
+  auto length = static_cast<long>(line_.size());
+  if (size > 0 && begin >= 0 && begin + size <= length) {
+    auto at = static_cast<std::size_t>(begin);
+    place.from = line_start_ + editor_length(line_.substr(0, at), count_);
+    place.to = place.from + editor_length(line_.substr(at, static_cast<std::size_t>(size)), count_);
+  }
+  run_.places.push_back(place);
+}
+
+// What the chains of the text's lines name: the macros and the nodes.
+void keep_chain_names(PlaygroundRun& run, const Tables& t) {
+  run.macro_first_nodes.assign(1, kNoNode);
+  run.macro_names.add("");
+  for (long i = 1; i <= t.mnt_index; ++i) {
+    const MNT& macro = t.mnt_entry[static_cast<std::size_t>(i)];
+    run.macro_names.add(macro_name(t, macro));
+    run.macro_first_nodes.push_back(macro.pointer_to_mdt);
+  }
+  run.node_lines.resize(t.nodes.size());
+  for (NodeIndex i = 1; i < t.nodes.size(); ++i) {
+    run.node_lines[i] = static_cast<std::uint32_t>(place_of(t, node_at(t, i)).physical_line);
+  }
+}
 
 // After a fatal stop the listing holds what was made, the stop's line and
 // the tables as they stood; without memory for that, what it holds so far.
@@ -147,21 +199,46 @@ void end_listing(Listing* listing, const FatalStop& stop) {
 void forget_text_lines(PlaygroundRun& run) {
   run.text_lines = 0;
   run.origins = {};
+  run.line_frames = {};
+  run.line_nodes = {};
+  run.chain_frames = {};
 }
 
-// The run ended by the stop: its line among the messages and as the run's
-// fatal line, the listing ended after it.
+// The run ended by the stop: its lines among the messages, its first as the
+// run's fatal line, the listing ended after it. tables: the pass's, as the
+// stop left them, or null.
 void stop_run(PlaygroundRun& run, CollectedStreams& streams, Listing* listing,
-              std::string_view name, const FatalStop& stop) {
+              std::string_view name, const FatalStop& stop, const Tables* tables) {
   run.status = 2;
   forget_text_lines(run);
-  run.fatal = fatal_line(name, stop);
+  std::string lines = fatal_line(name, stop, tables);
   end_listing(listing, stop);
-  streams.add(run.fatal, true);
-  if (!run.fatal.empty() && run.fatal.back() == '\n') run.fatal.pop_back();
+  streams.add(lines, true);
+  run.fatal = lines.substr(0, lines.find('\n'));
 }
 
 }  // namespace
+
+Message read_message(std::string_view line, std::string_view name, bool fatal) {
+  Message m{.kind = fatal ? MessageKind::fatal : MessageKind::error, .text = std::string(line)};
+  std::string_view rest = line;
+  if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == ':') {
+    rest.remove_prefix(name.size() + 1);
+    if (std::size_t digits = number_before_colon(rest, &m.line_no); digits != 0) {
+      rest.remove_prefix(digits + 1);
+      if (std::size_t column = number_before_colon(rest, &m.column); column != 0) {
+        rest.remove_prefix(column + 1);
+      }
+    }
+  }
+  if (rest.starts_with(' ')) rest.remove_prefix(1);
+  if (!fatal) {
+    if (rest.starts_with("warning:")) m.kind = MessageKind::warning;
+    if (rest.starts_with("note:")) m.kind = MessageKind::note;
+  }
+  if (m.kind == MessageKind::error || m.kind == MessageKind::fatal) m.number = number_at_end(line);
+  return m;
+}
 
 PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& options) {
   PlaygroundRun run;
@@ -174,11 +251,13 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
   std::unique_ptr<MacroState> state;
   try {
     MemorySource input(source);
-    auto output =
-        std::make_unique<CommandLineOutput>(streams, options.name, options.warnings, nullptr);
-    listing = std::make_unique<Listing>(sink, options.name, options.warnings);
+    // The page shows the messages itself: no caret, no colour.
+    WarningOptions warnings{.enabled = options.warnings ? WarningSet::all() : WarningSet::none()};
+    auto output = std::make_unique<CommandLineOutput>(
+        streams, options.name, MessageOptions{.warnings = warnings}, nullptr);
+    listing = std::make_unique<Listing>(sink, options.name, warnings);
     PassOutputPair both(*output, *listing);
-    LineOrigins origins(run);
+    LineOrigins origins(run, options.count);
     PassOutputPair all(both, origins);
     state = std::make_unique<MacroState>(all);
     macro_process(*state, input);
@@ -188,11 +267,13 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
       forget_text_lines(run);
     } else {
       run.text = std::move(output->file_buffer);
+      keep_chain_names(run, state->tables);
     }
   } catch (const FatalStop& stop) {
-    stop_run(run, streams, listing.get(), options.name, stop);
+    stop_run(run, streams, listing.get(), options.name, stop,
+             state != nullptr ? &state->tables : nullptr);
   } catch (const std::bad_alloc&) {
-    stop_run(run, streams, listing.get(), options.name, FatalStop{FatalKind::memory});
+    stop_run(run, streams, listing.get(), options.name, FatalStop{FatalKind::memory}, nullptr);
   }
   run.listing = listing_text.text();
   run.listing_cut = listing_text.cut();

@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "origin.h"
 #include "output_text.h"
+#include "source_lines.h"
+#include "text_list.h"
 
 namespace m30::web {
 
@@ -20,13 +23,38 @@ enum class MessageKind { error, note, warning, fatal };
 struct Message {
   MessageKind kind;
   std::string text;  // the line as printed, without its line feed
-  long line_no = 0;  // the source line it names ("NAME:LINE: ..."); 0 for none
-  int number = 0;    // an error's diagnostic number (its "[N]" at the end); 0 for none
+  long line_no = 0;  // the line of the source it names ("NAME:LINE:..."); 0 for none
+  long column = 0;   // the column it names ("NAME:LINE:COLUMN: ..."), from 1; 0 for none
+  int number = 0;    // an error's or fatal stop's number (its "[N]" at the end); 0 for none
 };
 
 struct PlaygroundOptions {
   std::string name = "playground.asm";  // the source, as messages name it
   bool warnings = true;                 // false: as with -w
+  EditorCount count{};                  // how the editor counts the places it is given
+};
+
+// Where a diagnostic was raised, for the editor to mark: the line of the
+// source and the token's place in it, as the editor counts characters from
+// that line's start ([from, to); from == to when it names no token). For one
+// raised while a call is expanded, the token is the outermost call's, on
+// that call's line, and body_line is the source line of the body line being
+// replayed (else 0).
+struct DiagnosticPlace {
+  long line_no = 0;
+  long from = 0;
+  long to = 0;
+  long body_line = 0;
+};
+
+// A call that lines of the text came through, as it was pushed: the call it
+// was made from (an index among the chain's frames, -1 for a call in the
+// source), the macro (its macro name table entry) and the caller's node
+// (kNoNode for a call in the source).
+struct ChainFrame {
+  std::int32_t parent = -1;
+  std::uint32_t macro = 0;
+  NodeIndex call_node = kNoNode;
 };
 
 struct PlaygroundRun {
@@ -53,10 +81,25 @@ struct PlaygroundRun {
   // is 0.
   std::uint64_t text_lines = 0;
   // Where each line of the text's start that a pane shows (the lines that
-  // end within kTextShown bytes) came from: the source line it belongs to,
-  // as the pass counts lines; for a line of an expansion, the line of the
-  // outermost call. Empty unless status is 0.
+  // end within kTextShown bytes) came from: the line of the source it
+  // belongs to; for a line of an expansion, the line of the outermost call.
+  // Empty unless status is 0.
   std::vector<long> origins;
+  // For the same lines: the innermost call each came through (an index into
+  // chain_frames; -1 for a line of the source, and for one whose call came
+  // after kChainFrames calls), and the body node it was replayed from
+  // (kNoNode for a line of the source). Empty unless status is 0.
+  std::vector<std::int32_t> line_frames;
+  std::vector<NodeIndex> line_nodes;
+  std::vector<ChainFrame> chain_frames;
+  // What those name: each macro's name and first node (entry 0 unused), and
+  // the source line each node was recorded from (node 0 unused).
+  TextList macro_names;
+  std::vector<NodeIndex> macro_first_nodes;
+  std::vector<std::uint32_t> node_lines;
+  // Where each diagnostic was raised, in the order raised, which is the
+  // order of the error messages; at most kMessagesKept.
+  std::vector<DiagnosticPlace> places;
 };
 
 inline constexpr std::size_t kMessagesKept = 10000;
@@ -65,6 +108,14 @@ inline constexpr std::size_t kListingTail = std::size_t{1} << 20;
 // A pane shows at most this much of the text, from its start; the download
 // has all of it.
 inline constexpr std::size_t kTextShown = std::size_t{4} << 20;
+// The calls whose lines are traced back through them.
+inline constexpr std::size_t kChainFrames = std::size_t{1} << 20;
+
+// Reads a line of standard error the way an editor's compile mode does:
+// "NAME:LINE: KIND: TEXT" or "NAME:LINE:COL: KIND: TEXT", or "NAME: KIND:
+// TEXT" without a line; an error's TEXT ends in its number, " [N]". name:
+// the source as the messages name it; fatal: the line is the fatal stop's.
+Message read_message(std::string_view line, std::string_view name, bool fatal);
 
 // Runs the pass over source as the command-line mode does. Never throws: a
 // fatal stop, running out of memory included, is status 2 with its line.

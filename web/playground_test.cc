@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "command_line_driver.h"
@@ -53,17 +54,18 @@ TEST(Playground, MessagesNameTheirLinesAsTheCommandLineModePrintsThem) {
   source += "STOP ; halt\n";
   EXPECT_EQ(summaries(run(source)),
             (std::vector<std::string>{
-                "error 32: t.asm:32: error: label 'a' cannot be placed again: 'a' and 'aa' to "
+                "error 2: t.asm:2:1: error: label 'a' cannot be placed again: 'a' and 'aa' to "
                 "'az' are all taken [16]",
-                "note 2: t.asm:2: note: in expansion of macro 'M'",
-                "warning 33: t.asm:33: warning: ';' starts a comment but is copied as the operand "
-                "of 'STOP'; write the comment on a line of its own",
+                "note 32: t.asm:32:1: note: in expansion of macro 'M'",
+                "warning 33: t.asm:33:6: warning: ';' starts a comment but is copied as the "
+                "operand of 'STOP'; write the comment on a line of its own [-Wcomment-operand]",
             }));
 }
 
 TEST(Playground, WarningsCanBeTurnedOff) {
   EXPECT_EQ(summaries(run("LOAD a\n")),
-            (std::vector<std::string>{"warning 0: t.asm: warning: no '.code' line in the source"}));
+            (std::vector<std::string>{
+                "warning 0: t.asm: warning: no '.code' line in the source [-Wmissing-code]"}));
   EXPECT_TRUE(run("LOAD a\n", false).messages.empty());
   EXPECT_EQ(run("LOAD a\n", false).status, 0);
 }
@@ -71,20 +73,24 @@ TEST(Playground, WarningsCanBeTurnedOff) {
 TEST(Playground, AFatalStopEndsTheMessagesAndWritesNoText) {
   PlaygroundRun r = run(".code\ndone:\ndone:\nmend\nLOAD a\n");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.fatal, "t.asm:4: error: 'mend' outside any macro definition");
+  EXPECT_EQ(r.fatal, "t.asm:4:1: error: 'mend' outside any macro definition [18]");
   EXPECT_EQ(summaries(r),
             (std::vector<std::string>{
-                "error 3: t.asm:3: error: label 'done' is already placed at line 2 [13]",
-                "fatal 4: t.asm:4: error: 'mend' outside any macro definition",
+                "error 3: t.asm:3:1: error: label 'done' is already placed at line 2 [13]",
+                "fatal 4: t.asm:4:1: error: 'mend' outside any macro definition [18]",
             }));
   EXPECT_EQ(r.text.str(), " ");
 
+  // A stop's note follows its line.
   PlaygroundRun deep = run("macro F a\nSTORE a\nF a\nmend F\n.code\nF x\n");
   EXPECT_EQ(deep.status, 2);
-  ASSERT_FALSE(deep.messages.empty());
-  EXPECT_EQ(deep.messages.back().kind, MessageKind::fatal);
-  EXPECT_EQ(deep.messages.back().line_no, 6);
-  EXPECT_EQ(deep.messages.back().text, deep.fatal);
+  EXPECT_EQ(summaries(deep),
+            (std::vector<std::string>{
+                "fatal 6: t.asm:6:1: error: calls nested too deep: calling 'F' would pass the 49 "
+                "entries of the parameter stack [17]",
+                "note 3: t.asm:3:1: note: 'F' calls itself",
+            }));
+  EXPECT_EQ(deep.messages.front().text, deep.fatal);
 }
 
 TEST(Playground, ErrorsCarryTheirNumbers) {
@@ -92,9 +98,9 @@ TEST(Playground, ErrorsCarryTheirNumbers) {
   std::vector<int> numbers;
   for (const Message& m : r.messages) numbers.push_back(m.number);
   EXPECT_EQ(numbers, (std::vector<int>{11, 12}));
-  // Warnings, notes and fatal stops have none.
+  // Warnings and notes have none; fatal stops have theirs.
   EXPECT_EQ(run("LOAD a\n").messages.at(0).number, 0);
-  EXPECT_EQ(run("mend\n").messages.at(0).number, 0);
+  EXPECT_EQ(run("mend\n").messages.at(0).number, 18);
 }
 
 // A name that looks like a location is still only the name.
@@ -102,8 +108,9 @@ TEST(Playground, ReadsTheLineAfterTheNameAsGiven) {
   PlaygroundRun r = run_playground(".code\ndone:\ndone:\n", {.name = "a:7:b.asm"});
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_EQ(r.messages[0].line_no, 3);
+  EXPECT_EQ(r.messages[0].column, 1);
   EXPECT_EQ(r.messages[0].kind, MessageKind::error);
-  EXPECT_TRUE(r.messages[0].text.starts_with("a:7:b.asm:3: error: ")) << r.messages[0].text;
+  EXPECT_TRUE(r.messages[0].text.starts_with("a:7:b.asm:3:1: error: ")) << r.messages[0].text;
 }
 
 // The page is not flooded: past the kept messages only the stop's line is
@@ -133,10 +140,11 @@ TEST(Playground, PlacesEachLineOfTheTextAtItsSourceLine) {
       {"a nested call at the outermost call",
        "macro A\nLOAD a\nmend A\nmacro B v\nA\nv:\nmend B\n.code\nB x\nB y\n",
        {8, 9, 9, 10, 10}},
-      // The comment's rest, read as the next line, is copied.
+      // The comment's rest, read as a line of its own, is copied; it stands
+      // on the line of the file it is on.
       {"after a line cut by the read",
        ".code\n; " + std::string(100, 'x') + "\nLOAD a\n",
-       {1, 3, 4}},
+       {1, 2, 3}},
       {"no text after a diagnostic", ".code\ndone:\ndone:\n", {}},
       {"no text after a fatal stop", ".code\nmend\n", {}},
   };
@@ -166,6 +174,97 @@ TEST(Playground, PlacesOnlyTheLinesThePaneShows) {
   for (std::size_t k = 0; k + 1 < r.origins.size(); k += 997) {
     EXPECT_EQ(r.origins[k + 1], static_cast<long>(20 + k / 16)) << k;
   }
+}
+
+// The calls line k of the text came through, the outermost first, each as
+// "MACRO BODY_LINE/SOURCE_LINE": its body line counted from 1 and the source
+// line that body line was recorded from.
+std::string chain_of(const PlaygroundRun& r, std::size_t k) {
+  std::vector<std::string> names;
+  std::string name;
+  for (char c : r.macro_names.bytes()) {
+    if (c == '\0') {
+      names.push_back(name);
+      name.clear();
+    } else {
+      name.push_back(c);
+    }
+  }
+  std::string chain;
+  NodeIndex node = r.line_nodes.at(k);
+  for (std::int32_t f = r.line_frames.at(k); f >= 0 && node != kNoNode;
+       f = r.chain_frames[static_cast<std::size_t>(f)].parent) {
+    const ChainFrame& frame = r.chain_frames[static_cast<std::size_t>(f)];
+    std::string level = names.at(frame.macro) + " " +
+                        std::to_string(node - r.macro_first_nodes.at(frame.macro) + 1) + "/" +
+                        std::to_string(r.node_lines.at(node));
+    chain = chain.empty() ? level : level + " " + chain;
+    node = frame.call_node;
+  }
+  return chain;
+}
+
+TEST(Playground, TellsTheCallsEachLineCameThrough) {
+  PlaygroundRun r =
+      run("macro A\nLOAD a\nmend A\nmacro B v\nSTORE v\nA\nv:\nmend B\n.code\nB x\nLOAD y\n");
+  ASSERT_EQ(r.status, 0);
+  std::vector<std::string> chains;
+  for (std::size_t k = 0; k < r.origins.size(); ++k) chains.push_back(chain_of(r, k));
+  EXPECT_EQ(chains, (std::vector<std::string>{"", "B 1/5", "B 2/6 A 1/2", "B 3/7", ""}));
+  EXPECT_EQ(r.text.str(), " .code\t\t\nSTORE\t\tx\nLOAD\t\ta\nx:\nLOAD\t\ty\n");
+}
+
+// Each diagnostic, at the token it was raised at, in the editor's count from
+// the start of the pass's line: after a character of two bytes, in a line
+// the 79-character read cut, and in an expansion (the call's token, and the
+// body line replayed).
+TEST(Playground, PlacesEachDiagnosticAtItsToken) {
+  std::string suffixes = "macro M x\nx:\nmend M\n.code\n";
+  for (int i = 0; i < 28; ++i) suffixes += "  M a\n";
+  struct Case {
+    const char* what;
+    std::string source;
+    bool utf8;
+    DiagnosticPlace place;
+  };
+  const std::vector<Case> cases = {
+      {"a label placed twice", ".code\ndone:\n  done:\n", true, {3, 2, 7, 0}},
+      {"after a character of two bytes", ".code\n\xc3\xa9: x\n", true, {2, 3, 4, 0}},
+      {"the same bytes in a code page", ".code\n\xc3\xa9: x\n", false, {2, 4, 5, 0}},
+      {"in the rest of a cut line, at its line of the file",
+       ".code\n; " + std::string(77, 'x') + "done: y\n",
+       true,
+       {2, 85, 86, 0}},
+      {"in an expansion", suffixes, true, {32, 2, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    PlaygroundRun r = run_playground(c.source, {.name = "t.asm", .count = {.utf8 = c.utf8}});
+    ASSERT_EQ(r.places.size(), 1u) << c.what;
+    const DiagnosticPlace& p = r.places[0];
+    EXPECT_EQ(std::tie(p.line_no, p.from, p.to, p.body_line),
+              std::tie(c.place.line_no, c.place.from, c.place.to, c.place.body_line))
+        << c.what;
+  }
+}
+
+// The messages name their lines with or without a column.
+TEST(Playground, ReadsAMessagesLineAndColumn) {
+  Message error =
+      read_message("t.asm:3:7: error: label 'done' is already placed [13]", "t.asm", false);
+  EXPECT_EQ(error.kind, MessageKind::error);
+  EXPECT_EQ(error.line_no, 3);
+  EXPECT_EQ(error.column, 7);
+  EXPECT_EQ(error.number, 13);
+  Message note = read_message("t.asm:2:1: note: in expansion of macro 'M'", "t.asm", false);
+  EXPECT_EQ(note.kind, MessageKind::note);
+  EXPECT_EQ(std::tie(note.line_no, note.column), std::make_tuple(2L, 1L));
+  Message plain =
+      read_message("t.asm:4: error: 'mend' outside any macro definition", "t.asm", true);
+  EXPECT_EQ(plain.kind, MessageKind::fatal);
+  EXPECT_EQ(std::tie(plain.line_no, plain.column), std::make_tuple(4L, 0L));
+  Message warning = read_message("t.asm: warning: no '.code' line in the source", "t.asm", false);
+  EXPECT_EQ(warning.kind, MessageKind::warning);
+  EXPECT_EQ(warning.line_no, 0);
 }
 
 // The text with each "\n" as "\r\n", as aa.yy holds it.
@@ -217,7 +316,8 @@ TEST(Playground, GivesWhatTheCommandLineModeGives) {
       MemoryFileSystem files;
       files.files["t.asm"] = source;
       CapturedStreams io;
-      std::vector<std::string_view> args = {"-o", "-", "-l", "t.lst", "t.asm"};
+      // The page shows the messages without the line and caret under them.
+      std::vector<std::string_view> args = {"-fno-caret", "-o", "-", "-l", "t.lst", "t.asm"};
       if (!warnings) args.insert(args.begin(), "-w");
       int status = run_command_line(args, io, files);
 

@@ -12,8 +12,10 @@ export const kSlowMs = 1000;
 const kHeapKeptBytes = 256 * 1024 * 1024;
 
 // scripts: {module, engine}, the texts of the module and of engine.js.
-// hooks: {ready(explanations), result(result, request), failed(request, why),
-//         slow(on)}: a run has gone on past kSlowMs (on), or ended (off).
+// hooks: {ready(explanations), steps(steps, request): the steps of a run
+//         asked with steps (before its result), result(result, request),
+//         failed(request, why), slow(on)}: a run has gone on past kSlowMs
+//         (on), or ended (off).
 export function createRunner(scripts, workerAllowed, hooks) {
   let engine = null;     // {send(request), stop(), worker}
   let engineUrl = null;  // the worker's script, made once
@@ -86,7 +88,8 @@ export function createRunner(scripts, workerAllowed, hooks) {
 
   function plain(request) {
     return {type: 'run', id: request.id, bytes: request.bytes, name: request.name,
-            warnings: request.warnings, encoding: request.encoding, crlfAsOne: request.crlfAsOne};
+            warnings: request.warnings, encoding: request.encoding, crlfAsOne: request.crlfAsOne,
+            steps: Boolean(request.steps)};
   }
 
   function restart() {
@@ -104,6 +107,9 @@ export function createRunner(scripts, workerAllowed, hooks) {
       case 'ready':
         engineReady = true;
         hooks.ready(message.explanations || []);
+        break;
+      case 'steps':
+        if (inflight && message.id === inflight.id) hooks.steps(message, inflight);
         break;
       case 'result':
         if (inflight && message.id === inflight.id) {
@@ -146,7 +152,14 @@ export function createRunner(scripts, workerAllowed, hooks) {
     request.started = performance.now();
     engine.send(plain(request));
     clearTimeout(slowTimer);
-    slowTimer = setTimeout(() => hooks.slow(true), kSlowMs);
+    slowTimer = setTimeout(() => {
+      hooks.slow(true);
+      // A newer request that came while this run was young waits no longer.
+      if (queued) {
+        restart();
+        next();
+      }
+    }, kSlowMs);
   }
 
   // After a run: the queued one, or the waiters for an idle engine.
@@ -169,8 +182,8 @@ export function createRunner(scripts, workerAllowed, hooks) {
   start();
 
   return {
-    // request: {bytes, name, warnings, encoding, crlfAsOne, ...}: what the
-    // page keeps in it comes back with its result.
+    // request: {bytes, name, warnings, encoding, crlfAsOne, steps, ...}: what
+    // the page keeps in it comes back with its result.
     run(request) {
       request.id = nextId++;
       if (inflight) {

@@ -51,7 +51,7 @@ std::vector<long> source_line_starts(std::string_view source, EditorCount count)
 
   std::string_view line;
   while (reader.read_line(&line)) {
-    starts.push_back(units);
+    if (reader.first_column() == 0) starts.push_back(units);
     for (char c : line) {
       skip_returns();
       if (at >= source.size() || source[at] != c) break;

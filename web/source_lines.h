@@ -1,7 +1,7 @@
-// Where each line the pass reads stands in the source as the page's editor
-// holds it, so that a message naming line N can select that line. The pass
-// reads lines of at most 79 characters and drops carriage returns, so its
-// line N is the editor's line N only until the first long line.
+// Where each line of the source stands in the source as the page's editor
+// holds it, so that a message naming line N can select that line. The
+// messages name the lines of the file; the editor may count otherwise, as
+// it takes a lone carriage return for a line break, which the pass drops.
 #pragma once
 
 #include <string_view>
@@ -20,13 +20,13 @@ struct EditorCount {
   bool crlf_as_one = false;
 };
 
-// The starts of the lines the pass reads from source, as offsets into the
-// source as the editor counts them, followed by the offset of the end of the
-// source: the pass's line N runs from starts[N - 1] up to starts[N]. A source
-// without a line gives {length}. Read by the pass's own 79-character read, so
-// a cut line, a dropped carriage return, a NUL (the rest of its line
-// skipped) and a Ctrl-Z (the end of the text) place the lines as the pass
-// sees them.
+// The starts of the lines of the file the pass reads from source, as
+// offsets into the source as the editor counts them, followed by the offset
+// of the end of the source: line N runs from starts[N - 1] up to starts[N].
+// A source without a line gives {length}. Read by the pass's own
+// 79-character read, so a dropped carriage return, a NUL (the rest of its
+// line skipped) and a Ctrl-Z (the end of the text) place the lines as the
+// pass sees them; a line cut by the read is one line all the same.
 std::vector<long> source_line_starts(std::string_view source, EditorCount count = {});
 
 // The number of characters the text takes as the editor counts them.

@@ -15,7 +15,7 @@ struct LinesCase {
   EditorCount count = {};
 };
 
-TEST(SourceLineStarts, PlaceTheLinesAsThePassReadsThem) {
+TEST(SourceLineStarts, PlaceTheLinesOfTheFileAsThePassReadsThem) {
   const std::string cut(100, 'x');
   const std::string exact(79, 'x');
   const std::vector<LinesCase> cases = {
@@ -23,16 +23,15 @@ TEST(SourceLineStarts, PlaceTheLinesAsThePassReadsThem) {
       {"lines", "a\nbb\nccc\n", {0, 2, 5, 9}},
       {"no line feed at the end", "a\nbb", {0, 2, 4}},
       {"a blank line", "a\n\nb\n", {0, 2, 3, 5}},
-      // The rest of a long line is read as the next line.
-      {"a line cut by the read", cut + "\ny\n", {0, 79, 101, 103}},
-      // A line of exactly 79 characters is followed by an empty one.
-      {"a line of 79 characters", exact + "\nz\n", {0, 79, 80, 82}},
+      // A long line is one line of the file, however the read cuts it.
+      {"a line cut by the read", cut + "\ny\n", {0, 101, 103}},
+      {"a line of 79 characters", exact + "\nz\n", {0, 80, 82}},
       // Carriage returns are dropped but stand in the editor's text.
       {"carriage returns", "a\r\nb\r\n", {0, 3, 6}},
       {"a carriage return inside a line", "a\rb\nc\n", {0, 4, 6}},
       // A NUL ends its line's text; the rest of the physical line is skipped.
       {"a NUL", std::string("ab\0cd\nef\n", 9), {0, 6, 9}},
-      {"a NUL after a cut", exact + std::string("\0q\nr\n", 5), {0, 79, 82, 84}},
+      {"a NUL after a cut", exact + std::string("\0q\nr\n", 5), {0, 82, 84}},
       // Ctrl-Z ends the text; the last line runs to the end of the source.
       {"Ctrl-Z",
        "a\n\x1A"

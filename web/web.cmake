@@ -6,6 +6,8 @@ add_library(m30_web STATIC EXCLUDE_FROM_ALL
   web/kept_text.cc
   web/playground.cc
   web/source_lines.cc
+  web/step_recorder.cc
+  web/step_sentences.cc
 )
 target_include_directories(m30_web PUBLIC web)
 target_link_libraries(m30_web PUBLIC m30_frontend)
@@ -14,7 +16,10 @@ if(M30_TESTS AND NOT WIN32)
     web/kept_text_test.cc
     web/playground_test.cc
     web/source_lines_test.cc
+    web/step_recorder_test.cc
   )
+  # The examples, which some cases step through.
+  target_compile_definitions(m30_web_tests PRIVATE M30_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
 endif()
 
 if(EMSCRIPTEN)

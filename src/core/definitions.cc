@@ -155,7 +155,7 @@ void handle_definition_header(MacroState& s, Line& line) {
     report_error(s, {.kind = DiagnosticKind::definition_after_code,
                      .at = token_at(line, line.token_1),
                      .macro = name,
-                     .earlier_line = p.code_line});
+                     .earlier_line = p.code_line.physical_line});
   }
   MNT& macro = begin_macro(t, p.line);
   p.open_definition = &macro;
@@ -178,7 +178,7 @@ void handle_definition_header(MacroState& s, Line& line) {
     report_error(s, {.kind = DiagnosticKind::macro_defined_twice,
                      .at = token_at(line, name),
                      .macro = name,
-                     .earlier_line = static_cast<long>(macro_already_defined->line_no)});
+                     .earlier_line = place_of(t, *macro_already_defined).physical_line});
   }
   set_macro_name(t, macro, name);
 

@@ -60,10 +60,10 @@ struct Diagnostic {
   // Argument counts (6, 12); for 15 the most allowed and the number given.
   long expected = 0;
   long given = 0;
-  // Where the name was first met: the first definition of the macro (11),
-  // the first ".code" (14), the first placement of the label (13: its source
-  // line, or the line of the call whose expansion placed it, with that macro
-  // in earlier_macro).
+  // The line of the file where the name was first met: the first
+  // definition of the macro (11), the first ".code" (14), the first
+  // placement of the label (13: its source line, or the line of the call
+  // whose expansion placed it, with that macro in earlier_macro).
   long earlier_line = 0;
   std::string_view earlier_macro{};
 };

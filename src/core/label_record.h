@@ -5,9 +5,9 @@
 //   the name's length       1 byte; for 255 bytes or more, 255 and then the
 //                           length in 8 bytes
 //   the name                its characters
-//   the line it was placed  4 bytes; from 2^32 - 1 on, 2^32 - 1 and then the
-//                           line in 8 bytes (the long, as 64 bits two's
-//                           complement)
+//   the line it was placed  4 bytes, the line of the file; from 2^32 - 1 on,
+//                           2^32 - 1 and then the line in 8 bytes (the long,
+//                           as 64 bits two's complement)
 //   the placing macro       4 bytes: its place in the macro name table, 0 for
 //                           a label written in the program
 //

@@ -1,10 +1,14 @@
 // The output text and its two shapes of line, made here and nowhere else:
-//   an instruction line: the mnemonic, two tabs, the operand, a line feed;
-//   a label line: the name, ":", a line feed.
-// The text starts with one blank, before its first line.
+//   an instruction line: the mnemonic, two tabs, the operand, a line end;
+//   a label line: the name, ":", a line end.
+// The text starts with one blank, before its first line. The pass counts
+// the text with line feeds for line ends (the sizes below); aa.yy holds it
+// with CRLF line ends, which its writer puts in as it makes each line, so
+// no byte of the text is copied twice.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -15,6 +19,19 @@ inline constexpr std::string_view kTextStart = " ";
 inline constexpr std::string_view kOperandSeparator = "\t\t";
 inline constexpr std::string_view kLabelEnd = ":";
 
+// How a line of the text ends: a line feed, as the pass counts the text, or
+// a carriage return and a line feed, as aa.yy holds it.
+enum class LineEnd : std::uint8_t { lf, crlf };
+
+inline std::string_view line_end_text(LineEnd end) {
+  return end == LineEnd::crlf ? "\r\n" : "\n";
+}
+
+// What the line end adds to a line's size beyond the line feed counted.
+inline std::size_t line_end_extra(LineEnd end) {
+  return end == LineEnd::crlf ? 1 : 0;
+}
+
 inline std::size_t instruction_line_size(std::string_view mnemonic, std::string_view operand) {
   return mnemonic.size() + kOperandSeparator.size() + operand.size() + 1;
 }
@@ -23,11 +40,18 @@ inline std::size_t label_line_size(std::string_view name) {
   return name.size() + kLabelEnd.size() + 1;
 }
 
-// Writes the line at out, which has room for its size; returns its end.
-// put(to, from, n) copies n bytes (the caller's copy, tuned for short pieces).
+inline char* write_line_end(char* out, LineEnd end) {
+  if (end == LineEnd::crlf) *out++ = '\r';
+  *out++ = '\n';
+  return out;
+}
+
+// Writes the line at out, which has room for its size with the line end's
+// extra; returns its end. put(to, from, n) copies n bytes (the caller's
+// copy, tuned for short pieces).
 template <class Put>
 char* write_instruction_line(char* out, std::string_view mnemonic, std::string_view operand,
-                             Put put) {
+                             Put put, LineEnd end = LineEnd::lf) {
   put(out, mnemonic.data(), mnemonic.size());
   out += mnemonic.size();
   out[0] = '\t';
@@ -35,17 +59,15 @@ char* write_instruction_line(char* out, std::string_view mnemonic, std::string_v
   out += 2;
   put(out, operand.data(), operand.size());
   out += operand.size();
-  *out++ = '\n';
-  return out;
+  return write_line_end(out, end);
 }
 
 template <class Put>
-char* write_label_line(char* out, std::string_view name, Put put) {
+char* write_label_line(char* out, std::string_view name, Put put, LineEnd end = LineEnd::lf) {
   put(out, name.data(), name.size());
   out += name.size();
   *out++ = ':';
-  *out++ = '\n';
-  return out;
+  return write_line_end(out, end);
 }
 
 // The lines as strings, without the line feed (a listing shows them so).

@@ -35,12 +35,16 @@ Taken take_node(MacroState& s, Line& line) {
   CallFrame& frame = s.stack.top();
   NodeIndex i = frame.ip;
   if (i == kNoNode) return Taken::end;  // every body ends in its "mend" node
-  count_node_taken(s);
-  frame.ip = next_node(s.tables, i);
   const macro_def_table& node = node_at(s.tables, i);
-  line.at = {.line = s.pass.line, .node = i, .depth = s.stack.depth(), .stack = &s.stack};
+  // The line first, so that a stop at the bound names the node taken. The
+  // source line being handled stays as it is for the whole expansion.
+  line.at.token = {};
+  line.at.node = i;
+  line.at.depth = s.stack.depth();
   line.temp_node = &node;
   line.token_1 = mneumonic(s.tables, node);
+  count_node_taken(s);
+  frame.ip = next_node(s.tables, i);
   return Taken::line;
 }
 
@@ -52,14 +56,16 @@ Taken take_source_line(MacroState& s, SourceReader& reader, Line& line) {
   p.line = {.line_no = p.line.line_no + 1,
             .physical_line = reader.physical_line(),
             .first_column = reader.first_column()};
-  line.at = {.line = p.line, .stack = &s.stack};
+  line.at.line = p.line;
+  line.at.node = kNoNode;
+  line.at.depth = 0;
   line.temp_node = nullptr;
   if (s.out.traced()) s.out.source_line(line.at, line.temp_line_buffer);
   line.tokens = Tokenizer(line.temp_line_buffer);
   line.token_1 = next_token(line);
   if (equals_ignore_case(line.token_1, ".code") && !p.code_seg) {
     p.code_seg = true;
-    p.code_line = p.line.line_no;
+    p.code_line = p.line;
   }
   if (is_comment(line.token_1)) return Taken::comment;
   return Taken::line;
@@ -91,13 +97,14 @@ void dispatch(MacroState& s, Line& line) {
   handle_plain_line(s, line);
 }
 
-// Where the pass stood, for the message of a fatal stop: the source line,
-// and for a runaway expansion the innermost macro being expanded. A full
-// stack names the macro being called itself (the call's handler).
-void locate(const MacroState& s, FatalStop& stop) {
-  stop.line_no = s.pass.line.line_no;
+// Where the pass stood, for the message of a fatal stop: the line being
+// handled, and for a runaway expansion the macro of the call in the source
+// whose expansion passed the bound. A full stack names the macro being called
+// itself (the call's handler).
+void locate(const MacroState& s, const Line& line, FatalStop& stop) {
+  stop.at = line.at.replayed() ? line.at : token_at(line, line.token_1);
   if (stop.kind == FatalKind::expansion_too_large && !s.stack.stack_empty()) {
-    stop.macro = macro_name(s.tables, *s.stack.top().macro);
+    stop.macro = macro_name(s.tables, *s.stack.frame(0).macro);
   }
 }
 
@@ -106,6 +113,7 @@ void locate(const MacroState& s, FatalStop& stop) {
 void macro_process(MacroState& s, ByteSource& input_file) {
   SourceReader reader(input_file);
   Line line;
+  line.at.stack = &s.stack;
   try {
     for (;;) {
       // While a call is being expanded the lines come from the definition
@@ -118,12 +126,15 @@ void macro_process(MacroState& s, ByteSource& input_file) {
     // Inside the try: what a front end prints at the end counts against the
     // bound too, and a stop there is located like any other.
     const MNT* open = s.pass.open_definition;
-    s.out.end_of_source({.line_no = s.pass.line.line_no,
-                         .code_seen = s.pass.code_seg,
-                         .open = open,
-                         .open_line = open != nullptr ? static_cast<long>(open->line_no) : 0});
+    s.out.end_of_source(
+        {.line_no = s.pass.line.line_no,
+         .physical_lines = reader.physical_line(),
+         .code_seen = s.pass.code_seg,
+         .open = open,
+         .open_line = open != nullptr ? place_of(s.tables, *open).physical_line : 0});
   } catch (FatalStop& stop) {
-    locate(s, stop);
+    if (stop.kind != FatalKind::open_error) locate(s, line, stop);
+    if (s.out.traced()) s.out.pass_stops(stop);
     throw;
   }
 }

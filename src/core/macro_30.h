@@ -86,7 +86,7 @@ struct PassState {
 
   MNT* open_definition = nullptr;  // the macro whose definition is being read
   bool code_seg = false;           // a ".code" line was read: no more definitions
-  long code_line = 0;              // the first ".code" line
+  SourceLine code_line{};          // the first ".code" line
 
   std::uint64_t tables_counted = 0;  // bytes_held(tables) as last counted
   std::uint64_t nodes_taken = 0;
@@ -113,7 +113,8 @@ struct MacroState {
 };
 
 // Runs the pass over the source. Results go to s.out; fatal stops are thrown
-// as FatalStop, with the line and macro where the pass stood.
+// as FatalStop, with the line and macro where the pass stood (its origin's
+// stack is s.stack, left as it stood).
 void macro_process(MacroState& s, ByteSource& input_file);
 
 // The one way a diagnostic is raised: records that the source has an error

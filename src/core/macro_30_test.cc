@@ -146,7 +146,12 @@ TEST(Expansion, SelfReferenceRecursesToTheFullStack) {
   ASSERT_TRUE(run.stopped);
   EXPECT_EQ(run.stop.kind, FatalKind::stack_full);
   EXPECT_EQ(run.stop.macro, "R");
-  EXPECT_EQ(run.stop.line_no, 6);
+  // Where the pass stood: the call in the source, and the body line of the
+  // call that did not fit, one call deep in R's own expansion.
+  EXPECT_EQ(run.stop.at.line.line_no, 6);
+  EXPECT_EQ(run.stop.at.node, 2u);
+  EXPECT_EQ(run.stop.at.depth, 16);
+  EXPECT_EQ(run.stop.callee, &run.state.tables.mnt_entry[1]);
   std::string expected = " .code\t\t\n";
   for (int i = 0; i < 16; ++i) expected += "LOAD\t\tA\n";
   EXPECT_EQ(run.text(), expected);

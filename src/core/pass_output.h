@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "error_30.h"
+#include "fatal.h"
 #include "line_shapes.h"
 #include "origin.h"
 #include "stack_30.h"
@@ -21,10 +22,11 @@ namespace m30 {
 
 // What the pass found at the end of the source.
 struct SourceEnd {
-  long line_no = 0;           // source lines read
+  long line_no = 0;           // source lines read, as the pass counts them
+  long physical_lines = 0;    // lines of the file read
   bool code_seen = false;     // a ".code" line was read
   const MNT* open = nullptr;  // a definition still open, or null
-  long open_line = 0;         // the line of its header
+  long open_line = 0;         // the line of the file of its header
 };
 
 class PassOutput {
@@ -66,8 +68,19 @@ class PassOutput {
 
   // A line read from the source, as read (its line feed included, if any),
   // before it is handled. A line cut by the 79-character read ends without a
-  // line feed, and the rest follows as the next line.
+  // line feed, and the rest follows as the next line. The text stays valid
+  // until the next source_line, the end of the source or a fatal stop (the
+  // events of the line's handling and of the expansion of a call on it may
+  // read it).
   virtual void source_line(const Origin& /*at*/, std::string_view /*text*/) {}
+  // A fatal stop ends the pass: it is thrown once this returns. The text of
+  // the last source_line is still valid now; keep what is wanted of it.
+  virtual void pass_stops(const FatalStop& /*stop*/) {}
+  // A token dropped from a plain instruction line of the source: the line
+  // holds a mnemonic and one operand, and what follows the operand (before a
+  // comment) goes nowhere. at: the line, its token the first token dropped;
+  // sent after the line's instruction_line.
+  virtual void dropped_token(const Origin& /*at*/, std::string_view /*token*/) {}
   // A definition header recorded: the macro name table entry it made (at's
   // token: the macro's name).
   virtual void definition_header(const Origin& /*at*/, const MNT& /*macro*/) {}

@@ -23,7 +23,7 @@ void handle_program_label(MacroState& s, Line& line) {
                      .extra = after});
   }
   if (found == nullptr) {
-    add_label(s.tables, key, p.line.line_no, nullptr);
+    add_label(s.tables, key, p.line.physical_line, nullptr);
     count_tables(s);
   } else {
     const MNT* earlier = placing_macro(s.tables, *found);
@@ -38,11 +38,17 @@ void handle_program_label(MacroState& s, Line& line) {
   s.out.label_line(at, label, label);
 }
 
-// A mnemonic and at most one operand, in two columns; later tokens are dropped.
+// A mnemonic and at most one operand, in two columns; later tokens are
+// dropped, which a traced output is told of. A comment taken for the operand
+// drops the rest of itself, which is no token of the line.
 void handle_plain_instruction(MacroState& s, Line& line) {
   std::string_view operand = next_token(line);
   count_line(s, instruction_line_size(line.token_1, operand));
   s.out.instruction_line(token_at(line, line.token_1), line.token_1, operand);
+  if (s.out.traced() && !is_comment(operand)) {
+    std::string_view dropped = next_token(line);
+    if (!is_missing(dropped)) s.out.dropped_token(token_at(line, dropped), dropped);
+  }
 }
 
 }  // namespace

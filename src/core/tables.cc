@@ -137,6 +137,11 @@ MNT* search_mnt(Tables& t, std::string_view token_1) {
   return i >= 1 ? &macro_at(t, static_cast<std::uint32_t>(i)) : nullptr;
 }
 
+const MNT* find_macro(const Tables& t, std::string_view name) {
+  long i = t.mnt_first.find(name, macro_names(t));
+  return i >= 1 ? &t.mnt_entry[static_cast<std::size_t>(i)] : nullptr;
+}
+
 void check_node_for_macro(Tables& t, const macro_def_table& node) {
   long i = t.mnt_first.find(mneumonic(t, node), macro_names(t));
   t.texts.note(node.mneumonic).record(i >= 1 ? static_cast<std::uint32_t>(i) : 0, current_macro(t));
@@ -177,6 +182,11 @@ LabelKey label_key(const Tables& t, std::string_view label) {
 }
 
 LABEL_ENTRY* search_label_table(Tables& t, LabelKey label) {
+  long i = t.label_first.find(label, label_names(t));
+  return i >= 1 ? &t.label_entry[static_cast<std::size_t>(i)] : nullptr;
+}
+
+const LABEL_ENTRY* find_label(const Tables& t, std::string_view label) {
   long i = t.label_first.find(label, label_names(t));
   return i >= 1 ? &t.label_entry[static_cast<std::size_t>(i)] : nullptr;
 }

@@ -139,8 +139,9 @@ class LABEL_ENTRY {
   char used() const { return *record_; }
   // Moves the suffix counter on and returns the suffix it gives now.
   char next_suffix() { return ++*record_; }
-  // Where it was placed: a source line, or the line of the call whose
-  // expansion placed it (see placing_macro).
+  // Where it was placed, as the line of the file: a source line, or the
+  // line of the call in the source whose expansion placed it (see
+  // placing_macro).
   long line_no() const {
     return static_cast<long>(static_cast<std::int64_t>(label_record::place(record_).line));
   }
@@ -269,6 +270,8 @@ Columns first_token_of(const Tables& t, const macro_def_table& node);
 
 // The first macro named token_1, or null when no macro has that name.
 MNT* search_mnt(Tables& t, std::string_view token_1);
+// The same for a reader of the tables (a front end), which changes nothing.
+const MNT* find_macro(const Tables& t, std::string_view name);
 
 // Looks the node's mnemonic up and records the answer with the text.
 void check_node_for_macro(Tables& t, const macro_def_table& node);
@@ -328,6 +331,8 @@ LABEL_ENTRY* search_label_table(Tables& t, std::string_view label_to_be_searched
 using LabelKey = FirstIndex::Key;
 LabelKey label_key(const Tables& t, std::string_view label);
 LABEL_ENTRY* search_label_table(Tables& t, LabelKey label);
+// The first entry of the label, for a reader of the tables, or null.
+const LABEL_ENTRY* find_label(const Tables& t, std::string_view label);
 
 // Table updates that keep the hash indexes in step.
 // A new, empty entry at mnt_index + 1, for the header read from the line.
@@ -335,9 +340,9 @@ MNT& begin_macro(Tables& t, const SourceLine& line);
 void set_macro_name(Tables& t, MNT& macro, std::string_view name);
 // The macro's formal parameters, in the order written.
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names);
-// A new label with an unused suffix counter, placed at line_no by the
-// expansion of placed_by (an entry of t.mnt_entry), or written in the program
-// (null).
+// A new label with an unused suffix counter, placed at line_no (a line of
+// the file) by the expansion of placed_by (an entry of t.mnt_entry), or
+// written in the program (null).
 LABEL_ENTRY& add_label(Tables& t, std::string_view name, long line_no, const MNT* placed_by);
 LABEL_ENTRY& add_label(Tables& t, LabelKey name, long line_no, const MNT* placed_by);
 // Fills the node's texts (interned: see text_table.h) and what its replay

@@ -25,7 +25,7 @@ BlockWriter::Block BlockWriter::exchange(Block full) {
     ++allocated_;
     lock.unlock();
     try {
-      return Block(allocate_block(block_size_, true));
+      return Block(allocate_block(block_size_, false));
     } catch (...) {
       lock.lock();
       --allocated_;

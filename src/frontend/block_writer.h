@@ -1,7 +1,9 @@
 // Writes full blocks of the output text to its stream on a thread of its own,
-// so that the CRLF conversion and the writes run beside the pass. Blocks are
-// handed over whole, by ownership: the pass and the writer meet once per
-// block, never per line. At most a fixed number of blocks exist, so the
+// so that the system's copy of each block into the file runs beside the pass.
+// In wall time that is within the noise of one thread: 2 to 3 % slower at
+// 10^6 lines, from 12 % slower to 5 % faster at 10^7 (README, benchmark
+// section). Blocks are handed over whole, by ownership: the pass and the
+// writer meet once per block, never per line. At most a fixed number of blocks exist, so the
 // memory stays bounded whatever the length of the text; when the writer falls
 // behind, the pass waits for a block to come back.
 //

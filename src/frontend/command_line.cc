@@ -5,29 +5,59 @@
 #include <vector>
 
 #include "case_fold.h"
-#include "error_30.h"
+#include "diagnostic_text.h"
 
 namespace m30 {
 
 namespace {
 
-enum class Option { output, listing, no_warnings, max_errors, help, version, explain };
+enum class Option {
+  output,
+  listing,
+  no_warnings,
+  warning,
+  feature,
+  colour,
+  max_errors,
+  help,
+  version,
+  explain,
+  lsp
+};
+
+enum class Argument { none, required, optional };
 
 struct LongOption {
   std::string_view name;
   Option option;
-  bool takes_argument;
+  Argument argument;
 };
 
-constexpr std::array<LongOption, 7> kLongOptions = {{
-    {"output", Option::output, true},
-    {"listing", Option::listing, true},
-    {"no-warnings", Option::no_warnings, false},
-    {"max-errors", Option::max_errors, true},
-    {"help", Option::help, false},
-    {"version", Option::version, false},
-    {"explain", Option::explain, true},
+// Long options, each matched by any prefix that names no other.
+constexpr std::array<LongOption, 8> kLongOptions = {{
+    {"output", Option::output, Argument::required},
+    {"listing", Option::listing, Argument::required},
+    {"no-warnings", Option::no_warnings, Argument::none},
+    {"color", Option::colour, Argument::optional},
+    {"max-errors", Option::max_errors, Argument::required},
+    {"help", Option::help, Argument::none},
+    {"version", Option::version, Argument::none},
+    {"explain", Option::explain, Argument::required},
 }};
+
+// Long options matched only when written in full. They take no part in
+// abbreviations, so that every prefix that named an option before them
+// ("--l" for --listing) still names it.
+constexpr std::array<LongOption, 1> kWholeWordOptions = {{
+    {"lsp", Option::lsp, Argument::none},
+}};
+
+const LongOption* find_whole_word(std::string_view name) {
+  for (const LongOption& option : kWholeWordOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
 
 constexpr std::array<std::string_view, kLongOptions.size()> kLongNames = [] {
   std::array<std::string_view, kLongOptions.size()> names{};
@@ -41,10 +71,12 @@ struct ShortOption {
   bool takes_argument;
 };
 
-constexpr std::array<ShortOption, 3> kShortOptions = {{
+constexpr std::array<ShortOption, 5> kShortOptions = {{
     {'o', Option::output, true},
     {'l', Option::listing, true},
     {'w', Option::no_warnings, false},
+    {'W', Option::warning, true},
+    {'f', Option::feature, true},
 }};
 
 const ShortOption* find_short(char letter) {
@@ -68,16 +100,17 @@ std::string quoted(std::string_view text) {
   return q;
 }
 
-// The diagnostic number of --explain: decimal digits only, 1 to 16.
-std::optional<int> diagnostic_number(std::string_view text) {
+// The number of --explain: decimal digits only, a diagnostic's or a fatal
+// stop's.
+std::optional<int> explained_number(std::string_view text) {
   if (text.empty()) return std::nullopt;
   int n = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     n = n * 10 + (c - '0');
-    if (n > kLastDiagnostic) return std::nullopt;  // also keeps n from overflowing
+    if (n > kLastExplained) return std::nullopt;  // also keeps n from overflowing
   }
-  if (n < kFirstDiagnostic) return std::nullopt;
+  if (n < kFirstExplained) return std::nullopt;
   return n;
 }
 
@@ -92,6 +125,13 @@ std::optional<long> error_count(std::string_view text) {
     if (n > kMostMaxErrors) return std::nullopt;  // also keeps n from overflowing
   }
   return static_cast<long>(n);
+}
+
+std::optional<Colour> colour_named(std::string_view when) {
+  if (when == "auto") return Colour::automatic;
+  if (when == "always") return Colour::always;
+  if (when == "never") return Colour::never;
+  return std::nullopt;
 }
 
 bool ends_in_asm(std::string_view path) {
@@ -136,7 +176,9 @@ class Parser {
   bool long_option(std::string_view body) {
     std::size_t equals = body.find('=');
     std::string_view name = body.substr(0, equals);
-    LongOptionMatch match = match_long_option(kLongNames, name);
+    const LongOption* whole_word = find_whole_word(name);
+    LongOptionMatch match =
+        whole_word != nullptr ? LongOptionMatch{} : match_long_option(kLongNames, name);
     if (match.ambiguous) {
       std::string what = "option '--" + std::string(name) + "' is ambiguous; possibilities:";
       for (std::string_view candidate : kLongNames) {
@@ -144,14 +186,24 @@ class Parser {
       }
       return fail(what);
     }
-    if (match.index < 0) return fail("unrecognized option '--" + std::string(body) + "'");
-    const LongOption& option = kLongOptions[static_cast<std::size_t>(match.index)];
+    if (whole_word == nullptr && match.index < 0) {
+      return fail("unrecognized option '--" + std::string(body) + "'");
+    }
+    const LongOption& option =
+        whole_word != nullptr ? *whole_word : kLongOptions[static_cast<std::size_t>(match.index)];
     std::string full = "--" + std::string(option.name);
-    if (!option.takes_argument) {
-      if (equals != std::string_view::npos) {
-        return fail("option '" + full + "' doesn't allow an argument");
-      }
-      return apply(option.option, {});
+    switch (option.argument) {
+      case Argument::none:
+        if (equals != std::string_view::npos) {
+          return fail("option '" + full + "' doesn't allow an argument");
+        }
+        return apply(option.option, {});
+      case Argument::optional:
+        // Only "--NAME=ARG" gives it one.
+        return apply(option.option,
+                     equals != std::string_view::npos ? body.substr(equals + 1) : "always");
+      case Argument::required:
+        break;
     }
     if (equals != std::string_view::npos) return apply(option.option, body.substr(equals + 1));
     if (next_ >= args_.size()) return fail("option '" + full + "' requires an argument");
@@ -189,7 +241,7 @@ class Parser {
         o.listing.emplace(argument);
         break;
       case Option::no_warnings:
-        o.warnings = false;
+        o.warnings.enabled = WarningSet::none();
         break;
       case Option::max_errors: {
         std::optional<long> n = error_count(argument);
@@ -200,6 +252,19 @@ class Parser {
         o.max_errors = *n;
         break;
       }
+      case Option::warning:
+        return warning_option(argument);
+      case Option::feature:
+        return feature_option(argument);
+      case Option::colour: {
+        std::optional<Colour> when = colour_named(argument);
+        if (!when) {
+          return fail("invalid argument " + quoted(argument) +
+                      " for '--color' (give auto, always or never)");
+        }
+        o.colour = *when;
+        break;
+      }
       case Option::help:
         o.action = Options::Action::help;
         decided_ = true;
@@ -208,11 +273,15 @@ class Parser {
         o.action = Options::Action::version;
         decided_ = true;
         break;
+      case Option::lsp:
+        o.action = Options::Action::lsp;
+        decided_ = true;
+        break;
       case Option::explain: {
-        std::optional<int> n = diagnostic_number(argument);
+        std::optional<int> n = explained_number(argument);
         if (!n) {
           return fail("invalid diagnostic number " + quoted(argument) + " (give " +
-                      std::to_string(kFirstDiagnostic) + " to " + std::to_string(kLastDiagnostic) +
+                      std::to_string(kFirstExplained) + " to " + std::to_string(kLastExplained) +
                       ")");
         }
         o.action = Options::Action::explain;
@@ -224,17 +293,52 @@ class Parser {
     return true;
   }
 
-  void set_source(std::string_view file) {
-    Options& o = result_.options;
-    if (file == "-") {
-      o.source_path.assign(1, '-');
-      o.source_name.assign(std::string_view("<stdin>"));
-      return;
+  // -WNAME, -Wno-NAME, -Wall, -Werror, -Wno-error: gcc's spellings.
+  bool warning_option(std::string_view name) {
+    WarningOptions& w = result_.options.warnings;
+    if (name == "error" || name == "no-error") {
+      w.as_errors = name == "error";
+      return true;
     }
-    o.source_path.assign(file);
-    if (!file.empty() && !ends_in_asm(file)) o.source_path += ".asm";
-    o.source_name = o.source_path;
+    if (name == "all") {
+      w.enabled = WarningSet::all();
+      return true;
+    }
+    bool on = !name.starts_with("no-");
+    std::optional<WarningKind> kind = warning_named(on ? name : name.substr(3));
+    if (!kind) return fail("unrecognized warning option '-W" + std::string(name) + "'");
+    w.enabled.set(*kind, on);
+    return true;
   }
+
+  // -fdiagnostics-show-caret and -fdiagnostics-color=WHEN, gcc's spellings,
+  // with -fcaret as the short one, and their "no-" forms.
+  bool feature_option(std::string_view feature) {
+    Options& o = result_.options;
+    bool on = !feature.starts_with("no-");
+    std::string_view name = on ? feature : feature.substr(3);
+    if (name == "diagnostics-show-caret" || name == "caret") {
+      o.caret = on;
+      return true;
+    }
+    if (name == "diagnostics-color" && !on) {
+      o.colour = Colour::never;
+      return true;
+    }
+    if (on && name.starts_with("diagnostics-color")) {
+      std::string_view when = name.substr(std::string_view("diagnostics-color").size());
+      std::optional<Colour> colour = when.empty()     ? Colour::always
+                                     : when[0] == '=' ? colour_named(when.substr(1))
+                                                      : std::nullopt;
+      if (colour) {
+        o.colour = *colour;
+        return true;
+      }
+    }
+    return fail("unrecognized option '-f" + std::string(feature) + "'");
+  }
+
+  void set_source(std::string_view file) { result_.options.source.assign(file); }
 
   bool fail(std::string_view what) {
     result_ = usage_error(what);
@@ -243,7 +347,7 @@ class Parser {
 
   std::span<const std::string_view> args_;
   std::size_t next_ = 0;
-  bool decided_ = false;  // --help, --version or --explain was read
+  bool decided_ = false;  // --help, --version, --explain or --lsp was read
   ParsedCommandLine result_;
 };
 
@@ -262,6 +366,14 @@ LongOptionMatch match_long_option(std::span<const std::string_view> names, std::
   }
   if (prefixes > 1) return {-1, true};
   return match;
+}
+
+SourceCandidates source_candidates(std::string_view file) {
+  SourceCandidates candidates{.as_given = std::string(file), .with_asm = std::nullopt};
+  if (!file.empty() && file != "-" && !ends_in_asm(file)) {
+    candidates.with_asm = std::string(file) + ".asm";
+  }
+  return candidates;
 }
 
 ParsedCommandLine parse_command_line(std::span<const std::string_view> args) {

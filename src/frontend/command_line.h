@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "warning.h"
+
 namespace m30 {
 
 // The name every usage error starts with.
@@ -22,6 +24,13 @@ inline constexpr std::string_view kDefaultOutput = "aa.yy";
 inline constexpr long kDefaultMaxErrors = 50;
 inline constexpr long kMostMaxErrors = 2147483647;
 
+// When messages are coloured (--color=WHEN).
+enum class Colour {
+  automatic,  // on a terminal, unless NO_COLOR is set
+  always,
+  never,
+};
+
 // What a valid command line asks for.
 struct Options {
   enum class Action {
@@ -29,29 +38,33 @@ struct Options {
     help,     // --help: print help_text() on standard output
     version,  // --version: print version_text() on standard output
     explain,  // --explain N: print explain_text(explain) on standard output
+    lsp,      // --lsp: serve an editor on standard input and output (LSP)
   };
   Action action = Action::run;
 
-  // explain: the diagnostic's number, 1 to 16.
+  // explain: the number, kFirstExplained to kLastExplained.
   int explain = 0;
 
-  // run: the source. source_path is the file to open, FILE with ".asm"
-  // appended unless it ends in ".asm" (in any letter case), or "-" for
-  // standard input. source_name is how diagnostics name it: source_path as
-  // opened, "<stdin>" for "-".
-  std::string source_path;
-  std::string source_name;
+  // run: the source, FILE as given ("-" for standard input). Which file that
+  // opens (FILE itself, or FILE with ".asm" appended) is for the run to find
+  // out: see source_candidates.
+  std::string source;
 
   // Where the expanded text goes; "-" is standard output.
   std::string output{kDefaultOutput};
   // Where a listing goes, when one is asked for; "-" is standard output.
   std::optional<std::string> listing;
-  // False after -w / --no-warnings.
-  bool warnings = true;
   // The errors shown on standard error (--max-errors); 0 shows all.
   long max_errors = kDefaultMaxErrors;
+  // The warnings looked for (-w: none; -Wno-NAME, -WNAME, -Wall) and
+  // whether they count as errors (-Werror).
+  WarningOptions warnings{};
+  // The source line and a caret under each message (-fno-diagnostics-show-caret
+  // turns them off), and colour.
+  bool caret = true;
+  Colour colour = Colour::automatic;
 
-  bool source_is_stdin() const { return source_path == "-"; }
+  bool source_is_stdin() const { return source == "-"; }
 };
 
 // Parsing gives either options or a usage error.
@@ -67,8 +80,8 @@ struct ParsedCommandLine {
   bool ok() const { return error.empty(); }
 };
 
-// Reads the arguments (argv[0] left out). The first of --help, --version and
-// --explain decides the action, and nothing after it is looked at; so they
+// Reads the arguments (argv[0] left out). The first of --help, --version,
+// --explain and --lsp decides the action, and nothing after it is looked at; so they
 // win over a missing or extra FILE, while an option error before them is
 // still reported. Otherwise exactly one FILE must be given. A later -o, -l
 // replaces an earlier one.
@@ -83,5 +96,14 @@ struct LongOptionMatch {
   bool ambiguous = false;
 };
 LongOptionMatch match_long_option(std::span<const std::string_view> names, std::string_view given);
+
+// The files FILE may name, in the order to try them: FILE itself, and FILE
+// with ".asm" appended unless it ends in ".asm" (in any letter case). The
+// second is for when the first is missing or a directory.
+struct SourceCandidates {
+  std::string as_given;
+  std::optional<std::string> with_asm;
+};
+SourceCandidates source_candidates(std::string_view file);
 
 }  // namespace m30

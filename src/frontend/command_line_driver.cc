@@ -19,6 +19,8 @@ namespace m30 {
 
 namespace {
 
+constexpr std::string_view kStandardInputName = "<stdin>";
+
 // --help, --version and --explain print their text and succeed.
 int show(StandardStreams& io, const Options& options) {
   switch (options.action) {
@@ -32,66 +34,63 @@ int show(StandardStreams& io, const Options& options) {
       io.print(explain_text(options.explain));
       break;
     case Options::Action::run:
+    case Options::Action::lsp:  // served by main, never here
       break;
   }
   return kStatusWritten;
 }
 
-std::unique_ptr<ByteSource> open_source(const Options& options, FileSystem& files) {
-  std::unique_ptr<ByteSource> source = options.source_is_stdin()
-                                           ? files.open_standard_input()
-                                           : files.open_source(options.source_path);
-  if (source == nullptr) {
-    throw FatalStop{
-        .kind = FatalKind::open_error, .path = options.source_path, .reason = files.error_text()};
-  }
-  return source;
-}
-
-// Where the text goes while it is made: the replacement for the output
-// file, or for standard output a file that holds it until the verdict; in
-// memory when the system has no room for that file.
-struct TextStream {
-  std::unique_ptr<ReplacementFile> file;
-  std::unique_ptr<HeldFile> held;
-  std::string error;  // why there is no file
-  ReplacementFile* stream() const { return held != nullptr ? held.get() : file.get(); }
+struct OpenedSource {
+  std::unique_ptr<ByteSource> bytes;
+  std::string name;  // as the messages name it: the path opened, or <stdin>
 };
 
-TextStream open_text_stream(const Options& options, FileSystem& files) {
-  TextStream text;
-  if (options.output == "-") {
-    text.held = files.create_held(true);
-  } else {
-    text.file = files.create_replacement(options.output, true);
-    if (text.file == nullptr) text.error = files.error_text();
+// FILE as given when it names a file (a pipe such as /dev/fd/N included);
+// else, when it is missing or a directory, FILE with ".asm" appended. An
+// open error names what was tried.
+OpenedSource open_source(const Options& options, FileSystem& files) {
+  if (options.source_is_stdin()) {
+    return {files.open_standard_input(), std::string(kStandardInputName)};
   }
-  return text;
+  SourceCandidates candidates = source_candidates(options.source);
+  PathKind kind = files.kind_of(candidates.as_given);
+  std::string path = candidates.as_given;
+  if (candidates.with_asm && kind != PathKind::other) path = *candidates.with_asm;
+  std::unique_ptr<ByteSource> source = files.open_source(path, true);
+  if (source == nullptr) {
+    std::string reason = files.error_text();
+    if (path != candidates.as_given) {
+      reason += kind == PathKind::directory
+                    ? " ('" + candidates.as_given + "' is a directory)"
+                    : " (nor is there a file '" + candidates.as_given + "')";
+    }
+    throw FatalStop{.kind = FatalKind::open_error, .path = path, .reason = reason};
+  }
+  return {std::move(source), path};
 }
 
-// The verdict: the text is put in place, or on standard output, only
-// without diagnostics. A file it streamed into goes with the run otherwise.
-int write_output(const MacroState& s, CommandLineOutput& output, const Options& options,
-                 StandardStreams& io, TextStream& text) {
-  if (s.error_flag != 0) return kStatusDiagnostics;
-  ReplacementFile* file = text.file.get();
-  if (options.output == "-") {
-    if (text.held == nullptr) {
-      io.write_crlf(output.file_buffer.blocks());
-    } else if (output.file_buffer.flush_stream() && text.held->commit()) {
-      io.send(*text.held);
-    } else {
-      throw FatalStop{
-          .kind = FatalKind::write_error, .path = "-", .reason = text.held->error_text()};
-    }
-    return kStatusWritten;
+// The name the messages give the source before it is opened.
+std::string source_name_before_opening(const Options& options) {
+  if (options.source_is_stdin()) return std::string(kStandardInputName);
+  return source_candidates(options.source).as_given;
+}
+
+MessageOptions message_options(const Options& options, StandardStreams& io,
+                               const RunEnvironment& environment) {
+  bool colour = false;
+  switch (options.colour) {
+    case Colour::always:
+      colour = true;
+      break;
+    case Colour::never:
+      break;
+    case Colour::automatic:
+      colour = !environment.no_color && !environment.dumb_terminal && io.error_is_terminal();
+      break;
   }
-  if (file == nullptr || !output.file_buffer.flush_stream() || !file->commit()) {
-    throw FatalStop{.kind = FatalKind::write_error,
-                    .path = options.output,
-                    .reason = file != nullptr ? file->error_text() : text.error};
-  }
-  return kStatusWritten;
+  return {.warnings = options.warnings,
+          .style = {.caret = options.caret, .colour = colour},
+          .max_errors = options.max_errors};
 }
 
 // The listing's bytes into its replacement file.
@@ -104,8 +103,8 @@ class FileSink final : public ListingSink {
   ReplacementFile& file_;
 };
 
-// The listing on standard output (-l -). A failed write is found, and fails
-// the run, when the streams are finished.
+// The listing on standard output (-l -). A failed write shows when standard
+// output is flushed, before any file is put in place.
 class StandardOutputSink final : public ListingSink {
  public:
   explicit StandardOutputSink(StandardStreams& io) : io_(io) {}
@@ -128,8 +127,9 @@ struct ListingRun {
 
 // The listing -l asks for, or null without -l. A file that cannot be created
 // is a fatal stop, before the pass.
-std::unique_ptr<ListingRun> open_listing(const Options& options, StandardStreams& io,
-                                         FileSystem& files, std::uint64_t bound) {
+std::unique_ptr<ListingRun> open_listing(const Options& options, std::string_view source_name,
+                                         StandardStreams& io, FileSystem& files,
+                                         std::uint64_t bound) {
   if (!options.listing.has_value()) return nullptr;
   auto run = std::make_unique<ListingRun>();
   run->path = *options.listing;
@@ -143,45 +143,51 @@ std::unique_ptr<ListingRun> open_listing(const Options& options, StandardStreams
     }
     run->sink = std::make_unique<FileSink>(*run->file);
   }
-  run->listing =
-      std::make_unique<Listing>(*run->sink, options.source_name, options.warnings, bound);
+  run->listing = std::make_unique<Listing>(*run->sink, source_name, options.warnings, bound);
   return run;
 }
 
-// Ends the listing with its tables and puts its file in place; a listing that
-// cannot be written is a fatal stop. The listing is gone afterwards, either way.
-void close_listing(std::unique_ptr<ListingRun>& listing, StandardStreams& io) {
-  std::unique_ptr<ListingRun> run = std::move(listing);
-  bool ok = run->listing->finish();
-  if (run->listing->cut()) io.print_error(listing_cut_line(run->path, run->listing->bound()));
-  if (ok && run->file != nullptr) ok = run->file->commit();
-  if (!ok) {
-    throw FatalStop{.kind = FatalKind::write_error,
-                    .path = run->path,
-                    .reason = run->file != nullptr ? run->file->error_text() : std::string()};
-  }
+[[noreturn]] void listing_failed(const ListingRun& run) {
+  throw FatalStop{.kind = FatalKind::write_error,
+                  .path = run.path,
+                  .reason = run.file != nullptr ? run.file->error_text() : std::string()};
+}
+
+// Ends the listing with its tables, saying so when it was cut short at its
+// bound; a listing that cannot be written is a fatal stop.
+void finish_listing(const ListingRun& run, StandardStreams& io) {
+  bool ok = run.listing->finish();
+  if (run.listing->cut()) io.print_error(listing_cut_line(run.path, run.listing->bound()));
+  if (!ok) listing_failed(run);
 }
 
 // After a fatal stop the listing holds what was made, the stop's line and
 // the tables as they stood. Its own failure is told after the stop's line.
 void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& stop,
-                         const Options& options, StandardStreams& io) {
+                         std::string_view source_name, StandardStreams& io) {
   if (listing == nullptr) return;
+  std::unique_ptr<ListingRun> run = std::move(listing);
   try {
-    listing->listing->fatal_stop(stop);
-    close_listing(listing, io);
+    run->listing->fatal_stop(stop);
+    finish_listing(*run, io);
+    if (run->file != nullptr && !run->file->commit()) listing_failed(*run);
   } catch (const FatalStop& failed) {
-    io.print_error(fatal_line(options.source_name, failed));
+    io.print_error(fatal_line(source_name, failed));
   } catch (const std::bad_alloc&) {
-    listing.reset();  // no listing; the stop's own line was printed
+    // No listing; the stop's own line was printed.
   }
 }
 
 // An output that is the source file would replace it when put in place: the
 // source would be lost (a slip such as "-o prog.asm prog"); so would the
-// text or the listing when both name one file, under any names. That is
-// refused before anything is made.
+// text or the listing when both name one file, under any names, and both
+// would mix on standard output. That is refused before anything is made.
 void refuse_source_as_output(const Options& options, const ByteSource& source, FileSystem& files) {
+  if (options.listing.has_value() && options.output == "-" && *options.listing == "-") {
+    throw FatalStop{.kind = FatalKind::write_error,
+                    .path = "standard output",
+                    .reason = "is named for both the output and the listing"};
+  }
   if (options.listing.has_value() && options.output != "-" && *options.listing != "-" &&
       files.same_output_file(options.output, *options.listing)) {
     const std::string& listing = *options.listing;
@@ -202,50 +208,132 @@ void refuse_source_as_output(const Options& options, const ByteSource& source, F
   if (options.listing.has_value()) refuse_if_source(*options.listing);
 }
 
-int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits,
-        Threading threading, std::uint64_t listing_bound) {
-  // Outside the try, so that after a fatal stop the listing can still be
-  // ended with the tables as they stood.
-  std::unique_ptr<ListingRun> listing;
-  // The output goes before the file it streams into, its writer with it.
-  TextStream text;
+// What a run made, ready for its verdict.
+struct Made {
+  std::unique_ptr<ReplacementFile> file;  // the text's, unless it goes to standard output
+  std::string file_error;                 // why there is none, when it should be there
+  // For standard output, the file that holds the text until the verdict;
+  // null where the system has no room for one, and the text is held in
+  // memory.
+  std::unique_ptr<HeldFile> held;
   std::unique_ptr<CommandLineOutput> output;
+  std::unique_ptr<ListingRun> listing;
+  std::unique_ptr<PassOutputPair> both;
   std::unique_ptr<MacroState> state;
-  // The output text is a CRLF file: a line end takes two bytes of the bound.
-  OutputBudget budget(limits.max_output_bytes, 2);
-  auto stopped = [&](const FatalStop& stop) {
-    if (output != nullptr) {
-      output->file_buffer.discard();
-      output->note_errors_left_out();
+
+  // Where the text goes while it is made.
+  ReplacementFile* stream() const { return held != nullptr ? held.get() : file.get(); }
+};
+
+// The verdict. Every output is made in full before any is put in place, and
+// standard output is flushed first, so that a write that fails anywhere
+// leaves no output written: the listing's rows and tables, the text on
+// standard output (only without diagnostics), standard output flushed, the
+// text's file written to its end; then the listing put in place, then the
+// text. A source with diagnostics, or with a warning counted as an error,
+// gets no text.
+int write_outputs(Made& made, const Options& options, StandardStreams& io) {
+  bool text_wanted = made.state->error_flag == 0 && !made.output->failed();
+  bool to_standard_output = options.output == "-";
+  // Out of the run's hands: a listing that fails here is not ended again.
+  std::unique_ptr<ListingRun> listing = std::move(made.listing);
+  if (listing != nullptr) finish_listing(*listing, io);
+  if (text_wanted && to_standard_output) {
+    if (made.held == nullptr) {
+      io.write_crlf(made.output->file_buffer.blocks());
+    } else if (made.output->file_buffer.flush_stream() && made.held->commit()) {
+      io.send(*made.held);
+    } else {
+      throw FatalStop{
+          .kind = FatalKind::write_error, .path = "-", .reason = made.held->error_text()};
     }
-    io.print_error(fatal_line(options.source_name, stop));
-    close_listing_after(listing, stop, options, io);
+  }
+  bool used_standard_output =
+      (text_wanted && to_standard_output) || (listing != nullptr && listing->file == nullptr);
+  // A failed standard output is reported by the streams when they finish.
+  if (used_standard_output && !io.flush_output()) return kStatusFatal;
+  auto text_failed = [&]() {
+    return FatalStop{.kind = FatalKind::write_error,
+                     .path = options.output,
+                     .reason = made.file != nullptr ? made.file->error_text() : made.file_error};
   };
+  if (text_wanted && !to_standard_output &&
+      (made.file == nullptr || !made.output->file_buffer.flush_stream())) {
+    throw text_failed();
+  }
+  if (listing != nullptr && listing->file != nullptr && !listing->file->commit()) {
+    listing_failed(*listing);
+  }
+  if (!text_wanted) return kStatusDiagnostics;
+  if (!to_standard_output && !made.file->commit()) throw text_failed();
+  return kStatusWritten;
+}
+
+int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits,
+        Threading threading, const RunEnvironment& environment, std::uint64_t listing_bound) {
+  // The output text is a CRLF file: a line end takes two bytes of the bound.
+  // Before what counts in it, which goes first.
+  OutputBudget budget(limits.max_output_bytes, 2);
+  // Outside the try, so that after a fatal stop the messages can still show
+  // the lines they point at and the listing can be ended with the tables as
+  // they stood. Declared in the order they are made, so they go in the
+  // reverse one.
+  Made made;
+  std::string name = source_name_before_opening(options);
   try {
-    std::unique_ptr<ByteSource> source = open_source(options, files);
-    refuse_source_as_output(options, *source, files);
-    listing = open_listing(options, io, files, listing_bound);
-    // The text streams into its file as it is made; for standard output it
-    // is held until the verdict.
-    text = open_text_stream(options, files);
-    output =
-        std::make_unique<CommandLineOutput>(io, options.source_name, options.warnings,
-                                            text.stream(), threading, &budget, options.max_errors);
+    OpenedSource source = open_source(options, files);
+    name = source.name;
+    refuse_source_as_output(options, *source.bytes, files);
+    made.listing = open_listing(options, name, io, files, listing_bound);
+    // The text streams into its file as it is made, with its CRLF line
+    // ends; for standard output into a file that holds it until the verdict.
+    if (options.output == "-") {
+      made.held = files.create_held(false);
+    } else {
+      made.file = files.create_replacement(options.output, false);
+      if (made.file == nullptr) made.file_error = files.error_text();
+    }
+    // Held in memory (no room for a held file), the text waits for write_crlf.
+    LineEnd end = made.stream() != nullptr ? LineEnd::crlf : LineEnd::lf;
+    made.output = std::make_unique<CommandLineOutput>(
+        io, name, message_options(options, io, environment), made.stream(), end, threading,
+        &budget);
     // Only with -l does each event go through the pair to both.
-    std::unique_ptr<PassOutputPair> both;
-    if (listing != nullptr) both = std::make_unique<PassOutputPair>(*output, *listing->listing);
-    PassOutput& out = both != nullptr ? static_cast<PassOutput&>(*both) : *output;
-    state = std::make_unique<MacroState>(out, PassOptions{.limits = limits, .budget = &budget});
-    macro_process(*state, *source);
-    source.reset();
-    output->note_errors_left_out();
-    // The listing is in place before the text, which a failed listing stops.
-    if (listing != nullptr) close_listing(listing, io);
-    return write_output(*state, *output, options, io, text);
+    if (made.listing != nullptr) {
+      made.both = std::make_unique<PassOutputPair>(*made.output, *made.listing->listing);
+    }
+    PassOutput& out = made.both != nullptr ? static_cast<PassOutput&>(*made.both) : *made.output;
+    made.state =
+        std::make_unique<MacroState>(out, PassOptions{.limits = limits, .budget = &budget});
+    try {
+      macro_process(*made.state, *source.bytes);
+    } catch (FatalStop& stop) {
+      // A read error: the source's own reason.
+      if (stop.kind == FatalKind::open_error && stop.reason.empty()) {
+        stop.path = name;
+        stop.reason = source.bytes->error_text();
+      }
+      throw;
+    }
+    source.bytes.reset();
+    made.output->note_errors_left_out();
+    return write_outputs(made, options, io);
   } catch (const FatalStop& stop) {
-    stopped(stop);
+    if (made.output != nullptr) {
+      made.output->file_buffer.discard();
+      made.output->note_errors_left_out();
+    }
+    bool located = made.output != nullptr && made.state != nullptr;
+    io.print_error(located ? made.output->fatal_text(stop) : fatal_line(name, stop));
+    close_listing_after(made.listing, stop, name, io);
   } catch (const std::bad_alloc&) {
-    stopped(FatalStop{FatalKind::memory});
+    FatalStop stop{FatalKind::memory};
+    if (made.output != nullptr) {
+      made.output->file_buffer.discard();
+      made.output->note_errors_left_out();
+    }
+    io.print_error(fatal_line(name, stop));
+    close_listing_after(made.listing, stop, name, io);
   }
   return kStatusFatal;
 }
@@ -253,14 +341,15 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
 }  // namespace
 
 int run_command_line(std::span<const std::string_view> args, StandardStreams& io, FileSystem& files,
-                     Limits limits, Threading threading, std::uint64_t listing_bound) {
+                     Limits limits, Threading threading, RunEnvironment environment,
+                     std::uint64_t listing_bound) {
   ParsedCommandLine parsed = parse_command_line(args);
   if (!parsed.ok()) {
     io.print_error(parsed.error);
     return kStatusFatal;
   }
   if (parsed.options.action != Options::Action::run) return show(io, parsed.options);
-  return run(parsed.options, io, files, limits, threading, listing_bound);
+  return run(parsed.options, io, files, limits, threading, environment, listing_bound);
 }
 
 }  // namespace m30

@@ -55,7 +55,7 @@ Outcome run(std::vector<std::string_view> args, const std::string& source, Limit
   MemoryFileSystem files;
   files.files["p.asm"] = source;
   files.held_fails = held_fails;
-  int status = run_command_line(args, io, files, limits, Threading::single, listing_bound);
+  int status = run_command_line(args, io, files, limits, Threading::single, {}, listing_bound);
   files.files.erase("p.asm");
   return {status, io.out, io.err, files.files};
 }
@@ -89,13 +89,15 @@ TEST(CommandLineRun, TheListingStopsAtItsBoundAndWithThePass) {
   }
   source += ".code\nM9\n";
   const std::string stop =
-      "p.asm:112: error: expansion of 'M1' too large: more than 65536 lines replayed from macro "
-      "bodies\n";
-  Outcome run_out = run({"-o", "out.yy", "-l", "p.lst", "p"}, source,
+      "p.asm:112:1: error: expansion of 'M9' too large: more than 65536 lines replayed from "
+      "macro bodies [19]\n";
+  const std::string note =
+      "p.asm:4:1: note: the bound was passed on this line of 'M1', 9 calls deep\n";
+  Outcome run_out = run({"-fno-caret", "-o", "out.yy", "-l", "p.lst", "p"}, source,
                         {.max_nodes_taken = std::uint64_t{1} << 16}, 20000);
   EXPECT_EQ(run_out.status, 2);
   EXPECT_EQ(run_out.err,
-            stop +
+            stop + note +
                 "macro_30: p.lst: listing stopped at its bound of 20000 bytes; the rest is left "
                 "out\n");
   ASSERT_EQ(run_out.files.count("p.lst"), 1u);
@@ -105,7 +107,7 @@ TEST(CommandLineRun, TheListingStopsAtItsBoundAndWithThePass) {
   EXPECT_TRUE(listing.ends_with(
       "  ***     the listing stops here: the rest would take it past its bound of 20000 bytes\n"
       "  ***     " +
-      stop +
+      stop + "  ***     " + note +
       "\n112 source lines, 1 output line, no diagnostics, no warnings; stopped by a fatal error; "
       "the listing cut short at its bound\n"))
       << listing.substr(listing.size() > 600 ? listing.size() - 600 : 0);
@@ -116,11 +118,12 @@ TEST(CommandLineRun, TheListingStopsAtItsBoundAndWithThePass) {
 TEST(CommandLineRun, StandardErrorCountsAgainstTheBound) {
   std::string source = ".code\n";
   for (int i = 0; i < 2000; ++i) source += "A:\n";
-  Outcome all = run({"--max-errors=0", "p"}, source, {.max_output_bytes = 20000});
+  Outcome all = run({"-fno-caret", "--max-errors=0", "p"}, source, {.max_output_bytes = 20000});
   EXPECT_EQ(all.status, 2);
   EXPECT_LE(all.err.size(), 20000u);
-  EXPECT_TRUE(all.err.ends_with("error: output too large: it would pass 20000 bytes\n")) << all.err;
-  Outcome shown = run({"p"}, source, {.max_output_bytes = 20000});
+  EXPECT_TRUE(all.err.ends_with(":1: error: output too large: it would pass 20000 bytes [19]\n"))
+      << all.err;
+  Outcome shown = run({"-fno-caret", "p"}, source, {.max_output_bytes = 20000});
   EXPECT_EQ(shown.status, 1);
   EXPECT_TRUE(shown.err.ends_with("p.asm: note: 1949 more errors not shown (--max-errors=50)\n"))
       << shown.err;

@@ -5,46 +5,120 @@
 
 namespace m30 {
 
+CommandLineOutput::CommandLineOutput(StandardStreams& io, std::string_view file,
+                                     const MessageOptions& options, ReplacementFile* stream,
+                                     LineEnd end, Threading threading, OutputBudget* budget)
+    : TextOutput(options.warnings.enabled.any() || options.style.caret, stream, threading, end),
+      io_(io),
+      file_(file),
+      options_(options),
+      finder_(options.warnings.enabled, *this),
+      budget_(budget) {}
+
 void CommandLineOutput::instruction_line(const Origin& at, std::string_view mnemonic,
                                          std::string_view operand) {
   TextOutput::instruction_line(at, mnemonic, operand);
-  if (warnings_) {
-    warnings_found_.instruction_line(at, mnemonic, operand, [this](const Warning& w) { warn(w); });
-  }
+  if (traced()) finder_.instruction_line(*tables(), at, mnemonic, operand);
+}
+
+void CommandLineOutput::label_line(const Origin& at, std::string_view placed,
+                                   std::string_view passed) {
+  TextOutput::label_line(at, placed, passed);
+  if (traced()) finder_.label_line(*tables(), at, placed, passed);
 }
 
 void CommandLineOutput::diagnostic(const Diagnostic& d) {
   TextOutput::diagnostic(d);
-  ++errors_;
-  if (max_errors_ != 0 && errors_ > max_errors_) return;
-  print(diagnostic_line(file_, d, *tables()));
+  if (!shows_another_error()) return;
+  std::string lines;
+  for (const Message& m : diagnostic_messages(d, *tables())) lines += shown(m);
+  print(lines);
 }
 
 void CommandLineOutput::source_line(const Origin& at, std::string_view text) {
-  warnings_found_.source_line(at, text, [this](const Warning& w) { warn(w); });
+  finder_.source_line(at, text);
+}
+
+void CommandLineOutput::dropped_token(const Origin& at, std::string_view token) {
+  finder_.dropped_token(at, token);
+}
+
+void CommandLineOutput::definition_header(const Origin& at, const MNT& macro) {
+  keep_line();
+  finder_.definition_header(*tables(), at, macro);
+}
+
+void CommandLineOutput::definition_line(const Origin& at, const MNT& macro,
+                                        const macro_def_table& node, NodeIndex) {
+  keep_line();
+  finder_.definition_line(*tables(), at, macro, node);
+}
+
+void CommandLineOutput::expansion_begin(const Origin& at, const CallFrame& frame) {
+  finder_.expansion_begin(*tables(), at, frame);
 }
 
 void CommandLineOutput::end_of_source(const SourceEnd& end) {
-  std::string_view open_macro = end.open != nullptr && tables() != nullptr
-                                    ? macro_name(*tables(), *end.open)
-                                    : std::string_view();
-  warnings_found_.end_of_source(end, open_macro, [this](const Warning& w) { warn(w); });
+  if (tables() != nullptr) finder_.end_of_source(*tables(), end);
+}
+
+std::string CommandLineOutput::fatal_text(const FatalStop& stop) const {
+  std::vector<Message> messages = fatal_messages(stop, tables());
+  if (messages.empty()) return fatal_line(file_, stop, tables());
+  std::string lines;
+  for (const Message& m : messages) lines += shown(m);
+  return lines;
 }
 
 void CommandLineOutput::note_errors_left_out() {
-  if (noted_ || max_errors_ == 0 || errors_ <= max_errors_) return;
+  long shown = options_.max_errors;
+  if (noted_ || shown == 0 || errors_ <= shown) return;
   noted_ = true;
-  io_.print_error(errors_left_out_line(file_, errors_ - max_errors_, max_errors_));
+  io_.print_error(errors_left_out_line(file_, errors_ - shown, shown, options_.style));
 }
 
 void CommandLineOutput::warn(const Warning& w) {
-  if (warnings_) print(warning_line(file_, w));
+  if (options_.warnings.as_errors && !failed_) {
+    failed_ = true;
+    file_buffer.discard();
+  }
+  if (options_.warnings.as_errors && !shows_another_error()) return;
+  std::string lines;
+  for (const Message& m : warning_messages(w, *tables(), options_.warnings.as_errors)) {
+    lines += shown(m);
+  }
+  print(lines);
 }
 
-// A line that would pass the bound is the runaway stop instead.
-void CommandLineOutput::print(const std::string& line) {
-  if (budget_ != nullptr) budget_->count(line.size());
-  io_.print_error(line);
+// The message with its line's text: the line being read, or one that a
+// definition recorded.
+std::string CommandLineOutput::shown(const Message& m) const {
+  if (!options_.style.caret || !m.line_text.empty() || m.place.line <= 0) {
+    return render(file_, m, options_.style);
+  }
+  Message with_text = m;
+  const CurrentLine& current = finder_.current_line();
+  with_text.line_text =
+      m.place.line == current.physical_line() ? current.text() : texts_.text_of(m.place.line);
+  return render(file_, with_text, options_.style);
+}
+
+void CommandLineOutput::keep_line() {
+  if (!options_.style.caret) return;
+  const CurrentLine& current = finder_.current_line();
+  texts_.record(current.physical_line(), current.text());
+}
+
+// Counts an error; false past the errors shown.
+bool CommandLineOutput::shows_another_error() {
+  ++errors_;
+  return options_.max_errors == 0 || errors_ <= options_.max_errors;
+}
+
+// What would pass the bound is the runaway stop instead.
+void CommandLineOutput::print(const std::string& lines) {
+  if (budget_ != nullptr) budget_->count(lines.size());
+  io_.print_error(lines);
 }
 
 }  // namespace m30

@@ -1,14 +1,16 @@
 // The command-line mode's side of the pass: the output text on its way out,
 // and each diagnostic and warning written to standard error as it is raised,
-// in the form editors parse ("FILE:LINE: error: TEXT [N]"). What it writes
-// there counts against the run's bound, and past a number of errors the
-// rest are only counted, so that standard error stays short whatever the
-// source.
+// in the form editors parse ("FILE:LINE:COLUMN: error: TEXT [N]"), with the
+// source line and a caret under it as the style asks. What it writes there
+// counts against the run's bound, and past a number of errors the rest are
+// only counted, so that standard error stays short whatever the source.
 #pragma once
 
 #include <string>
 
+#include "message.h"
 #include "output_budget.h"
+#include "source_texts.h"
 #include "standard_streams.h"
 #include "text_output.h"
 #include "warning.h"
@@ -16,47 +18,70 @@
 
 namespace m30 {
 
-class CommandLineOutput final : public TextOutput {
+// How the messages are shown and which warnings are looked for.
+struct MessageOptions {
+  WarningOptions warnings{};
+  MessageStyle style{};
+  // The errors shown (--max-errors), 0 for all of them: each with its notes
+  // and lines, a warning counted as an error too. The others are counted.
+  long max_errors = 0;
+};
+
+class CommandLineOutput final : public TextOutput, private WarningSink {
  public:
-  // file: the source as diagnostics name it. Warnings need the traced events
-  // (source lines, for a cut line).
-  // stream: where the text goes as it is made (null: it is kept whole).
-  // budget: where the lines written to standard error are counted (null:
-  // nowhere). max_errors: the errors shown, 0 for all of them.
-  CommandLineOutput(StandardStreams& io, std::string_view file, bool warnings,
-                    ReplacementFile* stream, Threading threading = Threading::pipelined,
-                    OutputBudget* budget = nullptr, long max_errors = 0)
-      : TextOutput(warnings, stream, threading),
-        io_(io),
-        file_(file),
-        warnings_(warnings),
-        budget_(budget),
-        max_errors_(max_errors) {}
+  // file: the source as diagnostics name it. Warnings and carets need the
+  // traced events (source lines, definitions); without either the pass sends
+  // none. stream: where the text goes as it is made (null: it is kept whole);
+  // end: how its lines end. budget: where the bytes written to standard error
+  // are counted (null: nowhere).
+  CommandLineOutput(StandardStreams& io, std::string_view file, const MessageOptions& options,
+                    ReplacementFile* stream, LineEnd end = LineEnd::lf,
+                    Threading threading = Threading::pipelined, OutputBudget* budget = nullptr);
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override;
+  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override;
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd& end) override;
 
   void source_line(const Origin& at, std::string_view text) override;
+  void pass_stops(const FatalStop&) override { finder_.pass_stops(); }
+  void dropped_token(const Origin& at, std::string_view token) override;
+  void definition_header(const Origin& at, const MNT& macro) override;
+  void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
+                       NodeIndex number) override;
+  void expansion_begin(const Origin& at, const CallFrame& frame) override;
+
+  // The lines of a fatal stop, shown as the diagnostics are (fatal_line).
+  // The tables and the pass's stack must be as the stop left them.
+  std::string fatal_text(const FatalStop& stop) const;
+
+  // True once a warning counted as an error (-Werror): the run fails as it
+  // does after a diagnostic, and the text is not written.
+  bool failed() const { return failed_; }
 
   // The line that says how many errors were not shown, when there were
   // any; once, after the pass or its fatal stop.
   void note_errors_left_out();
 
-  // Every diagnostic raised, shown or not.
+  // Every error raised, shown or not: the diagnostics, and the warnings
+  // counted as errors.
   long errors() const { return errors_; }
 
  private:
-  void warn(const Warning& w);
-  void print(const std::string& line);
+  void warn(const Warning& w) override;
+  std::string shown(const Message& m) const;
+  void keep_line();
+  bool shows_another_error();
+  void print(const std::string& lines);
 
   StandardStreams& io_;
   std::string file_;
-  bool warnings_;
-  WarningFinder warnings_found_;
+  MessageOptions options_;
+  WarningFinder finder_;
+  SourceTexts texts_;  // only with carets
+  bool failed_ = false;
   OutputBudget* budget_;
-  long max_errors_;
   long errors_ = 0;
   bool noted_ = false;
 };

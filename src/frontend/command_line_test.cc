@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@ ParsedCommandLine parse(std::vector<std::string_view> args) {
 }
 
 // A valid line's options as one line of text, so a case states all of them:
-// "SOURCE_PATH (SOURCE_NAME) > OUTPUT", then " listing L", " -w" and
-// " max-errors N" where they apply; "help", "version", "explain N" for the other actions.
+// "SOURCE > OUTPUT", then " listing L", " -w" (no warnings), " -Wno-NAME"
+// for each one turned off, " -Werror", " no caret", " colour WHEN" and
+// " max-errors N" where they apply; "help", "version", "explain N" for the
+// other actions.
 std::string summary(const Options& o) {
   switch (o.action) {
     case Options::Action::help:
@@ -24,12 +27,25 @@ std::string summary(const Options& o) {
       return "version";
     case Options::Action::explain:
       return "explain " + std::to_string(o.explain);
+    case Options::Action::lsp:
+      return "lsp";
     case Options::Action::run:
       break;
   }
-  std::string s = o.source_path + " (" + o.source_name + ") > " + o.output;
+  std::string s = o.source + " > " + o.output;
   if (o.listing) s += " listing " + *o.listing;
-  if (!o.warnings) s += " -w";
+  if (o.warnings.enabled == WarningSet::none()) {
+    s += " -w";
+  } else {
+    for (std::size_t i = 0; i < kWarningKinds; ++i) {
+      auto kind = static_cast<WarningKind>(i);
+      if (!o.warnings.enabled.has(kind)) s += " -Wno-" + std::string(warning_name(kind));
+    }
+  }
+  if (o.warnings.as_errors) s += " -Werror";
+  if (!o.caret) s += " no caret";
+  if (o.colour == Colour::always) s += " colour always";
+  if (o.colour == Colour::never) s += " colour never";
   if (o.max_errors != kDefaultMaxErrors) s += " max-errors " + std::to_string(o.max_errors);
   return s;
 }
@@ -41,54 +57,73 @@ struct ValidCase {
 
 TEST(CommandLine, ValidLines) {
   const std::vector<ValidCase> cases = {
-      // FILE, with ".asm" appended unless it is there in some letter case.
-      {{"prog"}, "prog.asm (prog.asm) > aa.yy"},
-      {{"prog.asm"}, "prog.asm (prog.asm) > aa.yy"},
-      {{"src/PROG.ASM"}, "src/PROG.ASM (src/PROG.ASM) > aa.yy"},
-      {{"prog.as"}, "prog.as.asm (prog.as.asm) > aa.yy"},
-      {{"a.asm.txt"}, "a.asm.txt.asm (a.asm.txt.asm) > aa.yy"},
-      {{".asm"}, ".asm (.asm) > aa.yy"},
-      {{"-"}, "- (<stdin>) > aa.yy"},
+      // FILE as given; which file it opens is found when the run opens it.
+      {{"prog"}, "prog > aa.yy"},
+      {{"src/PROG.ASM"}, "src/PROG.ASM > aa.yy"},
+      {{"-"}, "- > aa.yy"},
       // The output, in every spelling; "-" is kept for standard output.
-      {{"-o", "out.yy", "p"}, "p.asm (p.asm) > out.yy"},
-      {{"-oout.yy", "p"}, "p.asm (p.asm) > out.yy"},
-      {{"--output=out.yy", "p"}, "p.asm (p.asm) > out.yy"},
-      {{"--output", "out.yy", "p"}, "p.asm (p.asm) > out.yy"},
-      {{"--out=x", "p"}, "p.asm (p.asm) > x"},
-      {{"--o", "x", "p"}, "p.asm (p.asm) > x"},
-      {{"-o", "-", "-"}, "- (<stdin>) > -"},
-      {{"-o-", "p"}, "p.asm (p.asm) > -"},
-      {{"--output=", "p"}, "p.asm (p.asm) > "},
-      {{"--output==x", "p"}, "p.asm (p.asm) > =x"},
+      {{"-o", "out.yy", "p"}, "p > out.yy"},
+      {{"-oout.yy", "p"}, "p > out.yy"},
+      {{"--output=out.yy", "p"}, "p > out.yy"},
+      {{"--output", "out.yy", "p"}, "p > out.yy"},
+      {{"--out=x", "p"}, "p > x"},
+      {{"--o", "x", "p"}, "p > x"},
+      {{"-o", "-", "-"}, "- > -"},
+      {{"-o-", "p"}, "p > -"},
+      {{"--output=", "p"}, "p > "},
+      {{"--output==x", "p"}, "p > =x"},
       // An option's argument is the next word, whatever it looks like.
-      {{"-o", "--help", "p"}, "p.asm (p.asm) > --help"},
-      {{"-o", "--", "p"}, "p.asm (p.asm) > --"},
+      {{"-o", "--help", "p"}, "p > --help"},
+      {{"-o", "--", "p"}, "p > --"},
       // The later one counts.
-      {{"-o", "a", "-o", "b", "p"}, "p.asm (p.asm) > b"},
+      {{"-o", "a", "-o", "b", "p"}, "p > b"},
       // Options after the operand, and "--" ending them.
-      {{"p", "-o", "x"}, "p.asm (p.asm) > x"},
-      {{"--", "-o"}, "-o.asm (-o.asm) > aa.yy"},
-      {{"--", "-"}, "- (<stdin>) > aa.yy"},
-      {{"-w", "--", "--help"}, "--help.asm (--help.asm) > aa.yy -w"},
+      {{"p", "-o", "x"}, "p > x"},
+      {{"--", "-o"}, "-o > aa.yy"},
+      {{"--", "-"}, "- > aa.yy"},
+      {{"-w", "--", "--help"}, "--help > aa.yy -w"},
       // Warnings off, alone and combined with an option that takes an argument.
-      {{"-w", "p"}, "p.asm (p.asm) > aa.yy -w"},
-      {{"--no-warnings", "p"}, "p.asm (p.asm) > aa.yy -w"},
-      {{"--no", "p"}, "p.asm (p.asm) > aa.yy -w"},
-      {{"-wo", "out", "p"}, "p.asm (p.asm) > out -w"},
-      {{"-woout", "p"}, "p.asm (p.asm) > out -w"},
-      {{"-ww", "p"}, "p.asm (p.asm) > aa.yy -w"},
-      {{"-ow", "p"}, "p.asm (p.asm) > w"},
+      {{"-w", "p"}, "p > aa.yy -w"},
+      {{"--no-warnings", "p"}, "p > aa.yy -w"},
+      {{"--no", "p"}, "p > aa.yy -w"},
+      {{"-wo", "out", "p"}, "p > out -w"},
+      {{"-woout", "p"}, "p > out -w"},
+      {{"-ww", "p"}, "p > aa.yy -w"},
+      {{"-ow", "p"}, "p > w"},
+      // Warnings one by one, gcc's way; the later word counts.
+      {{"-Wno-long-line", "p"}, "p > aa.yy -Wno-long-line"},
+      {{"-W", "no-dropped-token", "p"}, "p > aa.yy -Wno-dropped-token"},
+      {{"-Wno-missing-code", "-Wmissing-code", "p"}, "p > aa.yy"},
+      {{"-w", "-Wunknown-mnemonic", "p"},
+       "p > aa.yy -Wno-long-line -Wno-comment-operand -Wno-open-definition -Wno-missing-code "
+       "-Wno-call-before-definition -Wno-dropped-token -Wno-later-macro -Wno-suffix-clash "
+       "-Wno-duplicate-parameter -Wno-literal-reference"},
+      {{"-w", "-Wall", "p"}, "p > aa.yy"},
+      {{"-Werror", "p"}, "p > aa.yy -Werror"},
+      {{"-Werror", "-Wno-error", "p"}, "p > aa.yy"},
+      {{"-wWerror", "p"}, "p > aa.yy -w -Werror"},
+      // The caret and colour.
+      {{"-fno-diagnostics-show-caret", "p"}, "p > aa.yy no caret"},
+      {{"-fno-caret", "-fcaret", "p"}, "p > aa.yy"},
+      {{"-f", "no-caret", "p"}, "p > aa.yy no caret"},
+      {{"--color=always", "p"}, "p > aa.yy colour always"},
+      {{"--color", "p"}, "p > aa.yy colour always"},
+      {{"--colo=never", "p"}, "p > aa.yy colour never"},
+      {{"--color=never", "--color=auto", "p"}, "p > aa.yy"},
+      {{"-fdiagnostics-color=never", "p"}, "p > aa.yy colour never"},
+      {{"-fdiagnostics-color", "p"}, "p > aa.yy colour always"},
+      {{"-fno-diagnostics-color", "p"}, "p > aa.yy colour never"},
       // The listing.
-      {{"-l", "p.lst", "p"}, "p.asm (p.asm) > aa.yy listing p.lst"},
-      {{"-l-", "p"}, "p.asm (p.asm) > aa.yy listing -"},
-      {{"--listing=-", "p"}, "p.asm (p.asm) > aa.yy listing -"},
-      {{"--list", "l", "p"}, "p.asm (p.asm) > aa.yy listing l"},
-      {{"-wl", "l", "-o", "o", "p"}, "p.asm (p.asm) > o listing l -w"},
+      {{"-l", "p.lst", "p"}, "p > aa.yy listing p.lst"},
+      {{"-l-", "p"}, "p > aa.yy listing -"},
+      {{"--listing=-", "p"}, "p > aa.yy listing -"},
+      {{"--list", "l", "p"}, "p > aa.yy listing l"},
+      {{"-wl", "l", "-o", "o", "p"}, "p > o listing l -w"},
       // The errors shown: 50 unless told; 0 shows all.
-      {{"--max-errors=3", "p"}, "p.asm (p.asm) > aa.yy max-errors 3"},
-      {{"--max-errors", "0", "p"}, "p.asm (p.asm) > aa.yy max-errors 0"},
-      {{"--max=2147483647", "p"}, "p.asm (p.asm) > aa.yy max-errors 2147483647"},
-      {{"--max-errors=050", "p"}, "p.asm (p.asm) > aa.yy"},
+      {{"--max-errors=3", "p"}, "p > aa.yy max-errors 3"},
+      {{"--max-errors", "0", "p"}, "p > aa.yy max-errors 0"},
+      {{"--max=2147483647", "p"}, "p > aa.yy max-errors 2147483647"},
+      {{"--max-errors=050", "p"}, "p > aa.yy"},
       // --help, --version and --explain need no FILE and win over operand errors.
       {{"--help"}, "help"},
       {{"--h"}, "help"},
@@ -100,8 +135,15 @@ TEST(CommandLine, ValidLines) {
       {{"--explain", "12"}, "explain 12"},
       {{"--explain=1"}, "explain 1"},
       {{"--explain=16"}, "explain 16"},
+      {{"--explain=19"}, "explain 19"},
       {{"--explain=07"}, "explain 7"},
       {{"--ex", "3", "p", "q"}, "explain 3"},
+      // --lsp too: the editor gives no FILE, the server reads what it sends.
+      // It is matched only in full, so "--l" still abbreviates --listing.
+      {{"--lsp"}, "lsp"},
+      {{"--l", "x", "p"}, "p > aa.yy listing x"},
+      {{"-w", "--lsp", "p", "q"}, "lsp"},
+      {{"--lsp", "--help"}, "lsp"},
   };
   for (const ValidCase& c : cases) {
     std::string line;
@@ -142,15 +184,26 @@ TEST(CommandLine, UsageErrorsInGnuWording) {
       {{"--explain"}, "macro_30: option '--explain' requires an argument"},
       {{"--help=x"}, "macro_30: option '--help' doesn't allow an argument"},
       {{"--no-w=1", "p"}, "macro_30: option '--no-warnings' doesn't allow an argument"},
-      {{"--explain", "99"}, "macro_30: invalid diagnostic number '99' (give 1 to 16)"},
-      {{"--explain=0"}, "macro_30: invalid diagnostic number '0' (give 1 to 16)"},
-      {{"--explain=17"}, "macro_30: invalid diagnostic number '17' (give 1 to 16)"},
-      {{"--explain=-3"}, "macro_30: invalid diagnostic number '-3' (give 1 to 16)"},
-      {{"--explain=+3"}, "macro_30: invalid diagnostic number '+3' (give 1 to 16)"},
-      {{"--explain=3x"}, "macro_30: invalid diagnostic number '3x' (give 1 to 16)"},
-      {{"--explain="}, "macro_30: invalid diagnostic number '' (give 1 to 16)"},
+      {{"--lsp=1"}, "macro_30: option '--lsp' doesn't allow an argument"},
+      {{"--ls"}, "macro_30: unrecognized option '--ls'"},
+      {{"--lspx"}, "macro_30: unrecognized option '--lspx'"},
+      {{"--explain", "99"}, "macro_30: invalid diagnostic number '99' (give 1 to 19)"},
+      {{"--explain=0"}, "macro_30: invalid diagnostic number '0' (give 1 to 19)"},
+      {{"--explain=20"}, "macro_30: invalid diagnostic number '20' (give 1 to 19)"},
+      {{"--explain=-3"}, "macro_30: invalid diagnostic number '-3' (give 1 to 19)"},
+      {{"--explain=+3"}, "macro_30: invalid diagnostic number '+3' (give 1 to 19)"},
+      {{"--explain=3x"}, "macro_30: invalid diagnostic number '3x' (give 1 to 19)"},
+      {{"--explain="}, "macro_30: invalid diagnostic number '' (give 1 to 19)"},
       {{"--explain=99999999999999999999"},
-       "macro_30: invalid diagnostic number '99999999999999999999' (give 1 to 16)"},
+       "macro_30: invalid diagnostic number '99999999999999999999' (give 1 to 19)"},
+      {{"-Wfrobnicate", "p"}, "macro_30: unrecognized warning option '-Wfrobnicate'"},
+      {{"-Wno-frobnicate", "p"}, "macro_30: unrecognized warning option '-Wno-frobnicate'"},
+      {{"p", "-W"}, "macro_30: option requires an argument -- 'W'"},
+      {{"-fcolour", "p"}, "macro_30: unrecognized option '-fcolour'"},
+      {{"-fdiagnostics-color=sometimes", "p"},
+       "macro_30: unrecognized option '-fdiagnostics-color=sometimes'"},
+      {{"--color=sometimes", "p"},
+       "macro_30: invalid argument 'sometimes' for '--color' (give auto, always or never)"},
       {{"--max-errors=-1", "p"},
        "macro_30: invalid number of errors '-1' for '--max-errors' (give 0 to 2147483647)"},
       {{"--max-errors=", "p"},
@@ -172,6 +225,31 @@ TEST(CommandLine, UsageErrorsInGnuWording) {
     EXPECT_FALSE(parsed.ok()) << line;
     EXPECT_EQ(parsed.error, c.first_line + "\nTry 'macro_30 --help' for more information.\n")
         << line;
+  }
+}
+
+// FILE is tried as given, then with ".asm" unless it ends in it in some
+// letter case; "-" is standard input.
+TEST(CommandLine, SourceCandidates) {
+  struct Case {
+    std::string_view file;
+    std::string as_given;
+    std::optional<std::string> with_asm;
+  };
+  const Case cases[] = {
+      {"prog", "prog", "prog.asm"},
+      {"prog.asm", "prog.asm", std::nullopt},
+      {"src/PROG.ASM", "src/PROG.ASM", std::nullopt},
+      {"prog.src", "prog.src", "prog.src.asm"},
+      {"a.asm.txt", "a.asm.txt", "a.asm.txt.asm"},
+      {".asm", ".asm", std::nullopt},
+      {"/dev/fd/63", "/dev/fd/63", "/dev/fd/63.asm"},
+      {"-", "-", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SourceCandidates got = source_candidates(c.file);
+    EXPECT_EQ(got.as_given, c.as_given) << c.file;
+    EXPECT_EQ(got.with_asm, c.with_asm) << c.file;
   }
 }
 

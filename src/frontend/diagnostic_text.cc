@@ -9,14 +9,6 @@ namespace m30 {
 
 namespace {
 
-// Appends "FILE:LINE: " or, for a line of 0 or less, "FILE: ".
-void locate(std::string& out, std::string_view file, long line) {
-  out.append(file);
-  out.push_back(':');
-  if (line > 0) out.append(std::to_string(line)).push_back(':');
-  out.push_back(' ');
-}
-
 // The text between single quotes, as the messages name things.
 std::string q(std::string_view text) {
   std::string quoted;
@@ -47,6 +39,8 @@ std::string arguments(long n) {
 bool names_nothing(std::string_view token) {
   return token.empty() || token.front() == ';';
 }
+
+}  // namespace
 
 std::string diagnostic_text(const Diagnostic& d) {
   switch (d.kind) {
@@ -116,13 +110,13 @@ std::string diagnostic_text(const Diagnostic& d) {
 
 std::string warning_text(const Warning& w) {
   switch (w.kind) {
-    case WarningKind::line_split:
-      return "line longer than 78 characters is cut after 79; the rest is read as line " +
-             std::to_string(w.line_no + 1);
+    case WarningKind::long_line:
+      return "line longer than 78 characters: the 79-character read cuts it here, and the rest "
+             "is read as a line of its own";
     case WarningKind::comment_as_operand:
       return q(w.operand) + " starts a comment but is copied as the operand of " + q(w.mnemonic) +
              "; write the comment on a line of its own";
-    case WarningKind::definition_open_at_end: {
+    case WarningKind::open_definition: {
       std::string mend =
           w.macro.empty() ? std::string("'mend'") : q("mend " + std::string(w.macro));
       std::string what =
@@ -130,11 +124,42 @@ std::string warning_text(const Warning& w) {
       return what + " has no " + mend +
              " before the end of the source; every line after its header went into its body";
     }
-    case WarningKind::no_code_line:
+    case WarningKind::missing_code:
       return "no '.code' line in the source";
+    case WarningKind::unknown_mnemonic: {
+      std::string text = "unknown mnemonic " + q(w.mnemonic) + ": no mnemonic, no macro";
+      if (!w.suggestion.empty()) return text + "; did you mean " + q(w.suggestion) + "?";
+      if (!w.operand.empty()) {
+        return text + "; a label is written " + q(std::string(w.mnemonic) + ":") +
+               " on a line of its own";
+      }
+      return text;
+    }
+    case WarningKind::call_before_definition:
+      return q(w.macro) + " is defined" + at_line(w.earlier_line) +
+             ", after this line; the line is copied as an instruction";
+    case WarningKind::dropped_token:
+      return q(w.name) + " is dropped: a line holds a mnemonic and one operand";
+    case WarningKind::later_macro:
+      return q(w.macro) + " takes " + arguments(w.expected) + " but gets " +
+             std::to_string(w.given) + " here: it is defined" + at_line(w.earlier_line) +
+             ", after this body line, so the line was not checked as a call";
+    case WarningKind::suffix_clash:
+      return "label " + q(w.name) +
+             (w.macro.empty() ? std::string() : ", placed by " + q(w.macro)) +
+             ", is placed already" + at_line(w.earlier_line) +
+             "; its suffix makes a name that is taken";
+    case WarningKind::duplicate_parameter:
+      return "parameter " + q(w.name) + " of " + q(w.macro) + " is given twice; the body's " +
+             q(w.name) + " stands for the first";
+    case WarningKind::literal_reference:
+      return q(w.name) + " " + in_body(w.macro) + " stands for argument " +
+             std::to_string(w.expected) + " of each call, not for the text " + q(w.name);
   }
   return "warning";
 }
+
+namespace {
 
 std::string runaway_text(const FatalStop& stop) {
   std::string limit = std::to_string(stop.limit);
@@ -158,37 +183,162 @@ std::string program_line(std::string_view what) {
   return line;
 }
 
+Message error(Place place, std::string text, int number) {
+  return {.severity = Severity::error,
+          .place = place,
+          .text = std::move(text),
+          .tag = std::to_string(number)};
+}
+
+Message note(Place place, std::string text) {
+  return {.severity = Severity::note, .place = place, .text = std::move(text)};
+}
+
+// Where the call of frame f (of those the origin's line belongs to) was
+// written: the caller's body line, or the line of the source.
+Place call_site(const Tables& t, const Origin& at, const CallFrame& f) {
+  if (f.call_node != kNoNode) return place_of(t, {.node = f.call_node});
+  return {at.line.physical_line, f.call_token};
+}
+
+// The source line where the pass stood, at the token of the outermost call
+// for a line replayed from a body.
+Place source_place(const Origin& at) {
+  if (at.replayed() && at.depth > 0) return {at.line.physical_line, call_at(at, 0).call_token};
+  return {at.line.physical_line, at.token};
+}
+
+std::string render_all(std::string_view file, const std::vector<Message>& messages) {
+  std::string lines;
+  for (const Message& m : messages) lines += render(file, m);
+  return lines;
+}
+
 }  // namespace
 
-std::string diagnostic_line(std::string_view file, const Diagnostic& d, const Tables& tables) {
-  std::string line;
-  locate(line, file, d.at.line.line_no);
-  line.append("error: ").append(diagnostic_text(d));
-  line.append(" [").append(std::to_string(number_of(d.kind))).append("]\n");
-  if (d.at.replayed()) {
-    const MNT& expanding = *call_at(d.at, d.at.depth - 1).macro;
-    locate(line, file, static_cast<long>(node_at(tables, d.at.node).line_no));
-    line.append("note: in expansion of macro ")
-        .append(q(macro_name(tables, expanding)))
-        .push_back('\n');
+Place place_of(const Tables& tables, const Origin& at) {
+  if (!at.replayed()) return {at.line.physical_line, at.token};
+  const macro_def_table& node = node_at(tables, at.node);
+  return {place_of(tables, node).physical_line, first_token_of(tables, node)};
+}
+
+// For a line replayed from a body: a note for each call in progress,
+// innermost first, at the line that called it.
+void add_expansion_notes(std::vector<Message>& messages, const Origin& at, const Tables& tables) {
+  if (!at.replayed()) return;
+  for (int level = at.depth - 1; level >= 0; --level) {
+    const CallFrame& f = call_at(at, level);
+    messages.push_back(
+        note(call_site(tables, at, f), "in expansion of macro " + q(macro_name(tables, *f.macro))));
   }
-  return line;
 }
 
-std::string warning_line(std::string_view file, const Warning& w) {
-  std::string line;
-  locate(line, file, w.kind == WarningKind::no_code_line ? 0 : w.line_no);
-  line.append("warning: ").append(warning_text(w)).push_back('\n');
-  return line;
+std::vector<Message> diagnostic_messages(const Diagnostic& d, const Tables& tables) {
+  std::vector<Message> messages;
+  messages.push_back(error(place_of(tables, d.at), diagnostic_text(d), number_of(d.kind)));
+  add_expansion_notes(messages, d.at, tables);
+  return messages;
 }
 
-std::string errors_left_out_line(std::string_view file, long left_out, long shown) {
-  std::string line;
-  locate(line, file, 0);
-  line.append("note: ").append(std::to_string(left_out));
-  line.append(left_out == 1 ? " more error" : " more errors");
-  line.append(" not shown (--max-errors=").append(std::to_string(shown)).append(")\n");
-  return line;
+std::vector<Message> warning_messages(const Warning& w, const Tables& tables, bool as_error) {
+  std::string_view name = warning_name(w.kind);
+  Place place = w.kind == WarningKind::missing_code ? Place{} : place_of(tables, w.at);
+  std::vector<Message> messages;
+  messages.push_back({.severity = as_error ? Severity::error : Severity::warning,
+                      .place = place,
+                      .text = warning_text(w),
+                      .tag = (as_error ? "-Werror=" : "-W") + std::string(name),
+                      .line_text = w.line_text});
+  add_expansion_notes(messages, w.at, tables);
+  return messages;
+}
+
+std::string source_stop_text(const FatalStop& stop) {
+  switch (stop.kind) {
+    case FatalKind::stack_full: {
+      std::string text = "calls nested too deep: ";
+      std::string entries = std::to_string(ParameterStack::kMaxEntries);
+      if (stop.macro.empty()) {
+        return text + "the " + entries + " entries of the parameter stack are full";
+      }
+      return text + "calling " + q(stop.macro) + " would pass the " + entries +
+             " entries of the parameter stack";
+    }
+    case FatalKind::stack_empty:
+      return "'mend' outside any macro definition";
+    case FatalKind::expansion_too_large:
+      return runaway_text(stop);
+    case FatalKind::open_error:
+    case FatalKind::write_error:
+    case FatalKind::memory:
+      break;
+  }
+  return {};
+}
+
+std::vector<Message> fatal_messages(const FatalStop& stop, const Tables* tables) {
+  std::vector<Message> messages;
+  const Origin& at = stop.at;
+  int number = number_of(stop.kind);
+  switch (stop.kind) {
+    case FatalKind::stack_full: {
+      messages.push_back(error(source_place(at), source_stop_text(stop), number));
+      if (tables == nullptr || !at.replayed() || at.depth < 1) break;
+      // The body line of the call that would not fit, and who calls whom.
+      const MNT& caller = *call_at(at, at.depth - 1).macro;
+      std::string caller_name = q(macro_name(*tables, caller));
+      std::string callee_name = q(stop.macro);
+      bool again = false;
+      for (int level = 0; level < at.depth; ++level)
+        again |= call_at(at, level).macro == stop.callee;
+      std::string why;
+      if (stop.callee == &caller) {
+        why = callee_name + " calls itself";
+      } else if (again) {
+        why = callee_name + " calls itself, through " + caller_name;
+      } else {
+        why = caller_name + " calls " + callee_name + " here, " + std::to_string(at.depth) +
+              " calls deep";
+      }
+      messages.push_back(note(place_of(*tables, at), why));
+      break;
+    }
+    case FatalKind::stack_empty:
+      messages.push_back(error(source_place(at), source_stop_text(stop), number));
+      break;
+    case FatalKind::expansion_too_large:
+      messages.push_back(error(source_place(at), source_stop_text(stop), number));
+      if (tables != nullptr && at.replayed() && at.depth > 0) {
+        const MNT& innermost = *call_at(at, at.depth - 1).macro;
+        messages.push_back(note(
+            place_of(*tables, at),
+            "the bound was passed on this line of " + q(macro_name(*tables, innermost)) + ", " +
+                std::to_string(at.depth) + (at.depth == 1 ? " call deep" : " calls deep")));
+      }
+      break;
+    case FatalKind::open_error:
+    case FatalKind::memory:
+    case FatalKind::write_error:
+      break;
+  }
+  return messages;
+}
+
+std::string diagnostic_line(std::string_view file, const Diagnostic& d, const Tables& tables) {
+  return render_all(file, diagnostic_messages(d, tables));
+}
+
+std::string warning_line(std::string_view file, const Warning& w, const Tables& tables,
+                         bool as_error) {
+  return render_all(file, warning_messages(w, tables, as_error));
+}
+
+std::string errors_left_out_line(std::string_view file, long left_out, long shown,
+                                 MessageStyle style) {
+  std::string text = std::to_string(left_out);
+  text.append(left_out == 1 ? " more error" : " more errors");
+  text.append(" not shown (--max-errors=").append(std::to_string(shown)).append(")");
+  return render(file, note({}, std::move(text)), style);
 }
 
 std::string listing_cut_line(std::string_view path, std::uint64_t bound) {
@@ -196,8 +346,7 @@ std::string listing_cut_line(std::string_view path, std::uint64_t bound) {
                       std::to_string(bound) + " bytes; the rest is left out");
 }
 
-std::string fatal_line(std::string_view file, const FatalStop& stop) {
-  std::string line;
+std::string fatal_line(std::string_view file, const FatalStop& stop, const Tables* tables) {
   switch (stop.kind) {
     case FatalKind::open_error:
     case FatalKind::write_error: {
@@ -214,28 +363,11 @@ std::string fatal_line(std::string_view file, const FatalStop& stop) {
     case FatalKind::memory:
       return program_line("out of memory");
     case FatalKind::stack_full:
-      locate(line, file, stop.line_no);
-      line.append("error: calls nested too deep: ");
-      if (stop.macro.empty()) {
-        line.append("the ").append(std::to_string(ParameterStack::kMaxEntries));
-        line.append(" entries of the parameter stack are full");
-      } else {
-        line.append("calling ").append(q(stop.macro)).append(" would pass the ");
-        line.append(std::to_string(ParameterStack::kMaxEntries))
-            .append(" entries of the parameter stack");
-      }
-      break;
     case FatalKind::stack_empty:
-      locate(line, file, stop.line_no);
-      line.append("error: 'mend' outside any macro definition");
-      break;
     case FatalKind::expansion_too_large:
-      locate(line, file, stop.line_no);
-      line.append("error: ").append(runaway_text(stop));
       break;
   }
-  line.push_back('\n');
-  return line;
+  return render_all(file, fatal_messages(stop, tables));
 }
 
 namespace {
@@ -243,7 +375,7 @@ namespace {
 // What --explain N prints, by number: the dialogue's message, the cause, an
 // example whose last line raises it and, where one fits, the example fixed.
 // Example sources are the lines indented by four blanks.
-constexpr std::array<std::string_view, kLastDiagnostic + 1> kExplanations = {
+constexpr std::array<std::string_view, kLastExplained + 1> kExplanations = {
     "",
     // 1
     R"([1] Nested macro definition is not allowed
@@ -340,8 +472,8 @@ Fix: remove the extra text, or make it a comment:
 
 A call inside a macro body passes another number of arguments than the
 called macro has formal parameters. (A call of a macro defined only later
-is not checked: it is taken for an instruction with one operand.) Here the
-fourth line raises it:
+is not checked: it is taken for an instruction with one operand, and the
+warning later-macro tells of it.) Here the fourth line raises it:
 
     macro INCR x
     mend INCR
@@ -514,9 +646,10 @@ Fix: split the macro in two, or pass fewer values:
     R"([16] Too many expansions of label
 
 An expansion places a label whose name was already taken 27 times: the
-name itself and all of its suffixed forms, a to z, are used. The line is
-that of the call in the program. Here the last line, written 28 times,
-raises it on the 28th:
+name itself and all of its suffixed forms, a to z, are used. The dialogue
+names the line of the call in the program; the command-line mode the body
+line of the label, with a note for each call. Here the last line, written
+28 times, raises it on the 28th:
 
     macro WAIT lab
     lab:
@@ -527,41 +660,128 @@ raises it on the 28th:
 Fix: pass different label names in some of the calls, as in "WAIT loop2"
 from the 28th call on.
 )",
+    // 17
+    R"([17] stackfull
+
+The calls in progress need more room than the 49 entries of the parameter
+stack: a call takes one entry for each argument, one for their count and,
+for a call made from a body, one for where the caller goes on, so calls
+nested 16 deep fill it when each macro takes one argument. Most often a
+macro calls itself: a body line that names its own macro (or a macro
+defined only later) becomes a call when it is expanded, and such calls
+never end. The message stands at the line of the call in the program; a
+note points at the body line of the call that did not fit, and says when
+the macro calls itself. Here the last line stops the run:
+
+    macro R X
+    LOAD X
+    R X
+    mend R
+    .code
+    R A
+
+Fix: a macro cannot call itself; repeat its work with a loop of the
+machine, or nest fewer calls:
+
+    macro R X
+    LOAD X
+    mend R
+    .code
+    R A
+)",
+    // 18
+    R"([18] stack empty
+
+A "mend" line stands outside any macro definition: there is no definition
+for it to close and no call for it to end. It is often the second "mend"
+of a definition written inside another (diagnostic 1), whose first "mend"
+closed the outer one. Here the second line stops the run:
+
+    .code
+    mend
+
+Fix: remove the stray "mend", or close each definition before the next
+header:
+
+    macro INNER
+    mend INNER
+    .code
+)",
+    // 19
+    R"([19] EXPANSION TOO LARGE...
+
+An expansion makes more than the program allows: what it makes would pass
+1 GiB (the expanded text with single line feeds, the labels that
+expansions place and the text of the diagnostics), or more than 2^28 lines
+were replayed from macro bodies, which a source that writes nothing
+reaches in a few seconds. Calls that multiply do this: a macro whose body
+calls another one ten times, which calls a third one ten times, and so on
+for nine levels, gives 10^9 lines. The message names the macro called on
+that line of the program, whose expansion passed the bound; a note points
+at the body line being replayed when it was passed.
+
+Fix: look for bodies that call the next macro many times, and call it
+less often; the bound is far beyond any real program.
+)",
 };
 
+// clang-format off
 constexpr std::string_view kHelp = R"(Usage: macro_30 [OPTION]... FILE
+  or:  macro_30 --lsp
   or:  macro_30
 Expand the macros of the assembly source FILE and write the expanded source
-to aa.yy, only when the source has no error. FILE gets ".asm" appended when
-it does not end in ".asm"; with FILE "-", the source is read from standard
-input. With no argument at all, macro_30 asks for the source's base name in
-a dialogue on the console.
+to aa.yy, only when the source has no error. FILE is read as given when it
+names a file, else with ".asm" appended; with FILE "-", the source is read
+from standard input. With no argument at all, macro_30 asks for the source's
+base name in a dialogue on the console.
 
 Options:
   -o, --output=OUT    write the expanded source to OUT instead of aa.yy
                         ("-" for standard output)
   -l, --listing=FILE  write a listing to FILE ("-" for standard output)
   -w, --no-warnings   print no warnings
+  -WNAME, -Wno-NAME   look for the warning NAME, or not; -Wall: all of them
+  -Werror             make every warning an error (nothing is written)
+  -fno-diagnostics-show-caret, -fno-caret
+                      print no source line and caret under the messages
+      --color[=WHEN]  colour the messages: WHEN is auto (on a terminal,
+                        unless NO_COLOR is set; the default), always or never
       --max-errors=N  show the first N errors only (default 50; 0: all);
                         the others are counted, and one line says how many
-      --explain=N     show the cause and the fix of diagnostic N (1 to 16)
+      --explain=N     show the cause and the fix of diagnostic or stop N
+                        (1 to 19)
+      --lsp           serve an editor: speak the Language Server Protocol on
+                        standard input and output (see the manual); only
+                        in full, never shortened
       --help          display this help and exit
       --version       output version information and exit
 
-Diagnostics go to standard error, one a line:
-  FILE:LINE: error: TEXT [N]
-  FILE:LINE: note: in expansion of macro 'NAME'
-  FILE:LINE: warning: TEXT
-N is the diagnostic's number (see --explain N). LINE counts the lines as
-they are read: a line longer than 78 characters counts as two. Warnings do
-not change the exit status.
+Warnings, all looked for unless -w: long-line, comment-operand,
+open-definition, missing-code, unknown-mnemonic, call-before-definition,
+dropped-token, later-macro, suffix-clash, duplicate-parameter,
+literal-reference.
+
+Messages go to standard error, as compilers print them:
+  FILE:LINE:COLUMN: error: TEXT [N]
+  FILE:LINE:COLUMN: note: in expansion of macro 'NAME'
+  FILE:LINE:COLUMN: warning: TEXT [-WNAME]
+each with the source line and a caret under it. LINE is the line of the file
+and COLUMN the character in that line, from 1. N is the number of the
+diagnostic, or of the fatal stop (17 to 19); see --explain N. Warnings do not
+change the exit status.
 
 Exit status:
   0  no diagnostic; the expanded source was written
-  1  at least one diagnostic; nothing was written
+  1  at least one diagnostic (or warning, with -Werror); nothing was written
   2  a fatal stop (a file that cannot be opened, read or written, ...) or a
      usage error
+With --lsp: 0 when the editor ended the server with "shutdown" and "exit",
+1 when it ended otherwise.
+
+Report bugs to: )" M30_BUG_ADDRESS R"(
+macro_30 home page: the section "Reporting bugs" of README.md
 )";
+// clang-format on
 
 // GNU's form: the name and version, the copyright and the licence.
 // clang-format off
@@ -576,7 +796,7 @@ There is NO WARRANTY, to the extent permitted by law.
 }  // namespace
 
 std::string_view explain_text(int n) {
-  if (n < kFirstDiagnostic || n > kLastDiagnostic) return {};
+  if (n < kFirstExplained || n > kLastExplained) return {};
   return kExplanations[static_cast<std::size_t>(n)];
 }
 

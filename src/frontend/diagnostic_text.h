@@ -1,54 +1,98 @@
 // The command-line mode's wording: diagnostics, warnings and fatal stops as
-// the lines editors and compile modes parse ("FILE:LINE: error: TEXT [N]"),
-// and the texts of --help, --version and --explain. Pure: it prints nothing.
+// the messages editors and compile modes parse ("FILE:LINE:COLUMN: error:
+// TEXT [N]", message.h), and the texts of --help, --version and --explain.
+// Pure: it prints nothing.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "error_30.h"
 #include "fatal.h"
+#include "message.h"
 #include "stack_30.h"
 #include "tables.h"
 #include "warning.h"
 
 namespace m30 {
 
-// "FILE:LINE: error: TEXT [N]\n", TEXT a sentence naming what is involved.
-// For one raised while a call is expanded (a line replayed from a body), a
-// second line "FILE:BODY_LINE: note: in expansion of macro 'NAME'\n"
-// follows, for the innermost macro and the body line. A line number of 0 or
-// less is left out ("FILE: error: ..."). The tables are those of the pass
-// that raised it.
+// Where an event's origin points: its line of the file and its token; for a
+// line replayed from a body, the body line and its first token.
+Place place_of(const Tables& tables, const Origin& at);
+
+// The messages of a diagnostic: the error, TEXT a sentence naming what is
+// involved and the tag its number; for one raised while a call is expanded
+// (a line replayed from a body), at the body line, followed by one note "in
+// expansion of macro 'NAME'" for each call in progress, innermost first,
+// each at the line of that call: a body line for the inner ones, the source
+// line for the outermost. The tables are those of the pass that raised it;
+// the origin's stack must still hold the calls (during the event).
+std::vector<Message> diagnostic_messages(const Diagnostic& d, const Tables& tables);
+
+// The messages of a warning: the warning, tagged with its name
+// ("[-Wname]"), or, counted as an error (-Werror), an error tagged
+// "[-Werror=name]"; for one found while a call is expanded, the notes of the
+// calls in progress follow, as for a diagnostic.
+std::vector<Message> warning_messages(const Warning& w, const Tables& tables,
+                                      bool as_error = false);
+
+// The messages of a stop the source causes (stack_full, stack_empty,
+// expansion_too_large): an error at the source line where the pass stood,
+// tagged with the stop's number, and for a stop met while a call was
+// expanded a note at the body line that made it. Empty for the other
+// stops, whose line is fatal_line's. tables: those of the pass, or null
+// when none ran (no note then).
+std::vector<Message> fatal_messages(const FatalStop& stop, const Tables* tables);
+
+// The plain renderings (no caret, no colour) of the above, as one string of
+// lines ending in '\n', for the listing, the playground and tests.
 std::string diagnostic_line(std::string_view file, const Diagnostic& d, const Tables& tables);
+std::string warning_line(std::string_view file, const Warning& w, const Tables& tables,
+                         bool as_error = false);
 
-// "FILE:LINE: warning: TEXT\n"; for no_code_line "FILE: warning: TEXT\n".
-std::string warning_line(std::string_view file, const Warning& w);
+// The stop as lines ending in '\n': "macro_30: PATH: REASON" for a file that
+// cannot be opened, read or written (an open error without a path names
+// FILE, the source; an empty name is shown as ''; without a reason a plain
+// "cannot be opened or read" / "cannot be written" stands in), "macro_30:
+// out of memory", and fatal_messages rendered for the stops the source
+// causes.
+std::string fatal_line(std::string_view file, const FatalStop& stop,
+                       const Tables* tables = nullptr);
 
-// The stop as one line ending in '\n': "macro_30: PATH: REASON" for a file
-// that cannot be opened, read or written (an open error without a path
-// names FILE, the source; an empty name is shown as ''; without a reason a
-// plain "cannot be opened or read" / "cannot be written" stands in),
-// "macro_30: out of memory", and "FILE:LINE: error: TEXT" for the stops the
-// source causes (stack_full, stack_empty, expansion_too_large).
-std::string fatal_line(std::string_view file, const FatalStop& stop);
+// The first and last numbers --explain takes: the diagnostics' and then the
+// fatal stops'.
+constexpr int kFirstExplained = kFirstDiagnostic;
+constexpr int kLastExplained = kLastFatalNumber;
+static_assert(kFirstFatalNumber == kLastDiagnostic + 1,
+              "the stops are numbered after the diagnostics");
 
-// "FILE: note: N more errors not shown (--max-errors=SHOWN)\n": the line
-// after the errors shown, when more were raised.
-std::string errors_left_out_line(std::string_view file, long left_out, long shown);
+// "FILE: note: N more errors not shown (--max-errors=SHOWN)\n", in the style
+// of the messages: the line after the errors shown, when more were raised.
+std::string errors_left_out_line(std::string_view file, long left_out, long shown,
+                                 MessageStyle style = {});
 
 // "macro_30: PATH: listing stopped at its bound of N bytes; the rest is left
 // out\n", for a listing cut short.
 std::string listing_cut_line(std::string_view path, std::uint64_t bound);
 
-// The cause and the fix of diagnostic n, with an example, as a few
-// paragraphs ending in '\n'; it starts with the dialogue's message for n.
-// Empty for n outside kFirstDiagnostic..kLastDiagnostic.
+// The sentences of those messages alone, for a front end that places them in
+// its own way (the language server): TEXT of a diagnostic's and a warning's
+// message, and of the error of a stop the source causes (stack_full, stack_empty,
+// expansion_too_large; empty for the other kinds).
+std::string diagnostic_text(const Diagnostic& d);
+std::string warning_text(const Warning& w);
+std::string source_stop_text(const FatalStop& stop);
+
+// The cause and the fix of diagnostic or fatal stop n, with an example, as a
+// few paragraphs ending in '\n'; for a diagnostic it starts with the
+// dialogue's message for n, for a stop with the dialogue's message of the
+// stop. Empty for n outside kFirstExplained..kLastExplained.
 std::string_view explain_text(int n);
 
-// --help: the usage of both forms, the options, the diagnostic format and the
-// exit statuses, for standard output.
+// --help: the usage of both forms, the options, the diagnostic format, the
+// exit statuses, and where to report bugs, for standard output.
 std::string_view help_text();
 
 // --version: "macro_30 VERSION", the copyright line, the licence and the

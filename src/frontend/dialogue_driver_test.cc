@@ -44,7 +44,7 @@ TEST(Driver, CleanRunWritesTheOutputText) {
   EXPECT_EQ(o.printed,
             kPrompt + "\nFile contains no errors .\nIntermediate file aa.yy  has been written");
   EXPECT_EQ(o.status, kStatusWritten);
-  EXPECT_EQ(o.files["aa.yy"], " .code\t\t\nSTOP\t\t\n");
+  EXPECT_EQ(o.files["aa.yy"], " .code\t\t\r\nSTOP\t\t\r\n");
   EXPECT_EQ(o.files["P_1.asm"], "");
 }
 

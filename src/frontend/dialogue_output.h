@@ -11,12 +11,13 @@ namespace m30 {
 
 class DialogueOutput final : public TextOutput {
  public:
-  // aa: where the text streams to as it is made (null: it is kept whole).
-  // budget: where the messages printed are counted (null: nowhere).
+  // aa: where the text streams to as it is made (null: it is kept whole),
+  // with CRLF line ends. budget: where the messages printed are counted
+  // (null: nowhere).
   explicit DialogueOutput(Console& console, ReplacementFile* aa = nullptr,
                           Threading threading = Threading::pipelined,
                           OutputBudget* budget = nullptr)
-      : TextOutput(false, aa, threading), console_(console), budget_(budget) {}
+      : TextOutput(false, aa, threading, LineEnd::crlf), console_(console), budget_(budget) {}
 
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd& end) override;

@@ -56,7 +56,7 @@ TEST(ReadBaseName, TakesTheNameOrRefusesALongOne) {
 // it was taken, and no file is looked at.
 TEST(OpenFiles, ATooLongNameIsTheOpenError) {
   struct NoFiles : MemoryFileSystem {
-    std::unique_ptr<ByteSource> open_source(const std::string&) override {
+    std::unique_ptr<ByteSource> open_source(const std::string&, bool) override {
       ADD_FAILURE() << "a file was opened";
       return nullptr;
     }

@@ -41,6 +41,7 @@ const LABEL_ENTRY& label_at(const Tables& t, long i) {
 // ---- The layout. ----
 
 constexpr int kLineWidth = 6;
+constexpr int kYyWidth = 6;
 constexpr std::size_t kSourceWidth = 40;
 constexpr std::string_view kGap = "  ";
 constexpr std::size_t kTabStop = 8;
@@ -51,7 +52,8 @@ constexpr int kMostIndentedLevel = 10;
 constexpr std::string_view kNoteLead = "  ***     ";
 constexpr char kCutMark = '>';
 constexpr std::string_view kLegend =
-    "m: d definition line  + cut after 79 characters  1 2 ... depth of an expansion";
+    "m: d definition line  + cut after 79 characters  1 2 ... depth of an expansion\n"
+    "aa.yy: the line of aa.yy the row gave";
 constexpr std::size_t kNameWidth = 12;
 // Room for a number and the blanks before it.
 constexpr std::size_t kNumberRoom = 24;
@@ -362,14 +364,16 @@ constexpr auto kCopyBytes = [](char* to, const char* from, std::size_t n) {
 
 }  // namespace
 
-Listing::Listing(ListingSink& sink, std::string_view file, bool warnings, std::uint64_t bound)
+Listing::Listing(ListingSink& sink, std::string_view file, WarningOptions warnings,
+                 std::uint64_t bound)
     : PassOutput(true),
       sink_(sink),
       file_(file),
       warnings_(warnings),
       bound_(bound),
       block_(std::make_unique<char[]>(kBlockSize)),
-      cached_starts_(kCachedStarts) {
+      cached_starts_(kCachedStarts),
+      warnings_found_(warnings.enabled, *this) {
   for (std::string* text :
        {&row_source_, &row_output_, &row_note_, &line_, &note_, &tag_, &cell_, &row_}) {
     text->reserve(256);
@@ -381,10 +385,12 @@ Listing::Listing(ListingSink& sink, std::string_view file, bool warnings, std::u
   row_.append(kLegend).append("\n\n");
   row_.append(static_cast<std::size_t>(kLineWidth - 4), ' ').append("line m  ");
   append_column(row_, "source", kSourceWidth);
+  row_.append(kGap).append(static_cast<std::size_t>(kYyWidth - 5), ' ').append("aa.yy");
   row_.append(kGap).append("output");
   end_row(row_);
   row_.append(static_cast<std::size_t>(kLineWidth), '-').append(" -- ");
-  row_.append(kSourceWidth, '-').append(kGap).append(kSourceWidth, '-').push_back('\n');
+  row_.append(kSourceWidth, '-').append(kGap).append(static_cast<std::size_t>(kYyWidth), '-');
+  row_.append(kGap).append(kSourceWidth, '-').push_back('\n');
   emit(row_);
 }
 
@@ -462,10 +468,9 @@ void Listing::emit_notes() {
   notes_.clear();
 }
 
-void Listing::note_warning(const Warning& w) {
-  if (!warnings_) return;
+void Listing::warn(const Warning& w) {
   ++warnings_shown_;
-  add_note(warning_line(file_, w));
+  add_note(warning_line(file_, w, *tables(), warnings_.as_errors));
 }
 
 void Listing::open_row(long line_no) {
@@ -474,6 +479,7 @@ void Listing::open_row(long line_no) {
   row_mark_[0] = ' ';
   row_mark_[1] = ' ';
   row_beside_ = false;
+  row_yy_ = 0;
   row_source_.clear();
   row_output_.clear();
   row_note_.clear();
@@ -495,7 +501,8 @@ void Listing::flush_row() {
   if (row_open_) {
     row_open_ = false;
     std::size_t n = kNumberRoom + 4 + printable_room(row_source_) + kSourceWidth + kGap.size() +
-                    printable_room(row_output_) + printable_room(row_note_) + 8;
+                    kNumberRoom + kGap.size() + printable_room(row_output_) +
+                    printable_room(row_note_) + 8;
     char* start = room(n);
     char* out = row_line_ > 0 ? put_line_number(start, row_line_)
                               : put_blanks(start, static_cast<std::size_t>(kLineWidth));
@@ -506,6 +513,7 @@ void Listing::flush_row() {
     if (row_beside_) {
       out = put_column(out, row_source_, kSourceWidth);
       out = put(out, kGap);
+      out = put_yy_number(out, row_yy_);
       out = put_output(out, row_output_, row_note_);
     } else {
       // Nothing beside it: the whole line shows.
@@ -545,15 +553,14 @@ const Listing::CachedStart& Listing::expansion_start(const Origin& at) {
   append_column(start, tag_, kSourceWidth);
   slot->bare = start.find_last_not_of(' ') + 1;
   start.append(kGap);
-  // An instruction node's rows differ only in the operand, which comes last
-  // on the line: the line with an empty operand is its start.
+  // An instruction node's rows differ only in the aa.yy line and the
+  // operand: the line with an empty operand is kept, to go after the number.
   slot->instruction.clear();
   if (node_at(t, node).kind == NodeKind::instruction) {
     std::string_view mnemonic = mneumonic(t, node_at(t, node));
     line_.resize(std::max(line_.size(), instruction_line_size(mnemonic, "")));
     char* end = write_instruction_line(line_.data(), mnemonic, "", kCopyBytes);
     std::string_view line(line_.data(), static_cast<std::size_t>(end - line_.data()) - 1);
-    slot->instruction.assign(start);
     slot->instruction_column = 0;
     append_with(slot->instruction, printable_room(line),
                 [&](char* out) { return put_printable(out, line, &slot->instruction_column); });
@@ -568,13 +575,14 @@ const Listing::CachedStart& Listing::expansion_start(const Origin& at) {
 // with the operand.
 void Listing::expansion_instruction_row(const Origin& at, std::string_view operand) {
   const CachedStart& cached = expansion_start(at);
-  char* start = room(cached.instruction.size() + printable_room(operand) + 8);
-  char* out;
+  char* start = room(cached.text.size() + kNumberRoom + kGap.size() + cached.instruction.size() +
+                     printable_room(operand) + 8);
+  char* out = put_yy_number(put(start, cached.text), output_lines_);
   if (operand.empty()) {
-    out = put(start, std::string_view(cached.instruction).substr(0, cached.bare_instruction));
+    out = put(out, std::string_view(cached.instruction).substr(0, cached.bare_instruction));
   } else {
     std::size_t column = cached.instruction_column;
-    out = put_printable(put(start, cached.instruction), operand, &column);
+    out = put_printable(put(out, cached.instruction), operand, &column);
   }
   wrote(end_row(start, out));
   emit_notes();
@@ -582,14 +590,18 @@ void Listing::expansion_instruction_row(const Origin& at, std::string_view opera
 
 // A row of a node replayed: the body line the node holds beside the output
 // line, then the notes raised for it.
-void Listing::expansion_row(const Origin& at, std::string_view line, std::string_view note) {
+// yy: the row's aa.yy line, 0 for none.
+void Listing::expansion_row(const Origin& at, std::string_view line, std::string_view note,
+                            std::uint64_t yy) {
   const CachedStart& start_text = expansion_start(at);
-  char* start = room(start_text.text.size() + printable_room(line) + printable_room(note) + 8);
+  char* start = room(start_text.text.size() + kNumberRoom + kGap.size() + printable_room(line) +
+                     printable_room(note) + 8);
   char* out;
   if (line.empty() && note.empty()) {
     out = put(start, std::string_view(start_text.text).substr(0, start_text.bare));
   } else {
     out = put(start, start_text.text);
+    out = put_yy_number(out, yy);
     out = put_output(out, line, note);
   }
   wrote(end_row(start, out));
@@ -604,17 +616,23 @@ void Listing::source_output(std::string_view line, std::string_view note) {
     open_row(0);
   }
   row_beside_ = true;
+  row_yy_ = output_lines_;
   row_output_.assign(line);
   row_note_.assign(note);
+}
+
+// The aa.yy line in its column and the gap after it; blanks for none (0).
+char* Listing::put_yy_number(char* out, std::uint64_t yy) {
+  out = yy != 0 ? put_right(out, static_cast<long>(yy), kYyWidth)
+                : put_blanks(out, static_cast<std::size_t>(kYyWidth));
+  return put(out, kGap);
 }
 
 void Listing::instruction_line(const Origin& at, std::string_view mnemonic,
                                std::string_view operand) {
   ++output_lines_;
-  if (warnings_) {
-    warnings_found_.instruction_line(at, mnemonic, operand,
-                                     [this](const Warning& w) { note_warning(w); });
-  }
+  warnings_found_.instruction_line(*tables(), at, mnemonic, operand);
+  xref_.use(operand, at.line.physical_line);
   // A blank line becomes two tabs, which would show as nothing.
   bool blank = mnemonic.empty() && operand.empty();
   if (at.replayed() && !blank) return expansion_instruction_row(at, operand);
@@ -626,7 +644,7 @@ void Listing::instruction_line(const Origin& at, std::string_view mnemonic,
   if (blank) line = std::string_view();
   std::string_view note = blank ? std::string_view("two tabs") : std::string_view();
   if (!at.replayed()) return source_output(line, note);
-  expansion_row(at, line, note);
+  expansion_row(at, line, note, output_lines_);
 }
 
 void Listing::label_line(const Origin& at, std::string_view placed, std::string_view passed) {
@@ -651,8 +669,9 @@ void Listing::label_line(const Origin& at, std::string_view placed, std::string_
     note_.append("placed as ").append(placed).append(" (passed ").append(passed).push_back(')');
   }
   ++output_lines_;
+  warnings_found_.label_line(t, at, placed, passed);
   if (!at.replayed()) return source_output(line, note_);
-  expansion_row(at, line, note_);
+  expansion_row(at, line, note_, output_lines_);
 }
 
 void Listing::diagnostic(const Diagnostic& d) {
@@ -661,19 +680,25 @@ void Listing::diagnostic(const Diagnostic& d) {
 }
 
 void Listing::source_line(const Origin& at, std::string_view text) {
-  // The warning for a cut line comes with the next line, and goes under the
+  // The warning for a cut line comes with the next piece, and goes under the
   // cut one.
-  warnings_found_.source_line(at, text, [this](const Warning& w) { note_warning(w); });
+  warnings_found_.source_line(at, text);
   flush_row();
-  open_row(at.line.line_no);
-  lines_read_ = at.line.line_no;
+  // The rest of a cut line is a row of its own, without a number.
+  open_row(at.line.first_column == 0 ? at.line.physical_line : 0);
+  lines_read_ = at.line.physical_line;
   if (WarningFinder::is_cut(text)) row_mark_[1] = '+';
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   row_source_.assign(text);
 }
 
-void Listing::definition_header(const Origin&, const MNT& macro) {
+void Listing::dropped_token(const Origin& at, std::string_view token) {
+  warnings_found_.dropped_token(at, token);
+}
+
+void Listing::definition_header(const Origin& at, const MNT& macro) {
   const Tables& t = *tables();
+  warnings_found_.definition_header(t, at, macro);
   row_mark_[0] = 'd';
   row_beside_ = true;
   row_output_.clear();
@@ -687,9 +712,15 @@ void Listing::definition_header(const Origin&, const MNT& macro) {
   }
 }
 
-void Listing::definition_line(const Origin&, const MNT&, const macro_def_table& node,
+void Listing::definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
                               NodeIndex number) {
   const Tables& t = *tables();
+  warnings_found_.definition_line(t, at, macro, node);
+  if (node.kind == NodeKind::call) {
+    if (const MNT* callee = find_macro(t, mneumonic(t, node))) {
+      xref_.call(callee->index, at.line.physical_line);
+    }
+  }
   row_mark_[0] = 'd';
   row_beside_ = true;
   row_output_.clear();
@@ -699,27 +730,40 @@ void Listing::definition_line(const Origin&, const MNT&, const macro_def_table& 
   append_node_text(row_note_, t, node);
 }
 
-void Listing::expansion_begin(const Origin& at, const CallFrame&) {
+void Listing::expansion_begin(const Origin& at, const CallFrame& frame) {
+  const Tables& t = *tables();
+  warnings_found_.expansion_begin(t, at, frame);
+  if (!at.replayed()) {
+    xref_.call(frame.macro->index, at.line.physical_line);
+  } else if (node_at(t, at.node).kind != NodeKind::call) {
+    // A body line recorded before its macro was defined: a call all the
+    // same, taken at its first replay.
+    auto word = static_cast<std::size_t>(at.node / 64);
+    std::uint64_t bit = std::uint64_t{1} << (at.node % 64);
+    if (calls_taken_.size() <= word) calls_taken_.resize(word + 1);
+    if ((calls_taken_[word] & bit) == 0) {
+      calls_taken_[word] |= bit;
+      xref_.call(frame.macro->index, place_of(t, node_at(t, at.node)).physical_line);
+    }
+  }
   if (!at.replayed()) {
     // A call in the source: its row goes out above its expansion.
     flush_row();
   } else {
     // A call in a body: a row of the caller's expansion.
-    expansion_row(at, {}, {});
+    expansion_row(at, {}, {}, 0);
   }
 }
 
 void Listing::end_of_source(const SourceEnd& end) {
-  std::string_view open =
-      end.open != nullptr ? macro_name(*tables(), *end.open) : std::string_view();
-  warnings_found_.end_of_source(end, open, [this](const Warning& w) { note_warning(w); });
-  lines_read_ = end.line_no;
+  warnings_found_.end_of_source(*tables(), end);
+  lines_read_ = end.physical_lines;
   flush_row();
 }
 
 void Listing::fatal_stop(const FatalStop& stop) {
   flush_row();
-  close_with(fatal_line(file_, stop));
+  close_with(fatal_line(file_, stop, tables()));
   stopped_ = true;
 }
 
@@ -740,6 +784,7 @@ bool Listing::finish() {
     macro_name_table();
     definition_table();
     label_table();
+    cross_reference();
   }
   write_out();
   return ok_;
@@ -752,7 +797,7 @@ void Listing::summary() {
   append_count(row_, static_cast<long>(output_lines_), "output line");
   row_.append(", ");
   append_count(row_, diagnostics_, "diagnostic");
-  if (warnings_) {
+  if (warnings_.enabled.any()) {
     row_.append(", ");
     append_count(row_, warnings_shown_, "warning");
   }
@@ -788,7 +833,7 @@ void Listing::macro_name_table() {
     } else {
       append_cell(row_, "         -", 10);
     }
-    append_number_cell(row_, macro.line_no, 6);
+    append_number_cell(row_, place_of(t, macro).physical_line, 6);
     cell_.clear();
     append_formals(cell_, t, macro);
     append_printable(row_, cell_);
@@ -824,7 +869,7 @@ void Listing::definition_table() {
       ++next_macro;
     }
     append_number_cell(row_, static_cast<long>(i), 6);
-    append_number_cell(row_, node.line_no, 6);
+    append_number_cell(row_, place_of(t, node).physical_line, 6);
     append_cell(row_, macro != nullptr ? shown_name(macro_name(t, *macro)) : "", kNameWidth);
     append_cell(row_, kind_name(node.kind), 11);
     append_cell(row_, mneumonic(t, node), kNameWidth);
@@ -844,6 +889,76 @@ bool Listing::is_suffixed(long entry) const {
   auto word = static_cast<std::size_t>(entry) / 64;
   return word < suffixed_.size() &&
          (suffixed_[word] >> (static_cast<std::size_t>(entry) % 64) & 1) != 0;
+}
+
+// The numbers after one another in the row from the column on, wrapped
+// before the 80th column to rows that start in that column again; each full
+// row goes out as it is made, so a long list is never held whole.
+void Listing::append_lines(const std::vector<long>& lines, std::size_t column) {
+  constexpr std::size_t kWidth = 79;
+  bool first = true;
+  for (long line : lines) {
+    std::size_t before = row_.size();
+    if (!first) row_.push_back(' ');
+    append_number(row_, line);
+    if (!first && row_.size() > kWidth) {
+      row_.resize(before);
+      emit_table_row();
+      row_.append(column, ' ');
+      append_number(row_, line);
+    }
+    first = false;
+  }
+}
+
+void Listing::cross_reference() {
+  const Tables& t = *tables();
+  static constexpr Column kMacroColumns[] = {
+      {"name", kNameWidth, false}, {"header", 6, true}, {"called at", 0, false}};
+  constexpr std::size_t kCalledAt = kNameWidth + 2 + 6 + 2;
+  row_.clear();
+  append_heads(row_, "Cross-reference of the macros", kMacroColumns);
+  emit(row_);
+  row_.clear();
+  for (long i = 1; i <= macro_count(t); ++i) {
+    const MNT& macro = macro_entry(t, i);
+    append_cell(row_, shown_name(macro_name(t, macro)), kNameWidth);
+    append_number_cell(row_, place_of(t, macro).physical_line, 6);
+    append_lines(xref_.lines_calling(macro.index), kCalledAt);
+    emit_table_row();
+  }
+  if (macro_count(t) == 0) emit("(no macros)\n");
+
+  static constexpr Column kLabelColumns[] = {
+      {"name", kNameWidth, false}, {"placed at", 24, false}, {"used at", 0, false}};
+  constexpr std::size_t kUsedAt = kNameWidth + 2 + 24 + 2;
+  row_.clear();
+  append_heads(row_, "Cross-reference of the labels", kLabelColumns);
+  emit(row_);
+  row_.clear();
+  for (long i = 1; i <= label_count(t); ++i) {
+    const LABEL_ENTRY& label = label_at(t, i);
+    std::string_view name = label.label_name();
+    const MNT* placed_by = placing_macro(t, label);
+    append_cell(row_, shown_name(name), kNameWidth);
+    cell_.clear();
+    append_number(cell_, label.line_no());
+    if (placed_by != nullptr) {
+      cell_.append(" (").append(shown_name(macro_name(t, *placed_by)));
+      if (is_suffixed(i) && !name.empty()) cell_.append(", suffix ").push_back(name.back());
+      cell_.push_back(')');
+    }
+    append_cell(row_, cell_, 24);
+    append_lines(xref_.lines_using(name), kUsedAt);
+    emit_table_row();
+  }
+  if (label_count(t) <= 0) emit("(no labels)\n");
+  if (!xref_.complete()) {
+    row_.assign("\n(the cross-reference holds the first ");
+    append_number(row_, static_cast<long>(CrossReference::kMostEntries));
+    row_.append(" calls and uses only)\n");
+    emit(row_);
+  }
 }
 
 void Listing::label_table() {

@@ -1,11 +1,12 @@
 // The listing: every source line beside what it became, then the macro name
-// table, the definition table and the label table, as plain text for a
-// printer or a pager. It is written as the pass goes, a block at a time, and
-// never held whole.
+// table, the definition table, the label table and a cross-reference of the
+// macros and labels, as plain text for a printer or a pager. It is written as the pass goes, a
+// block at a time, and never held whole.
 //
 // One row per source line and per line of an expansion, in fixed columns:
 //
-//   line    the source line's number (blank on the rows of an expansion)
+//   line    the number of the line of the file (blank on the rows of an
+//           expansion, and on the row of the rest of a cut line)
 //   m       "d" for a line recorded in a definition (it gives no output);
 //           "+" after it when the 79-character read took the whole of its
 //           limit and no line end (the rest of the line, if any, is the next
@@ -22,6 +23,10 @@
 //           listing adds stands in square brackets: the node a definition
 //           line became, the macro a header entered, the name a suffixed
 //           label was passed, "[two tabs]" for a blank line
+//
+//   aa.yy   the number of the output line in aa.yy (1 for the line after
+//           the file's leading blank), so that a message of the assembler
+//           about aa.yy leads back to the source
 //
 // Under each row come its diagnostics and warnings in the words of standard
 // error. A control byte other than the tab shows as "?", so the listing holds
@@ -42,6 +47,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cross_reference.h"
 #include "fatal.h"
 #include "pass_output.h"
 #include "tables.h"
@@ -59,7 +65,7 @@ class ListingSink {
   virtual bool write(std::string_view bytes) = 0;
 };
 
-class Listing final : public PassOutput {
+class Listing final : public PassOutput, private WarningSink {
  public:
   // The size of the blocks handed to the sink (a larger row gets a larger
   // block of its own).
@@ -69,10 +75,12 @@ class Listing final : public PassOutput {
   static constexpr std::uint64_t kBound = std::uint64_t{1} << 30;
 
   // file: the source as the diagnostics name it, also in the title.
-  // warnings: false after -w; the warnings are then left out. bound: the
-  // most bytes of rows and tables. The events read the tables of the pass
-  // that attached the listing, which must outlive it.
-  Listing(ListingSink& sink, std::string_view file, bool warnings, std::uint64_t bound = kBound);
+  // warnings: those looked for (none after -w, when they are left out), and
+  // whether they count as errors. bound: the most bytes of rows and tables.
+  // The events read the tables of the pass that attached the listing, which
+  // must outlive it.
+  Listing(ListingSink& sink, std::string_view file, WarningOptions warnings,
+          std::uint64_t bound = kBound);
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override;
@@ -81,6 +89,7 @@ class Listing final : public PassOutput {
   void end_of_source(const SourceEnd& end) override;
 
   void source_line(const Origin& at, std::string_view text) override;
+  void dropped_token(const Origin& at, std::string_view token) override;
   void definition_header(const Origin& at, const MNT& macro) override;
   void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
                        NodeIndex number) override;
@@ -110,9 +119,8 @@ class Listing final : public PassOutput {
     int depth = 0;
     std::string text;      // up to the output column
     std::size_t bare = 0;  // the size of text without the blanks it ends in
-    // For an instruction node: the row up to its operand, the output
-    // column's width of what it shows there, and its size without the
-    // blanks it ends in.
+    // For an instruction node: its output up to the operand, the output
+    // column's width of that, and its size without the blanks it ends in.
     std::string instruction;
     std::size_t instruction_column = 0;
     std::size_t bare_instruction = 0;
@@ -129,26 +137,30 @@ class Listing final : public PassOutput {
   void send(std::string_view bytes);
   void close_with(std::string_view lines);
 
-  void note_warning(const Warning& w);
+  void warn(const Warning& w) override;
   void add_note(std::string_view lines);
   void emit_notes();
   void open_row(long line_no);
   void flush_row();
   char* put_line_number(char* out, long line_no);
   const CachedStart& expansion_start(const Origin& at);
-  void expansion_row(const Origin& at, std::string_view line, std::string_view note);
+  void expansion_row(const Origin& at, std::string_view line, std::string_view note,
+                     std::uint64_t yy);
+  char* put_yy_number(char* out, std::uint64_t yy);
   void expansion_instruction_row(const Origin& at, std::string_view operand);
   void source_output(std::string_view line, std::string_view note);
   void summary();
   void macro_name_table();
   void definition_table();
   void label_table();
+  void cross_reference();
+  void append_lines(const std::vector<long>& lines, std::size_t column);
   void emit_table_row();
   bool is_suffixed(long entry) const;
 
   ListingSink& sink_;
   std::string file_;
-  bool warnings_;
+  WarningOptions warnings_;
   bool ok_ = true;
   bool finished_ = false;
 
@@ -169,7 +181,8 @@ class Listing final : public PassOutput {
   bool row_open_ = false;
   long row_line_ = 0;
   char row_mark_[2] = {' ', ' '};
-  bool row_beside_ = false;  // it has an output side
+  bool row_beside_ = false;   // it has an output side
+  std::uint64_t row_yy_ = 0;  // the aa.yy line on it, 0 for none
   std::string row_source_;
   std::string row_output_;
   std::string row_note_;
@@ -187,6 +200,11 @@ class Listing final : public PassOutput {
 
   // Label table entries placed with a suffix, one bit an entry.
   std::vector<std::uint64_t> suffixed_;
+
+  CrossReference xref_;
+  // Body nodes whose call was taken into the cross-reference at their
+  // replay (lines recorded before the macro they name), one bit a node.
+  std::vector<std::uint64_t> calls_taken_;
 
   // The line-number column of the last source row that had one.
   char number_[24] = {};

@@ -45,7 +45,8 @@ ListingRun list(const std::string& source, bool warnings = true, MemorySink* giv
                 std::uint64_t bound = Listing::kBound, Limits limits = {}) {
   MemorySink own_sink;
   MemorySink& sink = given_sink != nullptr ? *given_sink : own_sink;
-  Listing listing(sink, "p.asm", warnings, bound);
+  Listing listing(sink, "p.asm", {.enabled = warnings ? WarningSet::all() : WarningSet::none()},
+                  bound);
   MacroState state(listing, PassOptions{.limits = limits});
   MemorySource input(source);
   try {
@@ -89,11 +90,12 @@ TEST(Listing, TitleAndColumnHeads) {
   EXPECT_TRUE(text.starts_with(
       "macro_30 listing of p.asm\n"
       "m: d definition line  + cut after 79 characters  1 2 ... depth of an expansion\n"
+      "aa.yy: the line of aa.yy the row gave\n"
       "\n"
-      "  line m  source                                    output\n"
-      "------ -- ----------------------------------------  "
+      "  line m  source                                     aa.yy  output\n"
+      "------ -- ----------------------------------------  ------  "
       "----------------------------------------\n"
-      "     1    .code                                     .code\n"))
+      "     1    .code                                          1  .code\n"))
       << text;
 }
 
@@ -112,32 +114,33 @@ TEST(Listing, SourceLinesBesideTheirOutput) {
   EXPECT_EQ(
       rows(text),
       (Lines{
-          "     1    .code                                     .code",
-          "     2            LOAD    x       ; a comment lon>  LOAD            x",
+          "     1    .code                                          1  .code",
+          "     2            LOAD    x       ; a comment lon>       2  LOAD            x",
           "     3    ; a comment line that is long but shown whole as it has no output at all",
-          "     4                                              [two tabs]",
-          "     5    loop:                                     loop:",
-          "     6    STOP ; halt                               STOP            ;",
-          "  ***     p.asm:6: warning: ';' starts a comment but is copied as the operand of "
-          "'STOP'; write the comment on a line of its own",
-          "     7    LOAD ?x                                   LOAD            ?x",
+          "     4                                                   3  [two tabs]",
+          "     5    loop:                                          4  loop:",
+          "     6    STOP ; halt                                    5  STOP            ;",
+          "  ***     p.asm:6:6: warning: ';' starts a comment but is copied as the operand of "
+          "'STOP'; write the comment on a line of its own [-Wcomment-operand]",
+          "     7    LOAD ?x                                        6  LOAD            ?x",
       }));
   EXPECT_EQ(text.find('\t'), std::string::npos);
 }
 
-// A line the 79-character read cut is marked, its rest is the next row, and
-// the warning goes under the cut one.
+// A line the 79-character read cut is marked, its rest is the next row
+// (without a number: it is the same line of the file), and the warning goes
+// under the cut one.
 TEST(Listing, LineCutByTheRead) {
   std::string source = ".code\nLOAD " + std::string(80, 'x') + "\nSTOP\n";
   EXPECT_EQ(rows(list(source).text),
             (Lines{
-                "     1    .code                                     .code",
-                "     2  + LOAD xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx>  LOAD            " +
+                "     1    .code                                          1  .code",
+                "     2  + LOAD xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx>       2  LOAD            " +
                     std::string(74, 'x'),
-                "  ***     p.asm:2: warning: line longer than 78 characters is cut after 79; the "
-                "rest is read as line 3",
-                "     3    xxxxxx                                    xxxxxx",
-                "     4    STOP                                      STOP",
+                "  ***     p.asm:2:80: warning: line longer than 78 characters: the 79-character "
+                "read cuts it here, and the rest is read as a line of its own [-Wlong-line]",
+                "          xxxxxx                                         3  xxxxxx",
+                "     3    STOP                                           4  STOP",
             }));
 }
 
@@ -157,15 +160,17 @@ const std::string kLabelMacros =
 TEST(Listing, DefinitionLinesShowTheirNodes) {
   EXPECT_EQ(lines_between(list(kLabelMacros).text, "     1", "    10"),
             (Lines{
-                "     1 d  macro WAIT lab var                        [macro 1 WAIT: lab=#1 var=#2]",
-                "     2 d  lab:                                      [node 1: #1:]",
-                "     3 d          LOAD    var                       [node 2: LOAD #2]",
-                "     4 d          JPOS    lab                       [node 3: JPOS #1]",
-                "     5 d  mend WAIT                                 [node 4: mend WAIT]",
-                "     6 d  macro TWICE lab                           [macro 2 TWICE: lab=#1]",
-                "     7 d          WAIT    lab, a                    [node 5: WAIT #1, a]",
-                "     8 d          WAIT    lab, b                    [node 6: WAIT #1, b]",
-                "     9 d  mend TWICE                                [node 7: mend TWICE]",
+                "     1 d  macro WAIT lab var                                [macro 1 WAIT: "
+                "lab=#1 var=#2]",
+                "     2 d  lab:                                              [node 1: #1:]",
+                "     3 d          LOAD    var                               [node 2: LOAD #2]",
+                "     4 d          JPOS    lab                               [node 3: JPOS #1]",
+                "     5 d  mend WAIT                                         [node 4: mend WAIT]",
+                "     6 d  macro TWICE lab                                   [macro 2 TWICE: "
+                "lab=#1]",
+                "     7 d          WAIT    lab, a                            [node 5: WAIT #1, a]",
+                "     8 d          WAIT    lab, b                            [node 6: WAIT #1, b]",
+                "     9 d  mend TWICE                                        [node 7: mend TWICE]",
             }));
 }
 
@@ -178,15 +183,34 @@ TEST(Listing, ExpansionsWithTheirDepthAndNodes) {
             (Lines{
                 "    12            TWICE   spin",
                 "        1   TWICE 5: WAIT #1, a",
-                "        2     WAIT 1: #1:                           spina:  [placed as spina "
-                "(passed spin)]",
-                "        2     WAIT 2: LOAD #2                       LOAD            a",
-                "        2     WAIT 3: JPOS #1                       JPOS            spina",
+                "        2     WAIT 1: #1:                                3  spina:  [placed as "
+                "spina (passed spin)]",
+                "        2     WAIT 2: LOAD #2                            4  LOAD            a",
+                "        2     WAIT 3: JPOS #1                            5  JPOS            spina",
                 "        1   TWICE 6: WAIT #1, b",
-                "        2     WAIT 1: #1:                           spinb:  [placed as spinb "
-                "(passed spin)]",
-                "        2     WAIT 2: LOAD #2                       LOAD            b",
-                "        2     WAIT 3: JPOS #1                       JPOS            spinb",
+                "        2     WAIT 1: #1:                                6  spinb:  [placed as "
+                "spinb (passed spin)]",
+                "        2     WAIT 2: LOAD #2                            7  LOAD            b",
+                "        2     WAIT 3: JPOS #1                            8  JPOS            spinb",
+            }));
+}
+
+// The depth stands right-aligned in the mark's two columns, from one digit
+// to two, and the indent stops growing after ten levels.
+TEST(Listing, DepthsPastNine) {
+  std::string source;
+  for (int i = 1; i <= 11; ++i) {
+    std::string name = "M" + std::to_string(i);
+    source += "macro " + name + " X\n";
+    source += i < 11 ? "M" + std::to_string(i + 1) + " X\n" : std::string("LOAD X\n");
+    source += "mend " + name + "\n";
+  }
+  source += ".code\nM1 a\n";
+  EXPECT_EQ(lines_between(list(source).text, "        9", ""),
+            (Lines{
+                "        9                   M9 17: M10 #1",
+                "       10                     M10 19: M11 #1",
+                "       11                     M11 21: LOAD #1            2  LOAD            a",
             }));
 }
 
@@ -201,8 +225,8 @@ TEST(Listing, ALabelThatCallsAMacroKeepsTheRowsOnTheirNodes) {
             (Lines{
                 "     9    LOOP V",
                 "        1   LOOP 3: JUMP:",
-                "        2     JUMP 1: JMP #1                        JMP             #1",
-                "        1   LOOP 4: LOAD #1                         LOAD            V",
+                "        2     JUMP 1: JMP #1                             2  JMP             #1",
+                "        1   LOOP 4: LOAD #1                              3  LOAD            V",
             }));
 }
 
@@ -212,12 +236,16 @@ TEST(Listing, OutputColumnReadsAsTheOutputText) {
   std::string source = kLabelMacros +
                        "macro INCR X\nLOAD X\nADD ONE\nSTORE X\nmend INCR\n"
                        "spin:\nTWICE spin\nINCR count\nINCR total\nSTOP\n";
-  // Every row with an output side starts that side at column 52, unless it
-  // holds a note only.
+  // Every row with an output side starts that side at column 60, unless it
+  // holds a note only; the aa.yy line before it counts the lines.
   std::string column;
+  long yy = 0;
   for (const std::string& row : rows(list(source).text)) {
-    if (row.size() <= 52 || row.starts_with("  ***")) continue;
-    std::string output = row.substr(52);
+    if (row.size() <= 60 || row.starts_with("  ***")) continue;
+    std::string output = row.substr(60);
+    if (row.substr(52, 6) != "      ") {
+      EXPECT_EQ(std::stol(row.substr(52, 6)), ++yy) << row;
+    }
     if (output.starts_with("[")) continue;
     column += output.substr(0, output.find("  [")) + "\n";
   }
@@ -229,7 +257,7 @@ TEST(Listing, OutputColumnReadsAsTheOutputText) {
 }
 
 // A diagnostic goes under the row that raised it: the source line, or the
-// line of an expansion, with the note that names the macro.
+// line of an expansion, with the chain of notes that names each call.
 TEST(Listing, DiagnosticsUnderTheirRows) {
   std::string source =
       "macro MARK lab\nlab:\nmend MARK\n"
@@ -244,28 +272,34 @@ TEST(Listing, DiagnosticsUnderTheirRows) {
       (Lines{
           "        1   SEVEN 14: FOUR #1",
           "        2     FOUR 3: MARK #1",
-          "        3       MARK 1: #1:                         xy:  [placed as xy (passed x)]",
+          "        3       MARK 1: #1:                             27  xy:  [placed as xy (passed "
+          "x)]",
           "        2     FOUR 4: MARK #1",
-          "        3       MARK 1: #1:                         xz:  [placed as xz (passed x)]",
+          "        3       MARK 1: #1:                             28  xz:  [placed as xz (passed "
+          "x)]",
           "        2     FOUR 5: MARK #1",
-          "        3       MARK 1: #1:                         x:",
-          "  ***     p.asm:21: error: label 'x' cannot be placed again: 'x' and 'xa' to 'xz' "
+          "        3       MARK 1: #1:                             29  x:",
+          "  ***     p.asm:2:1: error: label 'x' cannot be placed again: 'x' and 'xa' to 'xz' "
           "are all taken [16]",
-          "  ***     p.asm:2: note: in expansion of macro 'MARK'",
+          "  ***     p.asm:7:1: note: in expansion of macro 'MARK'",
+          "  ***     p.asm:17:1: note: in expansion of macro 'FOUR'",
+          "  ***     p.asm:21:1: note: in expansion of macro 'SEVEN'",
           "        2     FOUR 6: MARK #1",
-          "        3       MARK 1: #1:                         x:",
-          "  ***     p.asm:21: error: label 'x' cannot be placed again: 'x' and 'xa' to 'xz' "
+          "        3       MARK 1: #1:                             30  x:",
+          "  ***     p.asm:2:1: error: label 'x' cannot be placed again: 'x' and 'xa' to 'xz' "
           "are all taken [16]",
-          "  ***     p.asm:2: note: in expansion of macro 'MARK'",
+          "  ***     p.asm:8:1: note: in expansion of macro 'MARK'",
+          "  ***     p.asm:17:1: note: in expansion of macro 'FOUR'",
+          "  ***     p.asm:21:1: note: in expansion of macro 'SEVEN'",
       }));
   EXPECT_EQ(lines_between(text, "    22", ""),
             (Lines{
                 "    22    MARK x y",
-                "  ***     p.asm:22: error: MARK takes 1 argument, 2 given [12]",
-                "        1   MARK 1: #1:                             x:",
-                "  ***     p.asm:22: error: label 'x' cannot be placed again: 'x' and 'xa' to 'xz' "
-                "are all taken [16]",
-                "  ***     p.asm:2: note: in expansion of macro 'MARK'",
+                "  ***     p.asm:22:1: error: MARK takes 1 argument, 2 given [12]",
+                "        1   MARK 1: #1:                                 31  x:",
+                "  ***     p.asm:2:1: error: label 'x' cannot be placed again: 'x' and 'xa' to "
+                "'xz' are all taken [16]",
+                "  ***     p.asm:22:1: note: in expansion of macro 'MARK'",
             }));
   EXPECT_NE(text.find("\n22 source lines, 31 output lines, 4 diagnostics, no warnings\n"),
             std::string::npos)
@@ -288,10 +322,11 @@ TEST(Listing, WarningsLeftOut) {
 TEST(Listing, FatalStopEndsTheRows) {
   std::string text = list("macro R X\nLOAD X\nR X\nmend R\n.code\nR A\nSTOP\n").text;
   Lines tail = lines_between(text, "       15", "Macro name table");
-  ASSERT_GE(tail.size(), 5u) << text;
-  EXPECT_EQ(tail[tail.size() - 5],
-            "  ***     p.asm:6: error: calls nested too deep: calling 'R' would pass the 49 "
-            "entries of the parameter stack");
+  ASSERT_GE(tail.size(), 6u) << text;
+  EXPECT_EQ(tail[tail.size() - 6],
+            "  ***     p.asm:6:1: error: calls nested too deep: calling 'R' would pass the 49 "
+            "entries of the parameter stack [17]");
+  EXPECT_EQ(tail[tail.size() - 5], "  ***     p.asm:3:1: note: 'R' calls itself");
   EXPECT_EQ(tail[tail.size() - 3],
             "6 source lines, 17 output lines, no diagnostics, no warnings; stopped by a fatal "
             "error");
@@ -328,7 +363,7 @@ TEST(Listing, Tables) {
                 "",
                 "",
             }));
-  EXPECT_EQ(lines_between(text, "Label table", "no such line"),
+  EXPECT_EQ(lines_between(text, "Label table", "Cross-reference"),
             (Lines{
                 "Label table",
                 "",
@@ -338,6 +373,58 @@ TEST(Listing, Tables) {
                 "     2  spina             12  WAIT          a (passed spin)",
                 "     3  spinb             12  WAIT          b (passed spin)",
                 "     4  Spinc             13  WAIT          c (passed Spin)",
+                "",
+                "",
+            }));
+}
+
+// The cross-reference: the lines that call each macro (a call in a body at
+// its own line), and for each label where it was placed and the lines that
+// use it as an operand (a use in an expansion at the line of the call);
+// long lists wrap.
+TEST(Listing, CrossReference) {
+  std::string source = kLabelMacros + "spin:\nTWICE spin\nJMP spin\nWAIT Spin, c\nJPOS SPINA\n";
+  for (int i = 0; i < 20; ++i) source += "WAIT far, x\n";
+  std::string text = list(source).text;
+  EXPECT_EQ(lines_between(text, "Cross-reference of the macros", "no such line"),
+            (Lines{
+                "Cross-reference of the macros",
+                "",
+                "name          header  called at",
+                "------------  ------  ---------",
+                "WAIT               1  7 8 14 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32",
+                "                      33 34 35",
+                "TWICE              6  12",
+                "",
+                "",
+                "Cross-reference of the labels",
+                "",
+                "name          placed at                 used at",
+                "------------  ------------------------  -------",
+                "spin          11                        13",
+                "spina         12 (WAIT, suffix a)       12 15",
+                "spinb         12 (WAIT, suffix b)       12",
+                "Spinc         14 (WAIT, suffix c)       14",
+                "far           16 (WAIT)                 16",
+                "fara          17 (WAIT, suffix a)       17",
+                "farb          18 (WAIT, suffix b)       18",
+                "farc          19 (WAIT, suffix c)       19",
+                "fard          20 (WAIT, suffix d)       20",
+                "fare          21 (WAIT, suffix e)       21",
+                "farf          22 (WAIT, suffix f)       22",
+                "farg          23 (WAIT, suffix g)       23",
+                "farh          24 (WAIT, suffix h)       24",
+                "fari          25 (WAIT, suffix i)       25",
+                "farj          26 (WAIT, suffix j)       26",
+                "fark          27 (WAIT, suffix k)       27",
+                "farl          28 (WAIT, suffix l)       28",
+                "farm          29 (WAIT, suffix m)       29",
+                "farn          30 (WAIT, suffix n)       30",
+                "faro          31 (WAIT, suffix o)       31",
+                "farp          32 (WAIT, suffix p)       32",
+                "farq          33 (WAIT, suffix q)       33",
+                "farr          34 (WAIT, suffix r)       34",
+                "fars          35 (WAIT, suffix s)       35",
             }));
 }
 
@@ -392,8 +479,10 @@ TEST(Listing, CutShortAtItsBound) {
   cut = text.find(kCut);
   ASSERT_NE(cut, std::string::npos) << text;
   EXPECT_EQ(text.substr(cut + kCut.size()),
-            "  ***     p.asm:1008: error: expansion of 'L' too large: the output would pass 20000 "
-            "bytes\n\n1008 source lines, 437 output lines, no diagnostics, no warnings; stopped by "
+            "  ***     p.asm:1008:1: error: expansion of 'M' too large: the output would pass "
+            "20000 bytes [19]\n"
+            "  ***     p.asm:2:1: note: the bound was passed on this line of 'L', 2 calls deep\n"
+            "\n1008 source lines, 437 output lines, no diagnostics, no warnings; stopped by "
             "a fatal error; the listing cut short at its bound\n");
 
   // Tables past the bound.

@@ -7,16 +7,16 @@ namespace m30 {
 
 // The first block is there from the start, so the fast path always has a
 // block to write to (an empty piece included).
-OutputText::OutputText(ReplacementFile* stream, Threading threading)
-    : stream_(stream), threading_(threading) {
-  add_block(false);
+OutputText::OutputText(ReplacementFile* stream, Threading threading, LineEnd end)
+    : line_end_(end), stream_(stream), threading_(threading) {
+  add_block();
   cursor_ = blocks_.back().get();
   end_ = cursor_ + kBlockSize;
   append(kTextStart);
 }
 
-void OutputText::add_block(bool fill_soon) {
-  std::unique_ptr<char[], BlockRelease> block(allocate_block(kBlockSize, fill_soon));
+void OutputText::add_block() {
+  std::unique_ptr<char[], BlockRelease> block(allocate_block(kBlockSize, false));
   blocks_.push_back(std::move(block));
 }
 
@@ -40,7 +40,7 @@ void OutputText::append_slow(std::string_view piece) {
       if (stream_ != nullptr) {
         write_full_block();
       } else {
-        add_block(true);
+        add_block();
       }
       cursor_ = blocks_.back().get();
       used = 0;

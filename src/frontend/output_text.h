@@ -1,11 +1,15 @@
 // The output text (file_buffer): the expanded source, built by appends only.
-// It is held in large fixed-size blocks, so it grows without ever copying
-// what it already holds, and is written out block by block. Every block after
-// the first is backed by large pages, since it is bound to fill. It starts
-// with the text's leading blank.
+// It is held in fixed-size blocks, so it grows without ever copying what it
+// already holds, and is written out block by block. It starts with the
+// text's leading blank.
 //
 // Given a stream, the text goes out as it is made: each full block is written
-// to the stream and used again, so the text never holds more than a block.
+// to the stream and used again, so the text never holds more than a block
+// and its pages are touched once, whatever the text's length. A block is
+// small enough to stay in the processor's cache while it is filled and
+// written: 256 KiB, where 2 MiB blocks in large pages took 320 to 450 more
+// page faults and 7 % more wall time at 10^6 lines by default (the same on
+// one thread; README, benchmark section).
 // With Threading::pipelined, once the first block is full the writes move to
 // a thread behind the pass (see BlockWriter), which then holds a few blocks
 // more; a text of less than a block starts no thread.
@@ -29,37 +33,38 @@ namespace m30 {
 
 class OutputText {
  public:
-  static constexpr std::size_t kBlockSize = kLargePage;
+  static constexpr std::size_t kBlockSize = std::size_t{256} << 10;
 
   // Blocks that may exist at once with a writer thread, the one being filled
   // included.
   static constexpr std::size_t kBlocksInFlight = 3;
 
-  // stream: where full blocks go (null: the whole text is kept).
-  explicit OutputText(ReplacementFile* stream = nullptr,
-                      Threading threading = Threading::pipelined);
+  // stream: where full blocks go (null: the whole text is kept). end: how
+  // its lines end.
+  explicit OutputText(ReplacementFile* stream = nullptr, Threading threading = Threading::pipelined,
+                      LineEnd end = LineEnd::lf);
 
   void append_instruction(std::string_view mnemonic, std::string_view operand) {
-    std::size_t n = instruction_line_size(mnemonic, operand);
+    std::size_t n = instruction_line_size(mnemonic, operand) + line_end_extra(line_end_);
     if (n <= static_cast<std::size_t>(end_ - cursor_)) {
-      cursor_ = write_instruction_line(cursor_, mnemonic, operand, kCopy);
+      cursor_ = write_instruction_line(cursor_, mnemonic, operand, kCopy, line_end_);
       return;
     }
     append_slow(mnemonic);
     append_slow(kOperandSeparator);
     append_slow(operand);
-    append_slow("\n");
+    append_slow(line_end_text(line_end_));
   }
 
   void append_label(std::string_view name) {
-    std::size_t n = label_line_size(name);
+    std::size_t n = label_line_size(name) + line_end_extra(line_end_);
     if (n <= static_cast<std::size_t>(end_ - cursor_)) {
-      cursor_ = write_label_line(cursor_, name, kCopy);
+      cursor_ = write_label_line(cursor_, name, kCopy, line_end_);
       return;
     }
     append_slow(name);
     append_slow(kLabelEnd);
-    append_slow("\n");
+    append_slow(line_end_text(line_end_));
   }
 
   void append(std::string_view piece) {
@@ -125,7 +130,7 @@ class OutputText {
     copy_piece(to, from, n);
   };
   void append_slow(std::string_view piece);
-  void add_block(bool fill_soon);
+  void add_block();
   void write_full_block();
 
   std::vector<std::unique_ptr<char[], BlockRelease>> blocks_;
@@ -133,6 +138,7 @@ class OutputText {
   char* end_ = nullptr;                 // the end of the last block
   std::uint64_t full_blocks_size_ = 0;  // bytes in all blocks but the last, or written
 
+  LineEnd line_end_;
   ReplacementFile* stream_;
   bool stream_failed_ = false;
   bool discarded_ = false;

@@ -23,19 +23,25 @@ TEST(OutputText, StartsWithTheBlankAndAppendsAcrossBlocks) {
   EXPECT_EQ(text.str(), expected);
 }
 
-// Both line shapes, also where a line straddles the end of a block.
+// Both line shapes with either line end, also where a line straddles the
+// end of a block: the block is filled to k bytes short of its end, for every
+// k from the whole line down to none, so the end falls at every byte of it.
 TEST(OutputText, LineShapesAcrossABlockEnd) {
-  OutputText text;
-  std::string expected(kTextStart);
-  std::string long_operand(OutputText::kBlockSize / 2 + 3, 'o');
-  for (int i = 0; i < 5; ++i) {
-    text.append_instruction("LOAD", long_operand);
-    text.append_label("L1");
-    text.append_instruction("STOP", "");
-    expected += "LOAD\t\t" + long_operand + "\nL1:\nSTOP\t\t\n";
+  for (LineEnd end : {LineEnd::lf, LineEnd::crlf}) {
+    std::string eol(line_end_text(end));
+    std::string lines = "LOAD\t\tX" + eol + "L1:" + eol;
+    for (std::size_t k = 0; k <= lines.size(); ++k) {
+      SCOPED_TRACE(k);
+      OutputText text(nullptr, Threading::single, end);
+      std::string filler(OutputText::kBlockSize - kTextStart.size() - k, 'x');
+      text.append(filler);
+      text.append_instruction("LOAD", "X");
+      text.append_label("L1");
+      std::string expected = std::string(kTextStart) + filler + lines;
+      EXPECT_EQ(text.size(), expected.size());
+      EXPECT_TRUE(text.str() == expected);
+    }
   }
-  EXPECT_EQ(text.size(), expected.size());
-  EXPECT_TRUE(text.str() == expected);
 }
 
 // A stream that keeps what it is given and the thread of each write, and

@@ -44,6 +44,14 @@ class PassOutputPair final : public PassOutput {
     if (first_.traced()) first_.source_line(at, text);
     if (second_.traced()) second_.source_line(at, text);
   }
+  void pass_stops(const FatalStop& stop) override {
+    if (first_.traced()) first_.pass_stops(stop);
+    if (second_.traced()) second_.pass_stops(stop);
+  }
+  void dropped_token(const Origin& at, std::string_view token) override {
+    if (first_.traced()) first_.dropped_token(at, token);
+    if (second_.traced()) second_.dropped_token(at, token);
+  }
   void definition_header(const Origin& at, const MNT& macro) override {
     if (first_.traced()) first_.definition_header(at, macro);
     if (second_.traced()) second_.definition_header(at, macro);

@@ -11,9 +11,10 @@ namespace m30 {
 
 class TextOutput : public PassOutput {
  public:
-  // stream: where the text goes as it is made (null: it is kept whole).
-  TextOutput(bool traced, ReplacementFile* stream, Threading threading)
-      : PassOutput(traced), file_buffer(stream, threading) {}
+  // stream: where the text goes as it is made (null: it is kept whole);
+  // end: how its lines end.
+  TextOutput(bool traced, ReplacementFile* stream, Threading threading, LineEnd end)
+      : PassOutput(traced), file_buffer(stream, threading, end) {}
 
   void instruction_line(const Origin&, std::string_view mnemonic,
                         std::string_view operand) override {

@@ -1,52 +1,77 @@
 // Finding the warnings in what the pass hands over, for every front end that
 // words them: each event that can show one goes through the finder, which
-// hands each warning it finds to the caller's warn(const Warning&), in the
-// order the pass met them. The finder needs the traced source lines.
+// hands each warning it finds to its sink, mostly as the pass meets them. The
+// finder needs the traced events; it looks only for the warnings it is asked
+// for, and a line costs it a few comparisons unless a warning fires.
+//
+// Some warnings can only be told later than their line: a first token that
+// names no macro may name one defined further on (a call written before its
+// definition). Such lines before ".code", where the definitions are, wait
+// until the definition comes (call_before_definition) or ".code" does
+// (unknown_mnemonic); a body line's unknown mnemonic is told at the end of
+// the source, when every macro it could name is known.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "current_line.h"
+#include "first_index.h"
 #include "pass_output.h"
 #include "source_reader.h"
-#include "tokenizer.h"
+#include "tables.h"
 #include "warning.h"
 
 namespace m30 {
 
+class WarningSink {
+ public:
+  virtual ~WarningSink() = default;
+  virtual void warn(const Warning& w) = 0;
+};
+
 class WarningFinder {
  public:
-  // In a source line the comment after a lone mnemonic is taken for its
-  // operand ("STOP ; halt"); a body line with it is a diagnostic already.
-  template <class Warn>
-  void instruction_line(const Origin& at, std::string_view mnemonic, std::string_view operand,
-                        Warn&& warn) {
-    if (!at.replayed() && is_comment(operand)) {
-      warn(Warning{.kind = WarningKind::comment_as_operand,
-                   .line_no = at.line.line_no,
-                   .mnemonic = mnemonic,
-                   .operand = operand});
-    }
-  }
+  // Lines whose first token is unknown that wait for ".code" at once; past
+  // that, each is told at once. "Did you mean" is looked for in the first
+  // kSuggestions warnings that could have one.
+  static constexpr std::size_t kMostWaiting = 1000;
+  static constexpr std::size_t kSuggestions = 100;
 
-  // A line the read cut is reported once its rest has been read as a line of
-  // its own: a last line of exactly 79 characters is cut by nothing.
-  template <class Warn>
-  void source_line(const Origin& at, std::string_view text, Warn&& warn) {
-    if (cut_line_ != 0) warn(Warning{.kind = WarningKind::line_split, .line_no = cut_line_});
-    cut_line_ = is_cut(text) ? at.line.line_no : 0;
-  }
+  WarningFinder(WarningSet enabled, WarningSink& sink) : enabled_(enabled), sink_(sink) {}
 
-  // open_macro: the name of the definition still open at the end (end.open),
-  // empty when it has none or no definition is open.
-  template <class Warn>
-  void end_of_source(const SourceEnd& end, std::string_view open_macro, Warn&& warn) {
-    if (end.open != nullptr) {
-      warn(Warning{.kind = WarningKind::definition_open_at_end,
-                   .line_no = end.open_line,
-                   .macro = open_macro});
-    }
-    if (!end.code_seen) warn(Warning{.kind = WarningKind::no_code_line});
+  // The line of the file being read, as the pieces have come so far.
+  const CurrentLine& current_line() const { return line_; }
+
+  // Inline, as it runs for every line read.
+  void source_line(const Origin& at, std::string_view text) {
+    bool cut = is_cut(text);
+    line_.read(at, text, cut);
+    if (cut_) tell_cut(at);
+    cut_ = cut;
   }
+  // The pass stops: the line is kept for the stop's message.
+  void pass_stops() { line_.hold(); }
+  // Inline, as it runs for every line of the output: a replayed line holds
+  // nothing to find.
+  void instruction_line(const Tables& t, const Origin& at, std::string_view mnemonic,
+                        std::string_view operand) {
+    if (!at.replayed()) source_instruction(t, at, mnemonic, operand);
+  }
+  void label_line(const Tables& t, const Origin& at, std::string_view placed,
+                  std::string_view passed);
+  void dropped_token(const Origin& at, std::string_view token);
+  void definition_header(const Tables& t, const Origin& at, const MNT& macro);
+  void definition_line(const Tables& t, const Origin& at, const MNT& macro,
+                       const macro_def_table& node);
+  // Inline: a call in the source, the most of them, holds nothing to find.
+  void expansion_begin(const Tables& t, const Origin& at, const CallFrame& frame) {
+    if (at.replayed()) nested_call(t, at, frame);
+  }
+  void end_of_source(const Tables& t, const SourceEnd& end);
 
   // True when the 79-character read took the whole of its limit and no line
   // feed: whatever followed on that line in the source is read as the next
@@ -56,7 +81,42 @@ class WarningFinder {
   }
 
  private:
-  long cut_line_ = 0;  // a line the read cut, until the next one shows
+  struct Waiting {
+    Origin at;
+    std::string name;
+    std::string text;  // the line's text
+    std::string operand;
+    long next = -1;  // the next waiting line of the same name
+    bool told = false;
+  };
+
+  bool on(WarningKind kind) const { return enabled_.has(kind); }
+  void tell_cut(const Origin& at);
+  void nested_call(const Tables& t, const Origin& at, const CallFrame& frame);
+  void source_instruction(const Tables& t, const Origin& at, std::string_view mnemonic,
+                          std::string_view operand);
+  void unknown(const Tables& t, const Origin& at, std::string_view mnemonic,
+               std::string_view operand, std::string_view text);
+  void tell_waiting(const Tables& t);
+  std::string_view suggestion(const Tables& t, std::string_view name);
+
+  WarningSet enabled_;
+  WarningSink& sink_;
+  CurrentLine line_;
+  bool cut_ = false;  // the piece read last was cut, until the next one shows
+  bool code_seen_ = false;
+
+  std::vector<Waiting> waiting_;
+  FirstIndex waiting_first_;  // the first waiting line of each name
+  std::vector<long> waiting_last_;
+  std::size_t suggestions_ = 0;
+  std::string suggested_;
+
+  std::vector<std::uint64_t> later_told_;  // body nodes told of, one bit a node
 };
+
+// True when the name is one of the machine's mnemonics or ".code", in any
+// letter case.
+bool is_reserved_word(std::string_view name);
 
 }  // namespace m30

@@ -47,14 +47,29 @@ class ReplacementFile {
 // however it ends). Written as a ReplacementFile (crlf: each "\n" as
 // "\r\n"); commit() ends the writing, and from then on read() gives the
 // bytes back from the first.
-class HeldFile : public ReplacementFile, public ByteSource {};
+class HeldFile : public ReplacementFile, public ByteSource {
+ public:
+  // Why a write, the commit or a read failed: one answer for both.
+  std::string error_text() const override = 0;
+};
+// What a name stands for, as far as the source is concerned.
+enum class PathKind {
+  missing,    // nothing of that name (or it cannot be looked at)
+  directory,  // a folder
+  other,      // a file of some kind: plain, a pipe, a device
+};
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens a file for reading; null when it is missing, unreadable or no plain file.
-  virtual std::unique_ptr<ByteSource> open_source(const std::string& name) = 0;
+  // Opens a file for reading; null when it is missing, unreadable or no plain
+  // file, with the reason in error_text(). With pipes, a pipe or a socket is
+  // taken too (what a shell hands over as /dev/fd/N).
+  virtual std::unique_ptr<ByteSource> open_source(const std::string& name, bool pipes) = 0;
+
+  // What name stands for.
+  virtual PathKind kind_of(const std::string& name) = 0;
 
   // Standard input as a source.
   virtual std::unique_ptr<ByteSource> open_standard_input() = 0;

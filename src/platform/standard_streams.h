@@ -24,6 +24,13 @@ class StandardStreams {
   // The bytes of the source, as they are, on standard output, after what was
   // printed there; a source that fails to read fails standard output too.
   virtual void send(ByteSource& bytes) = 0;
+  // Sends what standard output holds on its way. False when a write to it
+  // has failed, now or before; finish reports it.
+  virtual bool flush_output() { return true; }
+
+  // True when standard error is a terminal that shows colour (on Windows, a
+  // console that takes the escapes).
+  virtual bool error_is_terminal() { return false; }
 
   // Flushes and closes standard output and flushes standard error. False
   // when any write to either failed, which makes the run's status 2; a failed

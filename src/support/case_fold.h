@@ -10,7 +10,7 @@
 namespace m30 {
 
 // Upper-case ASCII fold; every other byte is left alone.
-inline char fold_case(char c) {
+inline constexpr char fold_case(char c) {
   bool lower = static_cast<unsigned char>(c - 'a') < 26;
   return static_cast<char>(c - (lower ? 32 : 0));
 }

@@ -48,6 +48,18 @@ TEST(FoldedHash, ComparesAndHashesLikeTheCLocale) {
   EXPECT_EQ(hash("Mend"), hash("mEND"));
 }
 
+// Names that differ only in their length, across the length at which the
+// hash changes its way (16 bytes), all hash apart: zero bytes pad a short
+// name's words, so its length must count.
+TEST(FoldedHash, LengthsOfZeroBytesHashApart) {
+  const FoldedHash hash(kKey);
+  for (std::size_t a = 0; a <= 24; ++a) {
+    for (std::size_t b = a + 1; b <= 24; ++b) {
+      ASSERT_NE(hash(std::string(a, '\0')), hash(std::string(b, '\0'))) << a << " " << b;
+    }
+  }
+}
+
 // The key decides the hash: a source that does not know it cannot tell which
 // names collide.
 TEST(FoldedHash, HashDependsOnTheKey) {

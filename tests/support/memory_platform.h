@@ -43,8 +43,9 @@ class MemoryConsole : public Console {
   std::size_t at_ = 0;
 };
 
-// Files in memory. A replacement is kept as the text it was given (before
-// any CRLF) and lands under its name on commit.
+// Files in memory. A replacement is kept as the bytes it was given (a CRLF
+// replacement's line feeds are not converted) and lands under its name on
+// commit.
 class MemoryFileSystem : public FileSystem {
  public:
   class Replacement : public ReplacementFile {
@@ -68,10 +69,13 @@ class MemoryFileSystem : public FileSystem {
     std::string text_;
   };
 
-  std::unique_ptr<ByteSource> open_source(const std::string& name) override {
+  std::unique_ptr<ByteSource> open_source(const std::string& name, bool) override {
     auto it = files.find(name);
     if (it == files.end()) return nullptr;
     return std::make_unique<MemorySource>(it->second, 1 << 16, read_fails);
+  }
+  PathKind kind_of(const std::string& name) override {
+    return files.contains(name) ? PathKind::other : PathKind::missing;
   }
   std::unique_ptr<ByteSource> open_standard_input() override { return nullptr; }
   // Held bytes, as a file of the system would hold them (with CRLF).

@@ -41,8 +41,15 @@ class FileByteSource : public ByteSource {
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return static_cast<long>(n);
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) {
+        error_ = errno;
+        return -1;
+      }
     }
+  }
+
+  std::string error_text() const override {
+    return error_ != 0 ? std::string(std::strerror(error_)) : std::string();
   }
 
   // Whether status (from stat or fstat) is of the file this source reads.
@@ -55,6 +62,7 @@ class FileByteSource : public ByteSource {
   bool owns_;
   dev_t device_;
   ino_t inode_;
+  int error_ = 0;  // the errno of the last failed read
 };
 
 // The names of the temporary files while they exist, for a signal that ends
@@ -487,9 +495,9 @@ bool PosixFileSystem::fail(int error_number) {
   return false;
 }
 
-std::unique_ptr<ByteSource> PosixFileSystem::open_source(const std::string& name) {
+std::unique_ptr<ByteSource> PosixFileSystem::open_source(const std::string& name, bool pipes) {
   // O_NONBLOCK keeps a FIFO of that name from blocking the open; it is turned
-  // off again once the file is known to be a plain one.
+  // off again once the file is known to be one to read.
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     fail(errno);
@@ -497,7 +505,9 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_source(const std::string& name
   }
   struct stat status {};
   bool known = fstat(fd, &status) == 0;
-  if (!known || !S_ISREG(status.st_mode)) {
+  bool taken = known && (S_ISREG(status.st_mode) ||
+                         (pipes && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))));
+  if (!taken) {
     int error_number = errno;
     close(fd);
     if (!known) {
@@ -512,6 +522,12 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_source(const std::string& name
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return std::make_unique<FileByteSource>(fd, status);
+}
+
+PathKind PosixFileSystem::kind_of(const std::string& name) {
+  struct stat status {};
+  if (stat(name.c_str(), &status) != 0) return PathKind::missing;
+  return S_ISDIR(status.st_mode) ? PathKind::directory : PathKind::other;
 }
 
 std::unique_ptr<ByteSource> PosixFileSystem::open_standard_input() {

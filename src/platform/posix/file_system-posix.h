@@ -14,7 +14,8 @@ class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem() = default;
 
-  std::unique_ptr<ByteSource> open_source(const std::string& name) override;
+  std::unique_ptr<ByteSource> open_source(const std::string& name, bool pipes) override;
+  PathKind kind_of(const std::string& name) override;
   std::unique_ptr<ByteSource> open_standard_input() override;
   bool create_empty(const std::string& name, const ByteSource& source) override;
   bool is_source(const std::string& name, const ByteSource& source) override;

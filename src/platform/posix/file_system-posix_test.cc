@@ -143,14 +143,51 @@ TEST_F(PosixFileSystemTest, FailsCleanlyWhenTheTargetCannotBeWritten) {
 
 TEST_F(PosixFileSystemTest, OpensOnlyPlainFiles) {
   fs::create_directory(path("prog.asm"));
-  EXPECT_EQ(files_.open_source(path("prog.asm")), nullptr);
-  EXPECT_EQ(files_.open_source(path("absent.asm")), nullptr);
+  EXPECT_EQ(files_.open_source(path("prog.asm"), false), nullptr);
+  EXPECT_EQ(files_.open_source(path("absent.asm"), false), nullptr);
+}
+
+// The command-line mode reads a pipe named as a file (/dev/fd/N); the
+// dialogue takes plain files only.
+TEST_F(PosixFileSystemTest, OpensAPipeOnlyWhenAsked) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(files_.open_source(path("fifo"), false), nullptr);
+  EXPECT_EQ(files_.error_text(), "Not a regular file");
+  EXPECT_NE(files_.open_source(path("fifo"), true), nullptr);
+  EXPECT_EQ(files_.open_source(path("."), true), nullptr);
+  EXPECT_EQ(files_.error_text(), "Is a directory");
+}
+
+TEST_F(PosixFileSystemTest, TellsWhatANameIs) {
+  write_file("prog.asm", "x\n");
+  fs::create_directory(path("dir"));
+  EXPECT_EQ(files_.kind_of(path("prog.asm")), PathKind::other);
+  EXPECT_EQ(files_.kind_of(path("dir")), PathKind::directory);
+  EXPECT_EQ(files_.kind_of(path("absent")), PathKind::missing);
+}
+
+// A read that fails gives the system's reason: standard input that is a
+// directory, as "macro_30 - < dir" makes it.
+TEST_F(PosixFileSystemTest, AFailedReadTellsWhy) {
+  int saved = dup(STDIN_FILENO);
+  int dir = open(path(".").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  ASSERT_EQ(dup2(dir, STDIN_FILENO), STDIN_FILENO);
+  auto source = files_.open_standard_input();
+  char buffer[16];
+  long n = source->read(buffer, sizeof buffer);
+  std::string why = source->error_text();
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  close(dir);
+  EXPECT_EQ(n, -1);
+  EXPECT_EQ(why, "Is a directory");
 }
 
 TEST_F(PosixFileSystemTest, ReadsASmallFileThenEndOfFile) {
   const std::string content = "ld 1\r\nst x\n\0z";
   write_file("prog.asm", content);
-  auto source = files_.open_source(path("prog.asm"));
+  auto source = files_.open_source(path("prog.asm"), false);
   ASSERT_NE(source, nullptr);
   std::string got;
   char buffer[4];
@@ -163,7 +200,7 @@ TEST_F(PosixFileSystemTest, ReadsASmallFileThenEndOfFile) {
 
 TEST_F(PosixFileSystemTest, CreateEmptyTruncatesOrCreates) {
   write_file("prog.asm", "source\n");
-  auto source = files_.open_source(path("prog.asm"));
+  auto source = files_.open_source(path("prog.asm"), false);
   ASSERT_NE(source, nullptr);
   write_file("aa.xx", "old contents\n");
   EXPECT_TRUE(files_.create_empty(path("aa.xx"), *source));
@@ -241,7 +278,7 @@ TEST_F(PosixFileSystemTest, CreateEmptyNeverEmptiesTheSource) {
     write_file("prog.asm", kText);
     std::string other = c.link ? path("prog_1.asm") : path("prog.asm");
     if (c.link) c.link(path("prog.asm"), other);
-    auto source = files_.open_source(path("prog.asm"));
+    auto source = files_.open_source(path("prog.asm"), false);
     ASSERT_NE(source, nullptr);
     EXPECT_FALSE(files_.create_empty(other, *source));
     EXPECT_EQ(read_file("prog.asm"), kText);
@@ -252,7 +289,7 @@ TEST_F(PosixFileSystemTest, CreateEmptyNeverEmptiesTheSource) {
   write_file("prog.asm", kText);
   write_file("elsewhere", "other text\n");
   fs::create_symlink("elsewhere", path("prog_1.asm"));
-  auto source = files_.open_source(path("prog.asm"));
+  auto source = files_.open_source(path("prog.asm"), false);
   ASSERT_NE(source, nullptr);
   EXPECT_TRUE(files_.create_empty(path("prog_1.asm"), *source));
   EXPECT_EQ(read_file("elsewhere"), "");

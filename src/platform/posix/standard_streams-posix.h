@@ -11,9 +11,14 @@ class PosixStreams : public StandardStreams {
   void print_error(std::string_view text) override;
   void write_crlf(std::span<const std::string_view> blocks) override;
   void send(ByteSource& bytes) override;
+  bool flush_output() override;
+  bool error_is_terminal() override;
   bool finish(std::string_view program) override;
 
  private:
+  // Records the first failure on standard output, with its errno.
+  void fail_output(int error);
+
   bool out_failed_ = false;
   int out_error_ = 0;
 };

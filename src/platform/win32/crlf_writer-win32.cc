@@ -30,6 +30,11 @@ Win32CrlfWriter::Win32CrlfWriter(bool crlf)
     : crlf_(crlf), staging_(std::make_unique_for_overwrite<char[]>(kStagingSize)) {}
 
 bool Win32CrlfWriter::put(std::string_view text) {
+  // Bytes that go as they are, in a piece large enough for a write of its
+  // own, are not copied first.
+  if (!crlf_ && text.size() >= kDirectSize) {
+    return flush() && write_all(file_, text.data(), text.size(), &error_);
+  }
   return stage_text(text, crlf_, staging_.get(), kStagingSize, &used_, [this] { return flush(); });
 }
 

@@ -18,10 +18,12 @@ bool write_all(void* file, const char* data, std::size_t size, unsigned long* er
 
 // Turns the text into CRLF lines on its way to the handle: each "\n" becomes
 // "\r\n" (or, without crlf, the bytes go as they are). The bytes gather in a
-// staging buffer that goes out in large writes.
+// staging buffer that goes out in large writes; without crlf, a piece of
+// kDirectSize or more goes out in a write of its own.
 class Win32CrlfWriter {
  public:
   static constexpr std::size_t kStagingSize = std::size_t{1} << 20;
+  static constexpr std::size_t kDirectSize = std::size_t{16} << 10;
 
   explicit Win32CrlfWriter(bool crlf = true);
 

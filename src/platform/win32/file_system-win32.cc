@@ -58,7 +58,14 @@ class FileByteSource : public ByteSource {
     DWORD got = 0;
     if (ReadFile(file_, buffer, want, &got, nullptr)) return static_cast<long>(got);
     // A pipe whose writer has closed its end reports that as an error.
-    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE) return 0;
+    error_ = error;
+    return -1;
+  }
+
+  std::string error_text() const override {
+    return error_ == 0 ? std::string() : system_error_text(error_);
   }
 
   const FileIdentity& identity() const { return identity_; }
@@ -67,6 +74,7 @@ class FileByteSource : public ByteSource {
   HANDLE file_;
   bool owns_;
   FileIdentity identity_;
+  DWORD error_ = 0;  // the error of the last failed read
 };
 
 // Why name could not be opened: the system's error, except that a directory
@@ -470,7 +478,15 @@ bool Win32ReplacementFile::commit_held() {
 
 }  // namespace
 
-std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name) {
+PathKind Win32FileSystem::kind_of(const std::string& name) {
+  std::wstring wide;
+  if (!to_utf16(name, &wide)) return PathKind::missing;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::directory : PathKind::other;
+}
+
+std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name, bool pipes) {
   std::wstring wide;
   if (!to_utf16(name, &wide)) {
     last_error_ = ERROR_NO_UNICODE_TRANSLATION;
@@ -488,7 +504,11 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name
   // A device (CON, NUL, COM1, ...), a pipe or a directory is no source.
   BY_HANDLE_FILE_INFORMATION information{};
   DWORD error = 0;
-  if (GetFileType(file) != FILE_TYPE_DISK) {
+  DWORD type = GetFileType(file);
+  if (pipes && type == FILE_TYPE_PIPE) {
+    return std::make_unique<FileByteSource>(file, FileIdentity{}, true);
+  }
+  if (type != FILE_TYPE_DISK) {
     error = ERROR_NOT_SUPPORTED;
   } else if (!GetFileInformationByHandle(file, &information)) {
     error = GetLastError();

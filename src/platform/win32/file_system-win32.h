@@ -14,7 +14,9 @@ class Win32FileSystem : public FileSystem {
  public:
   Win32FileSystem() = default;
 
-  std::unique_ptr<ByteSource> open_source(const std::string& name) override;
+  // With pipes, a named pipe is taken too.
+  std::unique_ptr<ByteSource> open_source(const std::string& name, bool pipes) override;
+  PathKind kind_of(const std::string& name) override;
   // Its bytes as they come (no text mode); the end of a pipe is the end of
   // the source.
   std::unique_ptr<ByteSource> open_standard_input() override;

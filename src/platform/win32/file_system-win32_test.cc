@@ -141,10 +141,14 @@ TEST_F(Win32FileSystemTest, FailsCleanlyWhenTheTargetCannotBeWritten) {
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 }
 
+// Small pieces are staged, a large one goes out on its own: in order.
 TEST_F(Win32FileSystemTest, WithoutCrlfTheBytesGoAsTheyAre) {
   std::string content = "a\nb\r\n";
   ASSERT_TRUE(replace(path("out.yy"), text_of(content), false));
   EXPECT_EQ(read_file("out.yy"), content);
+  std::string big(3 * (std::size_t{1} << 20), 'b');
+  ASSERT_TRUE(replace(path("out.yy"), {"new\r\n", big, "end\n"}, false));
+  EXPECT_TRUE(read_file("out.yy") == "new\r\n" + big + "end\n");
 }
 
 // A run that stops before the commit leaves the old file and no temporary one.
@@ -172,13 +176,13 @@ TEST_F(Win32FileSystemTest, ADeviceIsWrittenInPlace) {
 
 TEST_F(Win32FileSystemTest, OpensOnlyDiskFilesAndSaysWhyNot) {
   fs::create_directory(native("prog.asm"));
-  EXPECT_EQ(files_.open_source(path("prog.asm")), nullptr);
+  EXPECT_EQ(files_.open_source(path("prog.asm"), false), nullptr);
   EXPECT_EQ(files_.last_error(), 336ul);  // ERROR_DIRECTORY_NOT_SUPPORTED
-  EXPECT_EQ(files_.open_source(path("absent.asm")), nullptr);
+  EXPECT_EQ(files_.open_source(path("absent.asm"), false), nullptr);
   EXPECT_EQ(files_.last_error(), static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(files_.open_source("NUL"), nullptr);  // a device
+  EXPECT_EQ(files_.open_source("NUL", false), nullptr);  // a device
   EXPECT_EQ(files_.last_error(), static_cast<unsigned long>(ERROR_NOT_SUPPORTED));
-  EXPECT_EQ(files_.open_source("\xff.asm"), nullptr);  // no UTF-8
+  EXPECT_EQ(files_.open_source("\xff.asm", false), nullptr);  // no UTF-8
   EXPECT_EQ(files_.last_error(), static_cast<unsigned long>(ERROR_NO_UNICODE_TRANSLATION));
 }
 
@@ -189,7 +193,7 @@ TEST_F(Win32FileSystemTest, ReadsAFileWithAUtf8NameThenEndOfFile) {
       "fung.asm";  // "prüfung.asm"
   write_file(name, content);
   EXPECT_TRUE(fs::exists(dir_ / L"pr\u00fcfung.asm"));
-  auto source = files_.open_source(path(name));
+  auto source = files_.open_source(path(name), false);
   ASSERT_NE(source, nullptr) << files_.error_text();
   std::string got;
   char buffer[4];
@@ -227,7 +231,7 @@ TEST_F(Win32FileSystemTest, StandardInputEndsWhereItsPipeIsClosed) {
 
 TEST_F(Win32FileSystemTest, CreateEmptyTruncatesOrCreates) {
   write_file("prog.asm", "source\n");
-  auto source = files_.open_source(path("prog.asm"));
+  auto source = files_.open_source(path("prog.asm"), false);
   ASSERT_NE(source, nullptr);
   write_file("aa.xx", "old contents\n");
   EXPECT_TRUE(files_.create_empty(path("aa.xx"), *source));
@@ -251,7 +255,7 @@ TEST_F(Win32FileSystemTest, CreateEmptyEmptiesAHiddenFile) {
     GTEST_SKIP() << "this file system keeps no hidden attribute";
   }
   write_file("P.asm", "source\n");
-  auto source = files_.open_source(path("P.asm"));
+  auto source = files_.open_source(path("P.asm"), false);
   ASSERT_NE(source, nullptr);
   EXPECT_TRUE(files_.create_empty(path("P_1.asm"), *source)) << files_.error_text();
   EXPECT_EQ(fs::file_size(native("P_1.asm")), 0u);
@@ -269,7 +273,7 @@ TEST_F(Win32FileSystemTest, CreateEmptyNeverEmptiesTheSource) {
     if (std::string(other) == "prog_1.asm") {
       ASSERT_TRUE(CreateHardLinkW(link.c_str(), native("prog.asm").wstring().c_str(), nullptr));
     }
-    auto source = files_.open_source(path("prog.asm"));
+    auto source = files_.open_source(path("prog.asm"), false);
     ASSERT_NE(source, nullptr);
     EXPECT_FALSE(files_.create_empty(path(other), *source));
     EXPECT_EQ(files_.last_error(), static_cast<unsigned long>(ERROR_FILE_EXISTS));

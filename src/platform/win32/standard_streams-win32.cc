@@ -28,10 +28,27 @@ void Win32Streams::fail_output(std::string reason) {
 void Win32Streams::print(std::string_view text) {
   if (text.empty()) return;
   if (!out_is_console_) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+      fail_output(std::strerror(errno != 0 ? errno : EIO));
+    }
   } else if (!write_console_text(out_, text)) {
     fail_output(system_error_text(GetLastError()));
   }
+}
+
+bool Win32Streams::flush_output() {
+  errno = 0;
+  if (std::fflush(stdout) != 0) fail_output(std::strerror(errno != 0 ? errno : EIO));
+  return !out_failed_;
+}
+
+bool Win32Streams::error_is_terminal() {
+  if (!err_is_console_) return false;
+  DWORD mode = 0;
+  if (!GetConsoleMode(err_, &mode)) return false;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+  return SetConsoleMode(err_, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 void Win32Streams::print_error(std::string_view text) {
@@ -44,7 +61,7 @@ void Win32Streams::print_error(std::string_view text) {
 }
 
 void Win32Streams::write_crlf(std::span<const std::string_view> blocks) {
-  if (std::fflush(stdout) != 0) return;
+  if (!flush_output()) return;
   Win32CrlfWriter writer;
   writer.attach(out_);
   bool ok = true;
@@ -54,7 +71,7 @@ void Win32Streams::write_crlf(std::span<const std::string_view> blocks) {
 }
 
 void Win32Streams::send(ByteSource& bytes) {
-  if (std::fflush(stdout) != 0) return;
+  if (!flush_output()) return;
   char buffer[std::size_t{64} << 10];
   unsigned long error = 0;
   long n;

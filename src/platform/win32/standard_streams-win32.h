@@ -21,6 +21,9 @@ class Win32Streams : public StandardStreams {
   // second carriage return.
   void write_crlf(std::span<const std::string_view> blocks) override;
   void send(ByteSource& bytes) override;
+  bool flush_output() override;
+  // A console that takes the escapes once asked to (Windows 10 and later).
+  bool error_is_terminal() override;
   bool finish(std::string_view program) override;
 
  private:

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Times the language server: from a change notification of a whole 10^4-line
+# source to the diagnostics published for it (bench/lsp_bench.cc), and the
+# same for a source that runs away (calls that double at each of 22 levels),
+# which the server's bound stops. Not a test: it prints the figures.
+#
+#   bash bench/lsp.sh
+#
+# Environment:
+#   BENCH_LSP_LINES   lines of the source (default 10000)
+#   BENCH_LSP_ROUNDS  changes timed (default 200)
+#   BENCH_BUILD_DIR   build directory (default <repo>/build-release)
+#   BENCH_BIN         time this macro_30 binary instead of building one
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BENCH_BUILD_DIR:-$root/build-release}
+lines=${BENCH_LSP_LINES:-10000}
+rounds=${BENCH_LSP_ROUNDS:-200}
+
+if [[ -n ${BENCH_BIN:-} ]]; then
+  bin=$(realpath "$BENCH_BIN")
+else
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" --target macro_30 >/dev/null
+  bin=$build/macro_30
+fi
+mkdir -p "$build"
+g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic "$root/bench/gen_source.cc" -o "$build/gen_source"
+g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic "$root/bench/lsp_bench.cc" -o "$build/lsp_bench"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/gen_source" "$lines" >"$work/source.asm"
+{
+  printf 'macro M0\nLOAD x\nmend M0\n'
+  for i in $(seq 1 22); do printf 'macro M%d\nM%d\nM%d\nmend M%d\n' "$i" $((i - 1)) $((i - 1)) "$i"; done
+  printf '.code\nM22\n'
+} >"$work/runaway.asm"
+echo "lsp bench: $(wc -l <"$work/source.asm") lines, $(stat -c %s "$work/source.asm") bytes," \
+  "$rounds changes" >&2
+"$build/lsp_bench" "$bin" "$work/source.asm" "$rounds" "$work/runaway.asm"

@@ -1,0 +1,216 @@
+// Times the language server from a change to its diagnostics: starts
+// "PROGRAM --lsp" on pipes, opens SOURCE, then sends ROUNDS changes of the
+// whole text (in turn the source with an error added at its end and the
+// source as it is) and measures, for each, the time from the change's last
+// byte written to the publishDiagnostics of that version read back. Prints
+// the median, the 90th percentile and the largest, in milliseconds, and the
+// same for one open of RUNAWAY, a source that runs away, if given.
+//
+//   lsp_bench PROGRAM SOURCE ROUNDS [RUNAWAY]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int to_server = -1;
+int from_server = -1;
+std::string pending;  // bytes read from the server and not yet taken
+
+[[noreturn]] void die(const char* what) {
+  std::perror(what);
+  std::exit(1);
+}
+
+void start(const char* program) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) die("pipe");
+  pid_t pid = fork();
+  if (pid < 0) die("fork");
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    execl(program, program, "--lsp", static_cast<char*>(nullptr));
+    die("exec");
+  }
+  close(in[0]);
+  close(out[1]);
+  to_server = in[1];
+  from_server = out[0];
+}
+
+// A JSON string literal of text.
+std::string quoted(const std::string& text) {
+  std::string q = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '"':
+        q += "\\\"";
+        break;
+      case '\\':
+        q += "\\\\";
+        break;
+      case '\n':
+        q += "\\n";
+        break;
+      case '\r':
+        q += "\\r";
+        break;
+      case '\t':
+        q += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\u%04x", c);
+          q += hex;
+        } else {
+          q += c;
+        }
+    }
+  }
+  return q + "\"";
+}
+
+void send(const std::string& body) {
+  std::string framed = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  for (std::size_t at = 0; at < framed.size();) {
+    ssize_t n = write(to_server, framed.data() + at, framed.size() - at);
+    if (n <= 0) die("write");
+    at += static_cast<std::size_t>(n);
+  }
+}
+
+std::string next_message() {
+  while (true) {
+    std::size_t end = pending.find("\r\n\r\n");
+    if (end != std::string::npos) {
+      std::size_t length = std::stoul(pending.substr(pending.find(':') + 1, end));
+      if (pending.size() >= end + 4 + length) {
+        std::string body = pending.substr(end + 4, length);
+        pending.erase(0, end + 4 + length);
+        return body;
+      }
+    }
+    char buffer[1 << 16];
+    ssize_t n = read(from_server, buffer, sizeof buffer);
+    if (n <= 0) die("read");
+    pending.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Waits for the diagnostics of that version; returns how many it held
+// (errors and warnings).
+int wait_diagnostics(int version) {
+  // The version is the last member of the params, as the server writes them.
+  std::string wanted = "\"version\":" + std::to_string(version) + "}";
+  while (true) {
+    std::string m = next_message();
+    if (m.find("textDocument/publishDiagnostics") == std::string::npos) continue;
+    if (m.find(wanted) == std::string::npos) continue;
+    int count = 0;
+    for (std::size_t at = m.find("\"severity\""); at != std::string::npos;
+         at = m.find("\"severity\"", at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+}
+
+std::string read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) die(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+double ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void report(const char* what, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  std::printf("%-34s %6zu %9.2f %9.2f %9.2f\n", what, times.size(), times[times.size() / 2],
+              times[std::min(times.size() - 1, times.size() * 9 / 10)], times.back());
+}
+
+const std::string kUri = "file:///bench.asm";
+
+void open(const std::string& text, int version) {
+  send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
+       kUri + R"(","languageId":"macro30","version":)" + std::to_string(version) + R"(,"text":)" +
+       quoted(text) + "}}}");
+}
+
+void change(const std::string& text, int version) {
+  send(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+       kUri + R"(","version":)" + std::to_string(version) + R"(},"contentChanges":[{"text":)" +
+       quoted(text) + "}]}}");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: lsp_bench PROGRAM SOURCE ROUNDS [RUNAWAY]\n");
+    return 2;
+  }
+  start(argv[1]);
+  std::string source = read_file(argv[2]);
+  int rounds = std::atoi(argv[3]);
+  std::string broken = source + "P0:\n";  // a program label placed twice: diagnostic 13
+
+  send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
+  next_message();
+  send(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
+  int version = 1;
+  open(source, version);
+  int clean = wait_diagnostics(version);  // its warnings
+
+  std::vector<double> times;
+  for (int i = 0; i < rounds; ++i) {
+    const std::string& text = i % 2 == 0 ? broken : source;
+    ++version;
+    auto sent = Clock::now();
+    change(text, version);
+    int found = wait_diagnostics(version);
+    times.push_back(ms(Clock::now() - sent));
+    if (found != clean + (i % 2 == 0 ? 1 : 0)) {
+      std::fprintf(stderr, "lsp_bench: version %d had %d diagnostics\n", version, found);
+      return 1;
+    }
+  }
+  std::printf("%-34s %6s %9s %9s %9s\n", "case", "runs", "median", "p90", "max");
+  report("change -> diagnostics (ms)", times);
+
+  if (argc > 4) {
+    std::string runaway = read_file(argv[4]);
+    std::vector<double> stops;
+    for (int i = 0; i < std::max(1, rounds / 10); ++i) {
+      ++version;
+      auto sent = Clock::now();
+      change(runaway, version);
+      wait_diagnostics(version);
+      stops.push_back(ms(Clock::now() - sent));
+    }
+    report("runaway change -> diagnostics (ms)", stops);
+  }
+
+  send(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})");
+  next_message();
+  send(R"({"jsonrpc":"2.0","method":"exit"})");
+  int status = 0;
+  wait(&status);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}

@@ -1,0 +1,25 @@
+// The words a source is written in, with the one line an editor shows for
+// each: the machine's reserved mnemonics (in key_words' order) and the
+// words of the macro processor itself.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace m30::lsp {
+
+struct Word {
+  std::string_view name;
+  std::string_view description;
+};
+
+// The 19 mnemonics of the machine, which no macro may be named.
+std::span<const Word> mnemonics();
+// "macro", "mend" and ".code".
+std::span<const Word> directives();
+
+// The description of a mnemonic or directive, in any letter case; null for
+// any other word.
+const Word* find_word(std::string_view name);
+
+}  // namespace m30::lsp

@@ -1,0 +1,713 @@
+#include "server.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "diagnostic_text.h"
+#include "mnemonics.h"
+
+namespace m30::lsp {
+namespace {
+
+// One turn of a conversation: what the client sends, and every message the
+// server sends back before it waits for more (JSON, compared as values).
+struct Turn {
+  std::string in;
+  std::string out;  // a JSON array of messages
+};
+
+struct Conversation {
+  std::string name;  // what it shows
+  std::vector<Turn> turns;
+  Limits limits = kEditorLimits;
+};
+
+std::string request(int id, const std::string& method, const std::string& params) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method +
+         R"(","params":)" + params + "}";
+}
+
+std::string notification(const std::string& method, const std::string& params) {
+  return R"({"jsonrpc":"2.0","method":")" + method + R"(","params":)" + params + "}";
+}
+
+std::string quoted(const std::string& text) {
+  return json(text).dump();
+}
+
+const std::string kUri = "file:///w/p.asm";
+
+std::string initialize(const std::string& capabilities = "{}") {
+  return request(1, "initialize", R"({"processId":null,"capabilities":)" + capabilities + "}");
+}
+
+std::string open(const std::string& text, int version = 1) {
+  return notification("textDocument/didOpen", R"({"textDocument":{"uri":")" + kUri +
+                                                  R"(","languageId":"macro30","version":)" +
+                                                  std::to_string(version) + R"(,"text":)" +
+                                                  quoted(text) + "}}");
+}
+
+std::string change(const std::string& text, int version) {
+  return notification("textDocument/didChange", R"({"textDocument":{"uri":")" + kUri +
+                                                    R"(","version":)" + std::to_string(version) +
+                                                    R"(},"contentChanges":[{"text":)" +
+                                                    quoted(text) + "}]}");
+}
+
+// A request at a position of the document.
+std::string at(int id, const std::string& method, int line, int character,
+               const std::string& extra = "") {
+  return request(id, method,
+                 R"({"textDocument":{"uri":")" + kUri + R"("},"position":{"line":)" +
+                     std::to_string(line) + R"(,"character":)" + std::to_string(character) + "}" +
+                     extra + "}");
+}
+
+std::string on_document(int id, const std::string& method) {
+  return request(id, method, R"({"textDocument":{"uri":")" + kUri + R"("}})");
+}
+
+std::string result(int id, const std::string& value) {
+  return R"([{"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"result":)" + value + "}]";
+}
+
+std::string error(const std::string& id, int code, const std::string& message) {
+  return R"([{"jsonrpc":"2.0","id":)" + id + R"(,"error":{"code":)" + std::to_string(code) +
+         R"(,"message":)" + quoted(message) + "}}]";
+}
+
+std::string published(const std::string& diagnostics, int version = 1) {
+  return R"([{"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":")" +
+         kUri + R"(","version":)" + std::to_string(version) + R"(,"diagnostics":)" + diagnostics +
+         "}}]";
+}
+
+// A range on one line, from character `from` to `to`.
+std::string range(int line, int from, int to) {
+  return R"({"start":{"line":)" + std::to_string(line) + R"(,"character":)" + std::to_string(from) +
+         R"(},"end":{"line":)" + std::to_string(line) + R"(,"character":)" + std::to_string(to) +
+         "}}";
+}
+
+std::string in_document(int line, int from, int to) {
+  return R"({"uri":")" + kUri + R"(","range":)" + range(line, from, to) + "}";
+}
+
+const std::string kCapabilities = R"({"capabilities":{
+    "positionEncoding":"utf-16",
+    "textDocumentSync":{"openClose":true,"change":1},
+    "hoverProvider":true,"definitionProvider":true,"referencesProvider":true,
+    "documentSymbolProvider":true,"foldingRangeProvider":true,
+    "completionProvider":{"resolveProvider":false},
+    "semanticTokensProvider":{"full":true,"legend":{
+      "tokenTypes":["keyword","macro","parameter","variable","comment","number"],
+      "tokenModifiers":["declaration","defaultLibrary"]}}},
+  "serverInfo":{"name":"macro_30","version":"1.0"}})";
+
+// The source most cases work on: a definition, calls and labels.
+//   0 macro INCR X        5 .code            10 STOP
+//   1 LOAD X              6 INCR A
+//   2 ADD ONE             7 loop:
+//   3 STORE X             8 INCR count
+//   4 mend INCR           9 JMP loop
+const std::string kSource =
+    "macro INCR X\nLOAD X\nADD ONE\nSTORE X\nmend INCR\n.code\nINCR A\nloop:\nINCR count\n"
+    "JMP loop\nSTOP\n";
+
+const std::string kIncrHover =
+    "**macro INCR**, 1 parameter, defined at line 1\n\n```macro30\nmacro INCR X\nLOAD X\n"
+    "ADD ONE\nSTORE X\nmend INCR\n```\n";
+
+// Two levels deep: A calls B, whose body places the label A passes on; the
+// 28th call finds the name and its 26 suffixes taken.
+std::string nested_suffixes() {
+  std::string text = "macro B L\nL:\nmend B\nmacro A L\nB L\nmend A\n.code\n";
+  for (int i = 0; i < 28; ++i) text += "A X\n";
+  return text;
+}
+
+// Three levels, each line indented its own way: A calls B calls C, whose
+// body places the label; the 28th call fails as above.
+std::string three_levels() {
+  std::string text =
+      "macro C L\n  L:\nmend C\nmacro B L\n    C L\nmend B\nmacro A L\n\tB L\nmend A\n.code\n";
+  for (int i = 0; i < 28; ++i) text += "  A X\n";
+  return text;
+}
+
+// OUTER calls INNER from two body lines; each placement of the label takes
+// the next suffix.
+//   0 macro INNER X      4 macro OUTER Y      8 .code
+//   1 X:                 5   INNER Y          9 OUTER a
+//   2 LOAD X             6   INNER Y         10 OUTER a
+//   3 mend INNER         7 mend OUTER        11 macro ONCE
+//  12   INNER b  13 mend ONCE  14 ONCE  15 macro LIT A  16 STORE #1  17 mend LIT
+const std::string kNestedCalls =
+    "macro INNER X\nX:\nLOAD X\nmend INNER\nmacro OUTER Y\n  INNER Y\n  INNER Y\nmend OUTER\n"
+    ".code\nOUTER a\nOUTER a\nmacro ONCE\n  INNER b\nmend ONCE\nONCE\nmacro LIT A\nSTORE #1\n"
+    "mend LIT\n";
+
+const std::string kInnerHover =
+    "**macro INNER**, 1 parameter, defined at line 1\n\n```macro30\nmacro INNER X\nX:\nLOAD X\n"
+    "mend INNER\n```\n";
+
+// A body of 70 instruction lines, more than a hover shows.
+std::string long_body() {
+  std::string text = "macro BIG\n";
+  for (int i = 0; i < 70; ++i) text += "LOAD x" + std::to_string(i) + "\n";
+  return text + "mend BIG\n.code\nBIG\n";
+}
+
+// Calls that multiply: each level calls the one below twice.
+std::string doubling(int levels) {
+  std::string text = "macro M0\nLOAD x\nmend M0\n";
+  for (int i = 1; i <= levels; ++i) {
+    std::string m = "M" + std::to_string(i), below = "M" + std::to_string(i - 1);
+    text += "macro " + m + "\n" + below + "\n" + below + "\nmend " + m + "\n";
+  }
+  return text + ".code\nM" + std::to_string(levels) + "\n";
+}
+
+// The completion items: every mnemonic and directive, the definition
+// snippet and SWAP with its parameters to fill in.
+std::string completion_of_swap() {
+  json items = json::array();
+  for (const Word& w : mnemonics())
+    items.push_back({{"label", w.name}, {"kind", 14}, {"detail", w.description}});
+  for (const Word& w : directives())
+    items.push_back({{"label", w.name}, {"kind", 14}, {"detail", w.description}});
+  items.push_back({{"label", "macro ... mend"},
+                   {"kind", 15},
+                   {"detail", "a macro definition"},
+                   {"insertText", "macro ${1:NAME} ${2:PARAM}\n$0\nmend $1"},
+                   {"insertTextFormat", 2}});
+  items.push_back({{"label", "SWAP"},
+                   {"kind", 3},
+                   {"detail", "macro A B"},
+                   {"insertText", "SWAP ${1:A}, ${2:B}"},
+                   {"insertTextFormat", 2}});
+  return result(4, json{{"isIncomplete", false}, {"items", items}}.dump());
+}
+
+// A Diagnostic on one line: an error with its number.
+std::string diagnostic(int line, int from, int to, const std::string& message, int code,
+                       const std::string& related = "") {
+  std::string d = R"({"range":)" + range(line, from, to) +
+                  R"(,"severity":1,"source":"macro_30","message":)" + quoted(message);
+  d += R"(,"code":)" + std::to_string(code);
+  if (!related.empty()) d += R"(,"relatedInformation":)" + related;
+  return d + "}";
+}
+
+// A warning, its name ("-Wname") as the code.
+std::string warning(int line, int from, int to, const std::string& message,
+                    const std::string& name) {
+  return R"({"range":)" + range(line, from, to) +
+         R"(,"severity":2,"source":"macro_30","message":)" + quoted(message) + R"(,"code":)" +
+         quoted(name) + "}";
+}
+
+// A fatal stop, with the number --explain takes.
+std::string fatal(int line, int from, int to, const std::string& message, int code,
+                  const std::string& related = "") {
+  std::string d = R"({"range":)" + range(line, from, to) +
+                  R"(,"severity":1,"source":"macro_30","message":)" + quoted(message) +
+                  R"(,"code":)" + std::to_string(code);
+  if (!related.empty()) d += R"(,"relatedInformation":)" + related;
+  return d + "}";
+}
+
+// One entry of related information: a place on a line and what it says.
+struct Related {
+  int line, from, to;
+  std::string message;
+};
+
+std::string related(const std::vector<Related>& entries) {
+  json list = json::array();
+  for (const Related& r : entries) {
+    list.push_back(
+        {{"location", json::parse(in_document(r.line, r.from, r.to))}, {"message", r.message}});
+  }
+  return list.dump();
+}
+
+// "in expansion of macro 'NAME'" at a call.
+Related call_of(const std::string& macro, int line, int from, int to) {
+  return {line, from, to, "in expansion of macro '" + macro + "'"};
+}
+
+// A macro that calls itself from body line `line` (the stop's note first),
+// `times` times, after the
+// call on source line `source` (each call at the line's first column).
+std::string recursion(const std::string& macro, int line, int times, int source) {
+  // The body line of the call that would not fit first.
+  std::vector<Related> calls = {
+      {line, 0, static_cast<int>(macro.size()), "'" + macro + "' calls itself"}};
+  calls.insert(calls.end(), static_cast<std::size_t>(times),
+               call_of(macro, line, 0, static_cast<int>(macro.size())));
+  calls.push_back(call_of(macro, source, 0, static_cast<int>(macro.size())));
+  return related(calls);
+}
+
+std::string hover_result(int id, const std::string& markdown, int line, int from, int to) {
+  return result(id, R"({"contents":{"kind":"markdown","value":)" + quoted(markdown) +
+                        R"(},"range":)" + range(line, from, to) + "}");
+}
+
+std::string locations(std::initializer_list<std::array<int, 3>> places) {
+  std::string list = "[";
+  for (const auto& p : places) {
+    if (list.size() > 1) list += ",";
+    list += in_document(p[0], p[1], p[2]);
+  }
+  return list + "]";
+}
+
+std::string with_encoding(const std::string& encoding) {
+  json c = json::parse(kCapabilities);
+  c["capabilities"]["positionEncoding"] = encoding;
+  return c.dump();
+}
+
+// A label whose name takes two bytes a letter in UTF-8 and one unit in UTF-16.
+const std::string kWideSource =
+    ".code\n\u00e9t\u00e9:\nJMP \u00e9t\u00e9 ; \U0001F600\n\u00e9t\u00e9:\n";
+
+std::vector<Conversation> conversations() {
+  return {
+      {"TheLifecycleInOrder",
+       {
+           {on_document(7, "textDocument/documentSymbol"),
+            error("7", -32002, "initialize was not received yet")},
+           {open(kSource), "[]"},  // dropped: not initialized
+           {initialize(), result(1, kCapabilities)},
+           {notification("initialized", "{}"), "[]"},
+           {initialize(), error("1", -32600, "initialize was received already")},
+           {request(2, "shutdown", "null"), result(2, "null")},
+           {on_document(3, "textDocument/documentSymbol"),
+            error("3", -32600, "the server is shut down")},
+           {notification("exit", "null"), "[]"},
+       }},
+      {"MessagesThatAreNoRequest",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {R"({"jsonrpc":"2.0","id":5,"method":)",
+            error("null", -32700, "the message is not JSON")},
+           {"[1,2]", error("null", -32600, "the message is not an object")},
+           {R"({"jsonrpc":"2.0","id":{"a":1},"method":"shutdown"})",
+            error("null", -32600, "the id is not a string or integer")},
+           {R"({"jsonrpc":"2.0","id":"s1"})",
+            error(R"("s1")", -32600, "the message has no method")},
+           {R"({"jsonrpc":"1.0","id":6,"method":"shutdown"})",
+            error("6", -32600, "not a JSON-RPC 2.0 request with a method name")},
+           {R"({"jsonrpc":"2.0","id":8,"result":null})", "[]"},  // a response: dropped
+           // Nesting is bounded before the message is parsed.
+           {request(13, "x/y", std::string(127, '[') + std::string(127, ']')),
+            error("13", -32601, "unknown method 'x/y'")},
+           {request(14, "x/y", std::string(128, '[') + std::string(128, ']')),
+            error("null", -32700, "the message nests deeper than 128 levels")},
+           {request(
+                15, "x/y",
+                R"({"a":")" + std::string(100, '[') + R"(\")" + std::string(100, '[') + R"("})"),
+            error("15", -32601, "unknown method 'x/y'")},
+           {request(9, "textDocument/rename", "{}"),
+            error("9", -32601, "unknown method 'textDocument/rename'")},
+           {notification("$/setTrace", R"({"value":"off"})"), "[]"},
+           {notification("textDocument/didOpen", "[]"), "[]"},  // broken: no answer
+           {request(10, "textDocument/hover", "{}"), error("10", -32602, "missing 'textDocument'")},
+           {on_document(11, "textDocument/documentSymbol"),
+            error("11", -32602, "no open document " + kUri)},
+           {open(kSource), published("[]")},
+           {at(12, "textDocument/hover", -1, 0),
+            error("12", -32602, "'line' is not an unsigned integer")},
+       }},
+      {"DiagnosticsOnOpenAndChangeClearedWhenFixed",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro INCR X\nLOAD X\nmend INCR\n.code\nINCR A B\ndone:\ndone:\nSTOP ; halt\n"),
+            published("[" + diagnostic(4, 0, 4, "INCR takes 1 argument, 2 given", 12) + "," +
+                      diagnostic(6, 0, 5, "label 'done' is already placed at line 6", 13) + "," +
+                      warning(7, 5, 6,
+                              "';' starts a comment but is copied as the operand of 'STOP'; "
+                              "write the comment on a line of its own",
+                              "-Wcomment-operand") +
+                      "]")},
+           {change("macro INCR X\nLOAD X\nmend INCR\n.code\nINCR A\ndone:\nSTOP\n", 2),
+            published("[]", 2)},
+           {notification("textDocument/didClose", R"({"textDocument":{"uri":")" + kUri + R"("}})"),
+            R"([{"jsonrpc":"2.0","method":"textDocument/publishDiagnostics",
+                 "params":{"uri":")" +
+                kUri + R"(","diagnostics":[]}}])"},
+       }},
+      // The error stands at the call in the source; its related information
+      // leads through the body line that raised it and each call on the way.
+      {"AnErrorTwoCallsDeepNamesTheBodyLineAndEachCall",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(nested_suffixes()),
+            published("[" +
+                      diagnostic(34, 0, 1,
+                                 "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
+                                 "taken",
+                                 16,
+                                 related({{1, 0, 2, "in the body of macro 'B'"},
+                                          call_of("B", 4, 0, 1),
+                                          call_of("A", 34, 0, 1)})) +
+                      "]")},
+       }},
+      {"AnErrorThreeCallsDeepAtTheColumnsOfEachCall",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(three_levels()),
+            published("[" +
+                      diagnostic(37, 2, 3,
+                                 "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
+                                 "taken",
+                                 16,
+                                 related({{1, 2, 4, "in the body of macro 'C'"},
+                                          call_of("C", 4, 4, 5),
+                                          call_of("B", 7, 1, 2),
+                                          call_of("A", 37, 2, 3)})) +
+                      "]")},
+       }},
+      {"TheDocumentsLinesWhereThePassCountsOthers",
+       {
+           {initialize(), result(1, kCapabilities)},
+           // The pass counts the cut line as two; the words name the
+           // document's lines all the same: line 3, the fourth from 0.
+           {open("; " + std::string(85, 'x') + "\n.code\ndone:\ndone:\n"),
+            published("[" +
+                      warning(0, 79, 87,
+                              "line longer than 78 characters: the 79-character read cuts it "
+                              "here, and the rest is read as a line of its own",
+                              "-Wlong-line") +
+                      "," + diagnostic(3, 0, 5, "label 'done' is already placed at line 3", 13) +
+                      "]")},
+           // The label table holds the line of the file: the hover names it,
+           // and the definition is found on it.
+           {at(5, "textDocument/hover", 2, 2),
+            hover_result(5, "**label** `done`, placed at line 3", 2, 0, 4)},
+           {at(6, "textDocument/definition", 3, 2), result(6, in_document(2, 0, 4))},
+           // CR LF line ends: the pass drops the CR, the ranges end before it.
+           {change(".code\r\ndone:\r\ndone: ; again\r\n", 2),
+            published(
+                "[" + diagnostic(2, 0, 5, "label 'done' is already placed at line 2", 13) + "]",
+                2)},
+           {at(2, "textDocument/definition", 2, 2), result(2, in_document(1, 0, 4))},
+           // The rest of a cut line, read as a line of its own, at its columns
+           // in the document's line.
+           {change(".code\ndone:\nSTOP" + std::string(75, ' ') + "done:\n", 3),
+            published("[" +
+                          warning(2, 79, 84,
+                                  "line longer than 78 characters: the 79-character read cuts it "
+                                  "here, and the rest is read as a line of its own",
+                                  "-Wlong-line") +
+                          "," +
+                          diagnostic(2, 79, 84, "label 'done' is already placed at line 2", 13) +
+                          "]",
+                      3)},
+           {at(3, "textDocument/definition", 2, 81), result(3, in_document(1, 0, 4))},
+           // A carriage return inside a line is dropped by the read: the
+           // columns after it move on by one in the document.
+           {change(".code\r\nd\ro\rne:\r\ndone: ; again\r\n", 4),
+            published(
+                "[" + diagnostic(2, 0, 5, "label 'done' is already placed at line 2", 13) + "]",
+                4)},
+           {at(4, "textDocument/definition", 2, 2), result(4, in_document(1, 0, 6))},
+       }},
+      {"Utf16PositionsByDefault",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(kWideSource),
+            published("[" +
+                      diagnostic(3, 0, 4, "label '\u00e9t\u00e9' is already placed at line 2", 13) +
+                      "]")},
+           {at(2, "textDocument/hover", 2, 5),
+            hover_result(2, "**label** `\u00e9t\u00e9`, placed at line 2", 2, 4, 7)},
+       }},
+      {"Utf8PositionsWhenTheClientOffersThem",
+       {
+           {initialize(R"({"general":{"positionEncodings":["utf-16","utf-8"]}})"),
+            result(1, with_encoding("utf-8"))},
+           {open(kWideSource),
+            published("[" +
+                      diagnostic(3, 0, 6, "label '\u00e9t\u00e9' is already placed at line 2", 13) +
+                      "]")},
+           {at(2, "textDocument/hover", 2, 5),
+            hover_result(2, "**label** `\u00e9t\u00e9`, placed at line 2", 2, 4, 9)},
+       }},
+      {"ChangesThatComeTogetherAreAnalysedOnce",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(".code\n") + "\n" + change(".code\ndone:\ndone:\n", 2) + "\n" +
+                change(".code\ndone:\n", 3),
+            published("[]", 3)},
+       }},
+      {"ARunawaySourceStopsAtTheServersBound",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(doubling(12)),
+            published("[" +
+                      fatal(52, 0, 3,
+                            "expansion of 'M12' too large: more than 1000 lines replayed from "
+                            "macro bodies (the language server's bound; the command line allows "
+                            "268435456); the analysis stopped here",
+                            19,
+                            // The body line being replayed, then where each
+                            // call in progress was made: the first or the
+                            // second call of each body, as far as the bound
+                            // let the pass come.
+                            related({{10, 0, 4,
+                                      "the bound was passed on this line of 'M2', 11 "
+                                      "calls deep"},
+                                     call_of("M2", 13, 0, 2),
+                                     call_of("M3", 16, 0, 2),
+                                     call_of("M4", 20, 0, 2),
+                                     call_of("M5", 24, 0, 2),
+                                     call_of("M6", 29, 0, 2),
+                                     call_of("M7", 33, 0, 2),
+                                     call_of("M8", 36, 0, 2),
+                                     call_of("M9", 40, 0, 2),
+                                     call_of("M10", 44, 0, 3),
+                                     call_of("M11", 48, 0, 3),
+                                     call_of("M12", 52, 0, 3)})) +
+                      "]")},
+           // What the call made before the stop, and that it was stopped.
+           {at(2, "textDocument/hover", 52, 1),
+            hover_result(
+                2,
+                [] {
+                  std::string text =
+                      "**macro M12**, no parameters, defined at line 48\n\n```macro30\nmacro M12\n"
+                      "M11\nM11\nmend M12\n```\n\nThis call expands to:\n\n```macro30\n";
+                  for (int i = 0; i < 64; ++i) text += "LOAD\t\tx\n";
+                  return text +
+                         "; ... 136 more lines\n; ... the analysis stopped inside this expansion\n"
+                         "```\n\n\n---\n\n" +
+                         std::string(explain_text(19));
+                }(),
+                52, 0, 3)},
+           {change("macro R X\nLOAD X\nR X\nmend R\n.code\nR A\n", 2),
+            published("[" +
+                          fatal(5, 0, 1,
+                                "calls nested too deep: calling 'R' would pass the 49 entries "
+                                "of the parameter stack; the analysis stopped here",
+                                17, recursion("R", 2, 15, 5)) +
+                          "]",
+                      2)},
+       },
+       Limits{.max_output_bytes = 1 << 20, .max_nodes_taken = 1000}},
+      {"HoverOnEachKindOfToken",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(kSource), published("[]")},
+           {at(2, "textDocument/hover", 6, 2),
+            hover_result(2,
+                         kIncrHover +
+                             "\nThis call expands to:\n\n```macro30\nLOAD\t\tA\nADD\t\tONE\n"
+                             "STORE\t\tA\n```\n",
+                         6, 0, 4)},
+           {at(3, "textDocument/hover", 4, 7), hover_result(3, kIncrHover, 4, 5, 9)},
+           {at(4, "textDocument/hover", 1, 1),
+            hover_result(4, "**LOAD**: load the operand's value into the accumulator", 1, 0, 4)},
+           {at(5, "textDocument/hover", 1, 6),
+            hover_result(5,
+                         "**parameter 1** of macro `INCR`: `X`, replaced by the call's argument 1",
+                         1, 5, 6)},
+           {at(6, "textDocument/hover", 9, 6),
+            hover_result(6, "**label** `loop`, placed at line 8", 9, 4, 8)},
+           {at(7, "textDocument/hover", 5, 0),
+            hover_result(7, "**.code**: ends the macro definitions; the program follows", 5, 0, 5)},
+           {at(8, "textDocument/hover", 2, 5), result(8, "null")},  // ONE names nothing
+       }},
+      {"HoverShowsEachCallsOwnExpansion",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(kNestedCalls),
+            published(
+                "[" + diagnostic(11, 0, 5, "macro 'ONCE' is defined after '.code' at line 9", 14) +
+                "," + diagnostic(15, 0, 5, "macro 'LIT' is defined after '.code' at line 9", 14) +
+                "," +
+                warning(16, 6, 8,
+                        "'#1' in the body of 'LIT' stands for argument 1 of each call, not for "
+                        "the text '#1'",
+                        "-Wliteral-reference") +
+                "]")},
+           // A call in the source: the lines it made, with the suffixes placed.
+           {at(2, "textDocument/hover", 10, 1),
+            hover_result(2,
+                         "**macro OUTER**, 1 parameter, defined at line 5\n\n```macro30\n"
+                         "macro OUTER Y\n  INNER Y\n  INNER Y\nmend OUTER\n```\n\nThis call "
+                         "expands to:\n\n```macro30\nab:\nLOAD\t\tab\nac:\nLOAD\t\tac\n```\n",
+                         10, 0, 5)},
+           // A call in a body: the first call it made, and how many it made.
+           {at(3, "textDocument/hover", 5, 3),
+            hover_result(3,
+                         kInnerHover +
+                             "\nThis line called it 2 times, first in the expansion of line 10; "
+                             "that call expands to:\n\n```macro30\na:\nLOAD\t\ta\n```\n",
+                         5, 2, 7)},
+           {at(4, "textDocument/hover", 6, 3),
+            hover_result(4,
+                         kInnerHover +
+                             "\nThis line called it 2 times, first in the expansion of line 10; "
+                             "that call expands to:\n\n```macro30\naa:\nLOAD\t\taa\n```\n",
+                         6, 2, 7)},
+           {at(5, "textDocument/hover", 12, 3),
+            hover_result(5,
+                         kInnerHover +
+                             "\nThis line called it once, in the expansion of line 15; that call "
+                             "expands to:\n\n```macro30\nb:\nLOAD\t\tb\n```\n",
+                         12, 2, 7)},
+           // Formal parameters as the body's nodes refer to them: a label
+           // that is one, an argument passed on, and "#1" written as such,
+           // which the call replaces as well.
+           {at(6, "textDocument/hover", 1, 0),
+            hover_result(6,
+                         "**parameter 1** of macro `INNER`: `X`, replaced by the call's argument 1",
+                         1, 0, 1)},
+           {at(7, "textDocument/hover", 5, 8),
+            hover_result(7,
+                         "**parameter 1** of macro `OUTER`: `Y`, replaced by the call's argument 1",
+                         5, 8, 9)},
+           {at(8, "textDocument/hover", 16, 7),
+            hover_result(8,
+                         "**parameter 1** of macro `LIT`: `A`, replaced by the call's argument 1",
+                         16, 6, 8)},
+           {at(9, "textDocument/definition", 16, 7), result(9, in_document(15, 10, 11))},
+           {at(10, "textDocument/references", 15, 10, R"(,"context":{"includeDeclaration":true})"),
+            result(10, locations({{15, 10, 11}, {16, 6, 8}}))},
+       }},
+      {"AHoverShowsTheFirstLinesOfALongExpansion",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(long_body()), published("[]")},
+           {at(2, "textDocument/hover", 73, 0),
+            // The definition shown to its 41st line, the expansion to its 64th.
+            hover_result(
+                2,
+                [] {
+                  std::string text =
+                      "**macro BIG**, no parameters, defined at line 1\n\n```macro30\nmacro BIG\n";
+                  for (int i = 0; i < 40; ++i) text += "LOAD x" + std::to_string(i) + "\n";
+                  text += "; ... 31 more lines\n```\n\nThis call expands to:\n\n```macro30\n";
+                  for (int i = 0; i < 64; ++i) text += "LOAD\t\tx" + std::to_string(i) + "\n";
+                  return text + "; ... 6 more lines\n```\n";
+                }(),
+                73, 0, 3)},
+       }},
+      {"LabelsThatExpansionsPlace",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro WAIT lab\nlab:\nJMP lab\nmend WAIT\n.code\nWAIT spin\nWAIT spin\n"
+                 "JMP spina\n"),
+            published("[]")},
+           // The second call places its label with a suffix, and says so.
+           {at(2, "textDocument/hover", 6, 0),
+            hover_result(2,
+                         "**macro WAIT**, 1 parameter, defined at line 1\n\n```macro30\n"
+                         "macro WAIT lab\nlab:\nJMP lab\nmend WAIT\n```\n\nThis call expands "
+                         "to:\n\n```macro30\nspina:\nJMP\t\tspina\n```\n",
+                         6, 0, 4)},
+           {at(3, "textDocument/hover", 7, 6),
+            hover_result(3, "**label** `spina`, placed by the expansion of `WAIT` called at line 7",
+                         7, 4, 9)},
+           {at(4, "textDocument/definition", 7, 6), result(4, in_document(6, 0, 4))},
+           {at(5, "textDocument/hover", 2, 5),
+            hover_result(
+                5, "**parameter 1** of macro `WAIT`: `lab`, replaced by the call's argument 1", 2,
+                4, 7)},
+       }},
+      {"HoverOnAnErrorExplainsIt",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(".code\nnext: LOAD n\n"),
+            published("[" +
+                      diagnostic(1, 6, 10,
+                                 "label 'next' is followed by 'LOAD'; a label must stand alone "
+                                 "on its line",
+                                 3) +
+                      "]")},
+           {at(2, "textDocument/hover", 1, 7),
+            hover_result(2,
+                         "**LOAD**: load the operand's value into the accumulator\n\n---\n\n" +
+                             std::string(explain_text(3)),
+                         1, 6, 10)},
+           // Off the diagnostic's token, the label alone.
+           {at(3, "textDocument/hover", 1, 2),
+            hover_result(3, "**label** `next`, placed at line 2", 1, 0, 4)},
+       }},
+      {"DefinitionAndReferences",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(kSource), published("[]")},
+           {at(2, "textDocument/definition", 8, 1), result(2, in_document(0, 6, 10))},
+           {at(3, "textDocument/definition", 9, 5), result(3, in_document(7, 0, 4))},
+           {at(4, "textDocument/definition", 3, 6), result(4, in_document(0, 11, 12))},
+           {at(5, "textDocument/definition", 2, 5), result(5, "null")},
+           {at(6, "textDocument/references", 0, 7, R"(,"context":{"includeDeclaration":true})"),
+            result(6, locations({{0, 6, 10}, {4, 5, 9}, {6, 0, 4}, {8, 0, 4}}))},
+           {at(7, "textDocument/references", 7, 1, R"(,"context":{"includeDeclaration":false})"),
+            result(7, locations({{9, 4, 8}}))},
+           {at(8, "textDocument/references", 1, 5, R"(,"context":{"includeDeclaration":true})"),
+            result(8, locations({{0, 11, 12}, {1, 5, 6}, {3, 6, 7}}))},
+       }},
+      {"OutlineFoldingCompletionAndColours",
+       {
+           {initialize(
+                R"({"textDocument":{"completion":{"completionItem":{"snippetSupport":true}}}})"),
+            result(1, kCapabilities)},
+           {open("macro SWAP A B\nLOAD A\nmend SWAP\n.code\nnext:\nSWAP x, y ; swap\n"),
+            published("[]")},
+           {on_document(2, "textDocument/documentSymbol"),
+            result(2, std::string(R"([{"name":"SWAP","detail":"A B","kind":12,"range":)") +
+                          R"({"start":{"line":0,"character":0},"end":{"line":2,"character":9}})"
+                          R"(,"selectionRange":)" +
+                          range(0, 6, 10) + R"(},{"name":"next","kind":14,"range":)" +
+                          range(4, 0, 5) + R"(,"selectionRange":)" + range(4, 0, 4) + "}]")},
+           {on_document(3, "textDocument/foldingRange"),
+            result(3, R"([{"startLine":0,"endLine":2,"kind":"region"}])")},
+           {on_document(4, "textDocument/completion"), completion_of_swap()},
+           // macro SWAP A B / LOAD A / mend SWAP / .code / next: / SWAP ; swap
+           {on_document(5, "textDocument/semanticTokens/full"),
+            result(5, R"({"data":[0,0,5,0,0, 0,6,4,1,1, 0,5,1,2,1, 0,2,1,2,1,
+                                  1,0,4,0,2, 0,5,1,2,0, 1,0,4,0,0, 0,5,4,1,0,
+                                  1,0,5,0,0, 1,0,4,3,1, 1,0,4,1,0, 0,10,6,4,0]})")},
+       }},
+  };
+}
+
+void PrintTo(const Conversation& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Conversations : public testing::TestWithParam<Conversation> {};
+
+TEST_P(Conversations, AnswerAsTheProtocolSays) {
+  const Conversation& c = GetParam();
+  std::vector<json> sent;
+  LanguageServer server([&](const json& m) { sent.push_back(m); }, c.limits);
+  for (const Turn& turn : c.turns) {
+    sent.clear();
+    // Several messages on lines of their own arrive together.
+    std::string_view in = turn.in;
+    while (!in.empty()) {
+      std::size_t end = in.find('\n');
+      server.receive(in.substr(0, end));
+      in.remove_prefix(end == std::string_view::npos ? in.size() : end + 1);
+    }
+    server.idle();
+    EXPECT_EQ(json(sent), json::parse(turn.out)) << "after " << turn.in;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, Conversations, testing::ValuesIn(conversations()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace m30::lsp

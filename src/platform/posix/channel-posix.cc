@@ -1,0 +1,40 @@
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "channel.h"
+
+namespace m30 {
+
+namespace {
+
+class StandardChannel final : public Channel {
+ public:
+  long read(char* buffer, std::size_t size) override {
+    while (true) {
+      ssize_t n = ::read(STDIN_FILENO, buffer, size);
+      if (n >= 0) return static_cast<long>(n);
+      if (errno != EINTR) return -1;
+    }
+  }
+
+  bool write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Channel> make_standard_channel() {
+  return std::make_unique<StandardChannel>();
+}
+
+}  // namespace m30

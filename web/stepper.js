@@ -1,0 +1,391 @@
+// The Step mode: the pass over the source one step at a time, as the engine
+// recorded it (the steps() of playground_bindings.cc, from the pass's own
+// events: see step_recorder.h). Each step says what the pass did and why,
+// and shows what stands after it: the parameter stack as frames with the
+// budget of its 49 entries, the output so far and the three tables, the rows
+// and lines the step added marked. Nothing here works anything out about
+// the pass; it only shows step k of the record, and the tables and the
+// output grow and shrink a row at a time as k moves, so that a step costs
+// the same however long the record is.
+'use strict';
+
+// The kinds of step, in the order of StepKind (step_recorder.h).
+const kKinds = ['comment', 'plain line', 'program label', 'definition header', 'definition line',
+                'source call', 'nested call', 'instruction node', 'label node', 'mend node',
+                'stop'];
+
+// What each jump stops at.
+const kJumps = {
+  call: (s, k) => s.kind[k] === 5 || s.kind[k] === 6,
+  mend: (s, k) => s.kind[k] === 9,
+  label: (s, k) => s.kind[k] === 2 || s.kind[k] === 8,
+  diagnostic: (s, k) => s.kind[k] === 10 || s.diagnostics[k] > (k > 0 ? s.diagnostics[k - 1] : 0),
+};
+
+function count(n) {
+  return n.toLocaleString('en-US');
+}
+
+function element(tag, className, text) {
+  const e = document.createElement(tag);
+  if (className) e.className = className;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+// Each row of the output and of the tables is this tall (page.css), so that
+// where row i stands is known without asking the browser.
+const kRowPx = 20;
+
+// A box that shows the first n rows of a list, drawing only those in view
+// (draw(i) makes row i), with rows [from, to) marked as the step's own; the
+// marked rows (or, keepEndInView, the last one) are brought into view. It
+// grows with the list up to tallest rows, and scrolls past that. A step then
+// costs the same however long the list.
+function virtualRows(box, draw, keepEndInView, tallest) {
+  const inner = element('div', 'rows');
+  box.replaceChildren(inner);
+  let n = 0;
+  let marked = [0, 0];
+  let painted = null;
+  let drawnShape = 0;
+
+  function paint() {
+    const top = box.scrollTop;
+    const height = box.clientHeight || tallest * kRowPx;
+    const from = Math.max(0, Math.floor(top / kRowPx) - 4);
+    const to = Math.min(n, Math.ceil((top + height) / kRowPx) + 4);
+    const part = document.createDocumentFragment();
+    for (let i = from; i < to; i++) {
+      const row = draw(i);
+      row.style.top = i * kRowPx + 'px';
+      if (i >= marked[0] && i < marked[1]) row.classList.add('added');
+      part.appendChild(row);
+    }
+    inner.replaceChildren(part);
+    painted = [from, to];
+  }
+  box.addEventListener('scroll', () => {
+    const first = Math.floor(box.scrollTop / kRowPx);
+    if (!painted || first < painted[0] + 2 || first + box.clientHeight / kRowPx > painted[1] - 2) {
+      paint();
+    }
+  });
+
+  return {
+    // shape: anything else the rows drawn depend on.
+    show(count, from, to, shape = 0) {
+      // Most steps leave a list as it was.
+      if (painted && count === n && from === marked[0] && to === marked[1] && shape === drawnShape) {
+        return;
+      }
+      n = count;
+      marked = [from, to];
+      drawnShape = shape;
+      inner.style.height = n * kRowPx + 'px';
+      box.style.height = Math.min(Math.max(n, 1), tallest) * kRowPx + 2 + 'px';
+      const target = to > from ? from : keepEndInView ? n - 1 : -1;
+      if (target >= 0) {
+        const y = target * kRowPx;
+        const rows = Math.max(1, to - from) * kRowPx;
+        const height = box.clientHeight;
+        if (y < box.scrollTop || y + rows > box.scrollTop + height) {
+          box.scrollTop = Math.max(0, y - Math.max(0, (height - rows) / 3));
+        }
+      }
+      paint();
+    },
+    // The cells of the first n rows, as they are drawn (for the tests).
+    texts: () => Array.from({length: n}, (_, i) => {
+      const row = draw(i);
+      return row.children.length ? [...row.children].map((c) => c.textContent) : row.textContent;
+    }),
+    marked: () => marked,
+    // The list's rows changed: the next show draws them again.
+    redraw() {
+      painted = null;
+    },
+  };
+}
+
+// A row of a table: its cells, each [text, className].
+function tableRow(cells) {
+  const row = element('div', 'trow');
+  row.setAttribute('role', 'row');
+  for (const [text, className] of cells) {
+    const cell = element('span', className, text);
+    cell.setAttribute('role', 'cell');
+    if (text.length > 14) cell.title = text;
+    row.appendChild(cell);
+  }
+  return row;
+}
+
+// $: the parts of the Step panel (page.html) by id. hooks: {place(line):
+// where the pass's source line stands in the editor ({from, to}, or null),
+// highlight(ranges, pos): the lines to mark there, and the place to scroll
+// into view (-1: none)}.
+export function createStepper($, hooks) {
+  let s = null;        // the record (steps() with its texts read)
+  let at = -1;         // the step shown, from 0
+  let nodeCells = [];  // the cells of each node's row
+  let macroCells = [];
+  let labelCells = [];
+
+  const slider = $('step-slider');
+  let outputLines = [];
+  const output = virtualRows($('step-output'), (i) => {
+    const line = element('div', 'line', outputLines[i]);
+    line.setAttribute('role', 'listitem');
+    return line;
+  }, true, 10);
+  const mnt = virtualRows($('step-mnt'), (i) => tableRow(macroRow(i)), false, 8);
+  const mdt = virtualRows($('step-mdt'), (i) => {
+    const c = nodeCells[i];
+    return tableRow([[String(i + 1), 'num'], [c[0], 'num'], [c[1]], [c[2]], [c[3]], [c[4] || '']]);
+  }, false, 8);
+  const labels = virtualRows($('step-labels'), (i) => {
+    const c = labelCells[i];
+    return tableRow([[String(i + 1), 'num'], [c[0]], [c[1], 'num'], [c[2]], [c[3] || '']]);
+  }, false, 8);
+
+  // A macro's first node shows once the step that recorded it is past.
+  function firstNodeCell(i) {
+    const first = macroCells[i][2];
+    return first !== '-' && Number(first) <= s.nodes[at] ? first : '-';
+  }
+
+  function macroRow(i) {
+    const c = macroCells[i];
+    return [[String(i + 1), 'num'], [c[0]], [c[1], 'num'], [firstNodeCell(i), 'num'], [c[3], 'num'],
+            [c[4]]];
+  }
+
+  const before = (name, k) => (k > 0 ? s[name][k - 1] : 0);
+
+  function argumentText(id) {
+    return id === 0 ? '' : s.argumentTexts[id - 1];
+  }
+
+  function macroName(index) {
+    const c = macroCells[index - 1];
+    return c ? c[0] : '?';
+  }
+
+  // The frames after step k, the outermost first: [{frame, resume}].
+  function framesAt(k) {
+    const all = [];
+    let resume = s.resume[k];
+    for (let f = s.frame[k]; f >= 0; f = s.frames.parent[f]) {
+      all.push({frame: f, resume});
+      // The caller goes on at the node after the one that called.
+      resume = s.frames.callNode[f] > 0 ? s.frames.callNode[f] + 1 : 0;
+    }
+    return all.reverse();
+  }
+
+  function showStack(k) {
+    const list = $('step-frames');
+    list.replaceChildren();
+    const frames = framesAt(k);
+    const entries = s.entries[k];
+    const most = s.maxEntries;
+    const bar = $('step-budget');
+    bar.setAttribute('aria-valuenow', String(entries));
+    bar.setAttribute('aria-valuemax', String(most));
+    bar.firstElementChild.style.width = (100 * entries / most) + '%';
+    bar.classList.toggle('full', entries >= most - 4);
+    $('step-budget-text').textContent =
+        `${entries} of the ${most} entries in use` +
+        (frames.length ? ` by ${frames.length === 1 ? 'one frame' : count(frames.length) + ' frames'}` : '');
+    if (frames.length === 0) {
+      list.appendChild(element('li', 'none', 'No call in progress: the stack is empty.'));
+      return;
+    }
+    const pushed = s.kind[k] === 5 || s.kind[k] === 6;
+    frames.forEach(({frame: f, resume}, level) => {
+      const li = element('li', 'frame');
+      if (pushed && level === frames.length - 1) li.classList.add('added');
+      const head = element('div', 'frame-head');
+      head.appendChild(element('span', 'frame-macro', macroName(s.frames.macro[f])));
+      const from = s.frames.callNode[f];
+      head.appendChild(element('span', 'muted', from > 0 ?
+          ` called by node ${from} of ${macroName(s.frames.macro[s.frames.parent[f]])}` :
+          ` called on source line ${s.line[k]}`));
+      li.appendChild(head);
+      const args = element('div', 'frame-args');
+      const n = s.frames.argumentCount[f];
+      if (n === 0) args.appendChild(element('span', 'muted', 'no arguments'));
+      for (let i = 0; i < n; i++) {
+        const arg = element('span', 'arg');
+        arg.appendChild(element('span', 'ref', '#' + (i + 1)));
+        arg.appendChild(document.createTextNode(' = ' + argumentText(s.arguments[s.frames.firstArgument[f] + i])));
+        args.appendChild(arg);
+      }
+      li.appendChild(args);
+      li.appendChild(element('div', 'muted frame-foot',
+          (resume > 0 ? `next: node ${resume}` : 'its body is done') +
+          ` · ${s.frames.entries[f]} ${s.frames.entries[f] === 1 ? 'entry' : 'entries'}`));
+      list.appendChild(li);
+    });
+  }
+
+  // "node 14 of TIMES, from source line 41".
+  function nodeWords(node) {
+    const c = nodeCells[node - 1];
+    return c ? `node ${node} of ${c[1]}, from source line ${c[0]}` : `node ${node}`;
+  }
+
+  function showPlace(k) {
+    const kind = s.kind[k];
+    const parts = [`source line ${s.line[k]}`];
+    const node = s.node[k];
+    if (node > 0 && s.depth[k] > 0) {
+      parts.push(nodeWords(node));
+      parts.push(`depth ${s.depth[k]}`);
+    } else if (kind === 4) {
+      parts.push(`recorded as node ${node}`);
+    }
+    $('step-place').textContent = kKinds[kind][0].toUpperCase() + kKinds[kind].slice(1) + ': ' +
+                                  parts.join(' · ');
+  }
+
+  function showDiagnostics(k) {
+    const list = $('step-diagnostics');
+    list.replaceChildren();
+    for (let i = before('diagnostics', k); i < s.diagnostics[k]; i++) {
+      list.appendChild(element('li', 'error', s.diagnosticTexts[i]));
+    }
+    if (s.kind[k] === 10 && s.fatal) list.appendChild(element('li', 'fatal', s.fatal));
+    list.hidden = list.children.length === 0;
+  }
+
+  // The step's line in the editor, and for a replayed node its body line.
+  function highlight(k) {
+    const ranges = [];
+    const line = hooks.place(s.line[k]);
+    if (line) ranges.push({...line, kind: 'origin'});
+    let reveal = line;
+    const node = s.node[k];
+    if (node > 0 && s.depth[k] > 0 && nodeCells[node - 1]) {
+      const body = hooks.place(Number(nodeCells[node - 1][0]));
+      if (body) {
+        ranges.push({...body, kind: 'body'});
+        reveal = body;
+      }
+    }
+    hooks.highlight(ranges, reveal ? reveal.from : -1);
+  }
+
+  function show(k) {
+    if (!s || s.steps === 0) return;
+    at = Math.max(0, Math.min(k, s.steps - 1));
+    slider.value = String(at + 1);
+    $('step-count').textContent = `Step ${count(at + 1)} of ${count(s.steps)}`;
+    $('step-sentence').textContent = s.sentences[at];
+    showPlace(at);
+    showDiagnostics(at);
+    showStack(at);
+    output.show(s.outputs[at], before('outputs', at), s.outputs[at]);
+    $('step-output-count').textContent = `(${count(s.outputs[at])} ` +
+                                         `${s.outputs[at] === 1 ? 'line' : 'lines'})`;
+    // A macro's first node shows once it is recorded.
+    mnt.show(s.macros[at], before('macros', at), s.macros[at], s.nodes[at]);
+    mdt.show(s.nodes[at], before('nodes', at), s.nodes[at]);
+    labels.show(s.labels[at], before('labels', at), s.labels[at]);
+    $('step-mnt-count').textContent = `(${count(s.macros[at])})`;
+    $('step-mdt-count').textContent = `(${count(s.nodes[at])})`;
+    $('step-labels-count').textContent = `(${count(s.labels[at])})`;
+    $('step-back').disabled = at === 0;
+    $('step-next').disabled = at === s.steps - 1;
+    highlight(at);
+  }
+
+  // The next (direction 1) or previous (-1) step of the kind, or the same.
+  function jump(kind, direction) {
+    if (!s) return;
+    for (let k = at + direction; k >= 0 && k < s.steps; k += direction) {
+      if (kJumps[kind](s, k)) return show(k);
+    }
+  }
+
+  slider.addEventListener('input', () => show(Number(slider.value) - 1));
+  $('step-back').addEventListener('click', () => show(at - 1));
+  $('step-next').addEventListener('click', () => show(at + 1));
+  for (const button of document.querySelectorAll('[data-jump]')) {
+    button.addEventListener('click', () => jump(button.dataset.jump, 1));
+  }
+
+  // The keys of the panel: ← → a step, Home and End, and the jumps (with
+  // Shift, back); ↑ ↓ scroll. The slider takes its own arrows, Home and End.
+  const kJumpKeys = {c: 'call', m: 'mend', l: 'label', d: 'diagnostic'};
+  $('panel-step').addEventListener('keydown', (e) => {
+    if (e.ctrlKey || e.metaKey || e.altKey || !s) return;
+    const onSlider = e.target === slider;
+    const jumpKind = kJumpKeys[e.key.toLowerCase()];
+    if (jumpKind) {
+      jump(jumpKind, e.shiftKey ? -1 : 1);
+    } else if (onSlider) {
+      return;
+    } else if (e.key === 'ArrowRight') {
+      show(at + 1);
+    } else if (e.key === 'ArrowLeft') {
+      show(at - 1);
+    } else if (e.key === 'Home') {
+      show(0);
+    } else if (e.key === 'End') {
+      show(s.steps - 1);
+    } else {
+      return;
+    }
+    e.preventDefault();
+  });
+
+  return {
+    // A new record: the steps of the source as it stands. The step shown
+    // stays where it was, as far as the new record goes.
+    load(record) {
+      s = record;
+      const split = (rows) => rows.map((r) => r.split('\t'));
+      macroCells = split(s.macroRows);
+      nodeCells = split(s.nodeRows);
+      labelCells = split(s.labelRows);
+      outputLines = s.output === '' ? [] : s.output.slice(0, -1).split('\n');
+      for (const list of [output, mnt, mdt, labels]) list.redraw();
+      slider.max = String(Math.max(1, s.steps));
+      const note = $('step-note');
+      if (s.cut) {
+        note.textContent = `The Step mode records at most ${count(s.stepBound)} steps of a pass ` +
+                           '(or that much text): this pass goes on past them, and the rest is ' +
+                           'not shown. Run shows the whole run.';
+        note.hidden = false;
+      } else {
+        note.hidden = true;
+      }
+      $('step-where-bound').textContent = `at most ${count(s.stepBound)} steps are recorded`;
+      if (s.steps === 0) {
+        at = -1;
+        $('step-count').textContent = 'No steps: the source is empty.';
+        $('step-sentence').textContent = 'The pass reads no line, so it does nothing.';
+        for (const id of ['step-place']) $(id).textContent = '';
+        $('step-diagnostics').hidden = true;
+        $('step-frames').replaceChildren();
+        for (const list of [output, mnt, mdt, labels]) list.show(0, 0, 0);
+        hooks.highlight([], -1);
+        return;
+      }
+      show(at < 0 ? 0 : at);
+    },
+    show,
+    jump,
+    step: (direction) => show(at + direction),
+    current: () => at,
+    count: () => (s ? s.steps : 0),
+    // What the output and each table hold at the step shown, as drawn, and
+    // the rows the step added: {output, mnt, mdt, labels} of {rows, added}.
+    lists: () => Object.fromEntries(Object.entries({output, mnt, mdt, labels}).map(([name, list]) =>
+        [name, {rows: list.texts(), added: list.marked()}])),
+    // Shows again what is shown, the editor's marks included.
+    refresh: () => (s && at >= 0 ? highlight(at) : undefined),
+  };
+}
