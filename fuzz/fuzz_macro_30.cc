@@ -1,7 +1,9 @@
 // The fuzz target: the input bytes are the source of a pass of the core, run
 // on an in-memory source and output under small expansion bounds, once with
-// the plain-body fast path, once without it, and once with a listing beside
-// the output.
+// the plain-body fast path, once without it, once with a listing beside the
+// output, and once as the command-line mode runs it: its output, counting
+// what it prints against the bound and showing only a few errors, beside a
+// listing under a small bound of its own.
 //
 // A fatal stop and running out of memory are the program's own outcomes;
 // anything else (a crash, a sanitizer report, a leak, a hang, the two runs
@@ -16,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line_output.h"
 #include "fatal.h"
 #include "listing.h"
 #include "macro_30.h"
@@ -28,6 +31,15 @@ namespace {
 // Read sizes the source hands out, so that lines, CR, NUL and Ctrl-Z bytes
 // fall across the source reader's block boundaries; 0 means one read.
 constexpr std::size_t kChunks[16] = {0, 1, 2, 3, 4, 5, 7, 8, 13, 64, 77, 78, 79, 80, 81, 160};
+
+constexpr m30::Limits kLimits{.max_output_bytes = std::uint64_t{1} << 20,
+                              .max_nodes_taken = std::uint64_t{1} << 16};
+constexpr long kMaxErrors = 3;
+constexpr std::uint64_t kListingBound = std::uint64_t{1} << 14;
+// What may come past the listing's bound: the note of its cut, a stop's
+// line and the count, which close it whatever the bound (a stop's line names
+// a macro of at most a line's length).
+constexpr std::size_t kClosingLines = 1024;
 
 }  // namespace
 
@@ -53,8 +65,28 @@ class PrintableSink : public m30::ListingSink {
         std::abort();
       }
     }
+    size += bytes.size();
     return true;
   }
+
+  std::size_t size = 0;
+};
+
+[[noreturn]] void fault(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+// Standard error in memory; standard output is not used by the pass's side.
+class ErrorLines : public m30::StandardStreams {
+ public:
+  void print(std::string_view) override {}
+  void print_error(std::string_view text) override { err.append(text); }
+  void write_crlf(std::span<const std::string_view>) override {}
+  void send(m30::ByteSource&) override {}
+  bool finish(std::string_view) override { return true; }
+
+  std::string err;
 };
 
 // with_listing: the pass hands everything to a listing too, as with -l.
@@ -64,9 +96,7 @@ Outcome run_pass(std::string_view bytes, std::size_t chunk, bool error_at_end, b
   PrintableSink sink;
   m30::Listing listing(sink, "f.asm", m30::WarningOptions{});
   m30::PassOutputPair both(output, listing);
-  m30::PassOptions options{.limits = {.max_output_bytes = std::uint64_t{1} << 20,
-                                      .max_nodes_taken = std::uint64_t{1} << 16},
-                           .plain_bodies_at_once = fast_path};
+  m30::PassOptions options{.limits = kLimits, .plain_bodies_at_once = fast_path};
   m30::MacroState state(with_listing ? static_cast<m30::PassOutput&>(both) : output, options);
   m30::MemorySource source(bytes, chunk == 0 ? bytes.size() + 1 : chunk, error_at_end);
   Outcome outcome;
@@ -85,6 +115,67 @@ Outcome run_pass(std::string_view bytes, std::size_t chunk, bool error_at_end, b
 }
 
 }  // namespace
+
+// The command-line mode's run: the outcome of the pass, and whether its
+// streams kept within their bounds.
+Outcome run_command_line_mode(std::string_view bytes, std::size_t chunk, bool error_at_end) {
+  ErrorLines io;
+  m30::OutputBudget budget(kLimits.max_output_bytes, 2);
+  m30::MessageOptions messages{.style = {.caret = true}, .max_errors = kMaxErrors};
+  m30::CommandLineOutput output(io, "f.asm", messages, nullptr, m30::LineEnd::lf,
+                                m30::Threading::single, &budget);
+  PrintableSink sink;
+  m30::Listing listing(sink, "f.asm", m30::WarningOptions{}, kListingBound);
+  m30::PassOutputPair both(output, listing);
+  m30::MacroState state(both, m30::PassOptions{.limits = kLimits, .budget = &budget});
+  m30::MemorySource source(bytes, chunk == 0 ? bytes.size() + 1 : chunk, error_at_end);
+  Outcome outcome;
+  try {
+    m30::macro_process(state, source);
+  } catch (const m30::FatalStop& stop) {
+    outcome.stop = static_cast<int>(stop.kind);
+    output.file_buffer.discard();
+    listing.fatal_stop(stop);
+  } catch (const std::bad_alloc&) {
+    outcome.out_of_memory = true;
+    return outcome;
+  }
+  std::size_t counted_on_standard_error = io.err.size();
+  output.note_errors_left_out();
+  listing.finish();
+  // Past the bound only with the stop, which the count that passed it
+  // threw; everything on standard error counted, but the one line about
+  // the errors not shown.
+  if (outcome.stop < 0 && budget.counted() > kLimits.max_output_bytes) {
+    fault("the count passed the bound without a stop");
+  }
+  if (counted_on_standard_error > budget.counted()) {
+    fault("standard error holds more than was counted");
+  }
+  // The errors shown: the lines that start with the file's name and say
+  // "error" (the lines under them show the source, which may say anything).
+  std::size_t shown = 0;
+  for (std::size_t at = 0; at < io.err.size();) {
+    std::size_t end = io.err.find('\n', at);
+    if (end == std::string::npos) end = io.err.size();
+    std::string_view line(io.err.data() + at, end - at);
+    if (line.starts_with("f.asm:") && line.find(": error: ") != std::string_view::npos) ++shown;
+    at = end + 1;
+  }
+  // At most kMaxErrors of them (the line of a fatal stop is the driver's).
+  if (shown > static_cast<std::size_t>(kMaxErrors)) fault("more errors shown than --max-errors");
+  // The line about the rest comes last, after the warnings at the end.
+  bool noted = io.err.ends_with(" not shown (--max-errors=3)\n");
+  if ((output.errors() > kMaxErrors) != noted) {
+    fault("the line of the errors not shown is missing or wrong");
+  }
+  if (sink.size > kListingBound + kClosingLines) {
+    fault("the listing passed its bound");
+  }
+  if (!output.file_buffer.discarded()) outcome.text = output.file_buffer.str();
+  outcome.diagnostics.assign(static_cast<std::size_t>(output.errors()), 0);
+  return outcome;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -110,6 +201,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (listed.text != fast.text || listed.diagnostics != fast.diagnostics ||
       listed.stop != fast.stop) {
     std::fprintf(stderr, "the pass differs with a listing beside its output\n");
+    std::abort();
+  }
+  // The command-line mode counts more (CRLF line ends, its lines on
+  // standard error), so it may stop sooner; a run that ends in neither mode
+  // gives the same text and as many diagnostics.
+  Outcome command_line = run_command_line_mode(bytes, chunk, error_at_end);
+  if (command_line.out_of_memory || command_line.stop >= 0 || fast.stop >= 0) return 0;
+  if ((fast.diagnostics.empty() && command_line.text != fast.text) ||
+      command_line.diagnostics.size() != fast.diagnostics.size()) {
+    std::fprintf(stderr, "the command-line mode's pass differs\n");
     std::abort();
   }
   return 0;

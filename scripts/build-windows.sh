@@ -127,13 +127,21 @@ export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 #   run ended midway (Ctrl-C, the window closed), leaving no temporary file,
 #   is a unit test of the Windows file system.
 # - the valgrind run of scripts/test.sh: valgrind checks Linux programs.
-# - faults made with POSIX permissions (none in the tables yet; add their
-#   names here): Wine maps Windows access rights onto them only in part.
+# - PosixFiles/*: /dev/stdout, which a Windows program takes for a file
+#   C:\dev\stdout, and a symbolic link that leads nowhere yet, which
+#   Windows cannot follow (the program replaces the link there, as the
+#   manual says).
+# - faults made with POSIX permissions, modes and owners: Wine maps Windows
+#   access rights onto them only in part, and Windows keeps a replaced file's
+#   attributes and access rights in its own way (ReplaceFileW).
 skipped=(
   'Terminal.*' 'Terminal/*'
   'SystemReasons/*' 'Paths/ListingFault.*'
   'CommandLineTexts.AFullStandardOutput*' 'CommandLineTexts.PipesAndStandardInputAsGiven'
   'SignalDuringWrite.*' 'EndingSignals/*'
+  'PosixFiles/*'
+  'CommandLineTexts.AReplacedOutputKeepsItsModeAndOwner'
+  'CommandLineTexts.AWritableOutputInAFolderThatTakesNoNewFile'
 )
 filter="-$(IFS=:; echo "${skipped[*]}")"
 

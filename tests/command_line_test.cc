@@ -2,13 +2,20 @@
 // directory with arguments. Each row checks the exact standard output and
 // standard error, the exit status and every file left in the directory.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_runner.h"
@@ -27,10 +34,12 @@ const std::string kTry = "Try 'macro_30 --help' for more information.\n";
 struct Case {
   const char* title;
   std::vector<std::string> args;
-  std::map<std::string, std::string> files;  // in the directory before the run ("<dir>": a folder)
-  std::string input;                         // standard input
-  std::string out;                           // standard output
-  std::string err;                           // standard error
+  // In the directory before the run: "<dir>" a folder, "<link:T>" a
+  // symbolic link to T; after it, a link is shown so too.
+  std::map<std::string, std::string> files;
+  std::string input;  // standard input
+  std::string out;    // standard output
+  std::string err;    // standard error
   int status;
   // Every file after the run; "<any>": there, whatever its bytes.
   std::map<std::string, std::string> after;
@@ -46,15 +55,26 @@ class CommandLine : public ::testing::TestWithParam<Case> {};
 TEST_P(CommandLine, OutputsStatusAndFiles) {
   const Case& c = GetParam();
   TempDir dir;
+  const std::string kLink = "<link:";
   for (const auto& [name, bytes] : c.files) {
     if (bytes == "<dir>") {
       fs::create_directory(dir.path() / name);
+    } else if (bytes.starts_with(kLink)) {
+      fs::create_symlink(bytes.substr(kLink.size(), bytes.size() - kLink.size() - 1),
+                         dir.path() / name);
     } else {
       dir.write(name, bytes);
     }
   }
   RunResult run = run_program(dir, c.input, c.args);
-  EXPECT_EQ(c.out_is_file ? run.output_bytes : run.output, c.out);
+  // Not EXPECT_EQ for the large ones: a failure would print megabytes.
+  std::string out = c.out_is_file ? run.output_bytes : run.output;
+  if (out.size() + c.out.size() > 10000) {
+    EXPECT_EQ(out.size(), c.out.size());
+    EXPECT_TRUE(out == c.out);
+  } else {
+    EXPECT_EQ(out, c.out);
+  }
   EXPECT_EQ(run.error, c.err);
   EXPECT_EQ(run.status, c.status);
   std::map<std::string, std::string> after;
@@ -62,7 +82,11 @@ TEST_P(CommandLine, OutputsStatusAndFiles) {
     std::string name = entry.path().filename().string();
     auto expected = c.after.find(name);
     bool any = expected != c.after.end() && expected->second == "<any>";
-    after[name] = any ? "<any>" : entry.is_directory() ? "<dir>" : dir.read(name);
+    if (entry.is_symlink()) {
+      after[name] = kLink + fs::read_symlink(entry.path()).string() + ">";
+    } else {
+      after[name] = any ? "<any>" : entry.is_directory() ? "<dir>" : dir.read(name);
+    }
   }
   EXPECT_EQ(after, c.after);
 }
@@ -129,6 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {},
              true},
+        Case{"-o LINK replaces the file the link leads to "
+             "and keeps the link",
+             {"-o", "out.yy", "prog"},
+             {{"prog.asm", kProg}, {"out.yy", "<link:real.yy>"}, {"real.yy", kOld}},
+             "",
+             "",
+             "",
+             0,
+             {{"prog.asm", kProg}, {"out.yy", "<link:real.yy>"}, {"real.yy", kProgText}}},
         Case{"-- ends the options",
              {"-o", "out", "--", "-x"},
              {{"-x.asm", kProg}},
@@ -232,6 +265,33 @@ INSTANTIATE_TEST_SUITE_P(
                            "macro_30: x: is named for both the output and the listing\n",
                            2,
                            {{"prog.asm", kProg}}},
+                      Case{"the output and the listing as one file under two names",
+                           {"-o", "out.yy", "-l", "./out.yy", "prog"},
+                           {{"prog.asm", kProg}, {"out.yy", kOld}},
+                           "",
+                           "",
+                           "macro_30: ./out.yy: is the same file as the output 'out.yy'; give the "
+                           "listing a file of its own\n",
+                           2,
+                           {{"prog.asm", kProg}, {"out.yy", kOld}}},
+                      Case{"the listing a link to the output",
+                           {"-o", "out.yy", "-l", "link", "prog"},
+                           {{"prog.asm", kProg}, {"out.yy", kOld}, {"link", "<link:out.yy>"}},
+                           "",
+                           "",
+                           "macro_30: link: is the same file as the output 'out.yy'; give the "
+                           "listing a file of its own\n",
+                           2,
+                           {{"prog.asm", kProg}, {"out.yy", kOld}, {"link", "<link:out.yy>"}}},
+                      Case{"the output and the listing as one new file under two names",
+                           {"-o", "new.yy", "-l", "sub/../new.yy", "prog"},
+                           {{"prog.asm", kProg}, {"sub", "<dir>"}},
+                           "",
+                           "",
+                           "macro_30: sub/../new.yy: is the same file as the output 'new.yy'; give "
+                           "the listing a file of its own\n",
+                           2,
+                           {{"prog.asm", kProg}, {"sub", "<dir>"}}},
                       Case{"the output and the listing both on standard output",
                            {"-o", "-", "-l", "-", "prog"},
                            {{"prog.asm", kProg}},
@@ -258,6 +318,41 @@ std::string repeat_calls(int n) {
   for (int i = 0; i < n; ++i) source += "R X\n";
   return source;
 }
+
+// ".code", then the label A placed n times: n - 1 diagnostics, on lines 3
+// to n + 1.
+std::string placed_again(int n) {
+  std::string source = ".code\n";
+  for (int i = 0; i < n; ++i) source += "A:\n";
+  return source;
+}
+
+// The lines of those diagnostics from line first to line last.
+std::string placed_again_errors(int first, int last) {
+  std::string errors;
+  for (int line = first; line <= last; ++line) {
+    errors +=
+        "p.asm:" + std::to_string(line) + ":1: error: label 'A' is already placed at line 2 [13]\n";
+  }
+  return errors;
+}
+
+// INCR called n times: more than two blocks of text (of 2 MiB) for n =
+// 50000, the most that is ever held in memory on its way out.
+std::string incr_calls(int n) {
+  std::string source = kIncr + ".code\n";
+  for (int i = 0; i < n; ++i) source += "INCR A_COUNTER_OF_SOME_LENGTH\n";
+  return source;
+}
+std::string incr_text(int n) {
+  std::string text = " .code\t\t\n";
+  for (int i = 0; i < n; ++i) {
+    text += "LOAD\t\tA_COUNTER_OF_SOME_LENGTH\nADD\t\tONE\nSTORE\t\tA_COUNTER_OF_SOME_LENGTH\n";
+  }
+  return text;
+}
+const std::string kLateError = incr_calls(50000) + "A:\nA:\n";
+const std::string kNoLateError = incr_calls(50000) + "A:\n";
 
 // Three levels: U calls T, which calls M, which places the label it is
 // passed; the 28th call of U finds no suffix left for it.
@@ -597,6 +692,91 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {{"p.asm", lines({".code", "STOP ; halt", "X DB 5"})}, {"aa.yy", "<any>"}}}));
 
+// The errors shown on standard error: each with its notes and the lines
+// under it counts as one; past the number, one line says how many more.
+INSTANTIATE_TEST_SUITE_P(
+    ErrorLimit, CommandLine,
+    ::testing::Values(
+        Case{"--max-errors=2 shows two errors, then how many more there were",
+             {"-fno-caret", "--max-errors=2", "p"},
+             {{"p.asm", placed_again(6)}},
+             "",
+             "",
+             placed_again_errors(3, 4) + "p.asm: note: 3 more errors not shown (--max-errors=2)\n",
+             1,
+             {{"p.asm", placed_again(6)}}},
+        Case{"at most 50 errors unless told",
+             {"-fno-caret", "p"},
+             {{"p.asm", placed_again(61)}},
+             "",
+             "",
+             placed_again_errors(3, 52) +
+                 "p.asm: note: 10 more errors not shown (--max-errors=50)\n",
+             1,
+             {{"p.asm", placed_again(61)}}},
+        Case{"--max-errors=0 shows every error",
+             {"-fno-caret", "--max-errors=0", "p"},
+             {{"p.asm", placed_again(61)}},
+             "",
+             "",
+             placed_again_errors(3, 62),
+             1,
+             {{"p.asm", placed_again(61)}}},
+        Case{"an error with its line and caret, and its notes, counts as one",
+             {"--max-errors=1", "p"},
+             {{"p.asm", lines({"macro M X", "X:", "mend M", ".code", "M a", "a:", "a:"})}},
+             "",
+             "",
+             "p.asm:6:1: error: label 'a' is already placed by the expansion of 'M' at line 5 "
+             "[13]\n"
+             "    6 | a:\n"
+             "      | ^~\n"
+             "p.asm: note: 1 more error not shown (--max-errors=1)\n",
+             1,
+             {{"p.asm", lines({"macro M X", "X:", "mend M", ".code", "M a", "a:", "a:"})}}},
+        Case{"-Werror: a warning counts as an error",
+             {"-Werror", "-fno-caret", "--max-errors=1", "p"},
+             {{"p.asm", lines({".code", "STOP ; halt", "STOP ; again"})}},
+             "",
+             "",
+             "p.asm:2:6: error: ';' starts a comment but is copied as the operand of 'STOP'; "
+             "write the comment on a line of its own [-Werror=comment-operand]\n"
+             "p.asm: note: 1 more error not shown (--max-errors=1)\n",
+             1,
+             {{"p.asm", lines({".code", "STOP ; halt", "STOP ; again"})}}}));
+
+// What only a POSIX system has: /dev/stdout, and a symbolic link that leads
+// nowhere yet, which is followed as open(2) follows it (Windows tells no
+// path for one, and replaces the link).
+INSTANTIATE_TEST_SUITE_P(
+    PosixFiles, CommandLine,
+    ::testing::Values(
+        Case{"a link that leads nowhere yet makes its file",
+             {"prog"},
+             {{"prog.asm", kProg}, {"aa.yy", "<link:made>"}},
+             "",
+             "",
+             "",
+             0,
+             {{"prog.asm", kProg}, {"aa.yy", "<link:made>"}, {"made", kProgText}}},
+        Case{"-o /dev/stdout gets nothing from a run with a diagnostic after megabytes of text",
+             {"-fno-caret", "-o", "/dev/stdout", "p"},
+             {{"p.asm", kLateError}},
+             "",
+             "",
+             "p.asm:50008:1: error: label 'A' is already placed at line 50007 [13]\n",
+             1,
+             {{"p.asm", kLateError}}},
+        Case{"-o /dev/stdout gets the text after the verdict",
+             {"-o", "/dev/stdout", "p"},
+             {{"p.asm", kNoLateError}},
+             "",
+             crlf(incr_text(50000) + "A:\n"),
+             "",
+             0,
+             {{"p.asm", kNoLateError}},
+             true}));
+
 // Usage, help, version and explanations.
 INSTANTIATE_TEST_SUITE_P(
     Usage, CommandLine,
@@ -755,6 +935,106 @@ TEST(CommandLineTexts, AFullStandardOutputFailsTheRun) {
   EXPECT_EQ(shell(dir, "printf 'p\\n' | " + program + " >/dev/full 2>err"), 2);
   EXPECT_EQ(dir.read("err"), "macro_30: write error: No space left on device\n");
   EXPECT_EQ(dir.read("aa.yy"), kProgText);
+}
+
+// A FIFO as output gets nothing from a run with a diagnostic, however much
+// text came before it, and the whole text from a clean run, after the
+// verdict.
+TEST(CommandLineTexts, AFifoGetsNothingFromAFailedRun) {
+  for (const auto& [source, status, text] :
+       {std::tuple{kLateError, 1, std::string()},
+        std::tuple{kNoLateError, 0, crlf(incr_text(50000) + "A:\n")}}) {
+    TempDir dir;
+    dir.write("p.asm", source);
+    std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Read and written here, so the program's open finds a reader and the
+    // reading never meets an end of file before the program is done.
+    int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> done = false;
+    std::string got;
+    std::thread reader([&] {
+      char buffer[65536];
+      for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, 20);
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+          got.append(buffer, static_cast<std::size_t>(n));
+        } else if (done) {
+          break;
+        }
+      }
+    });
+    RunResult run = run_program(dir, "", {"-o", "fifo", "p"});
+    done = true;
+    reader.join();
+    close(fd);
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(got.size(), text.size());
+    EXPECT_TRUE(got == text);
+    EXPECT_EQ(dir.listing(), "fifo p.asm");
+  }
+}
+
+// An output replaced keeps its permissions, not those of a new file, and
+// its owner where the user may set it (run as the superuser: another user's
+// file stays theirs).
+TEST(CommandLineTexts, AReplacedOutputKeepsItsModeAndOwner) {
+  TempDir dir;
+  dir.write("p.asm", kProg);
+  dir.write("out.yy", kOld);
+  std::string out = (dir.path() / "out.yy").string();
+  ASSERT_EQ(chmod(out.c_str(), 0600), 0);
+  constexpr uid_t kOther = 65534;
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(out.c_str(), kOther, kOther), 0);
+  }
+  RunResult run = run_program(dir, "", {"-o", "out.yy", "p"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("out.yy"), kProgText);
+  struct stat status {};
+  ASSERT_EQ(stat(out.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(status.st_uid, kOther);
+    EXPECT_EQ(status.st_gid, kOther);
+  }
+  EXPECT_EQ(dir.listing(), "out.yy p.asm");
+}
+
+// An output the user may write, in a folder that takes no new file: written
+// in place after the verdict; a failed run leaves it as it was. Permissions
+// hold no superuser back, so as root the program runs as the user nobody.
+TEST(CommandLineTexts, AWritableOutputInAFolderThatTakesNoNewFile) {
+  TempDir dir;
+  dir.write("p.asm", kProg);
+  dir.write("bad.asm", kCallTwice);
+  dir.write("out.yy", kOld);
+  fs::permissions(dir.path() / "out.yy", fs::perms(0666));
+  fs::permissions(dir.path(), fs::perms(0555));
+  std::string program = program_command();
+  std::string as_user;
+  if (geteuid() == 0) {
+    as_user = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    if (shell(dir, as_user + program + " --version >/dev/null 2>&1") != 0) {
+      fs::permissions(dir.path(), fs::perms(0755));
+      GTEST_SKIP() << "run as root, and the user nobody cannot run " << program << " in "
+                   << dir.path() << " here (setpriv missing, or a folder on the way closed)";
+    }
+  }
+  int failed = shell(dir, as_user + program + " -o out.yy bad 2>/dev/null");
+  std::string after_failed = dir.read("out.yy");
+  int written = shell(dir, as_user + program + " -o out.yy p");
+  std::string after_written = dir.read("out.yy");
+  fs::permissions(dir.path(), fs::perms(0755));
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(after_failed, kOld);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(after_written, kProgText);
+  EXPECT_EQ(dir.listing(), "bad.asm out.yy p.asm");
 }
 
 // A write error of standard output, whatever it carries, is reported with

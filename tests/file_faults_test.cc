@@ -67,14 +67,18 @@ TEST(FileFaults, OutputThatCannotBeReplaced) {
   EXPECT_EQ(dir.listing(), "P.asm P_1.asm aa.yy");  // no temporary file left behind
 }
 
-// NAME_1.asm that is NAME.asm under another name is the open error, and
-// neither file nor aa.yy is touched.
-TEST(FileFaults, IntermediateFileThatIsTheSource) {
+// NAME_1.asm or aa.yy that is NAME.asm under another name is the open error,
+// and neither file nor aa.yy is touched: NAME_1.asm would be emptied and
+// aa.yy replaced, and the source with them.
+TEST(FileFaults, IntermediateFileOrOutputThatIsTheSource) {
   const std::string kSource = ".code\nSTOP\n";
+  const std::string kEarlier = "earlier aa.yy\r\n";
   struct Case {
     const char* what;
     void (*link)(const fs::path& dir);
     const char* listing;
+    bool intermediate_is_source;  // else there is no NAME_1.asm
+    bool output_is_source;        // else aa.yy holds its earlier text
   };
   const Case cases[] = {
       {"NAME.asm a symbolic link to NAME_1.asm",
@@ -82,33 +86,51 @@ TEST(FileFaults, IntermediateFileThatIsTheSource) {
          fs::rename(dir / "P.asm", dir / "P_1.asm");
          fs::create_symlink("P_1.asm", dir / "P.asm");
        },
-       "P.asm P_1.asm aa.yy"},
+       "P.asm P_1.asm aa.yy", true, false},
       {"NAME_1.asm a symbolic link to NAME.asm",
        [](const fs::path& dir) { fs::create_symlink("P.asm", dir / "P_1.asm"); },
-       "P.asm P_1.asm aa.yy"},
+       "P.asm P_1.asm aa.yy", true, false},
       {"both links to one file elsewhere",
        [](const fs::path& dir) {
          fs::rename(dir / "P.asm", dir / "real");
          fs::create_symlink("real", dir / "P.asm");
          fs::create_symlink(dir / "real", dir / "P_1.asm");
        },
-       "P.asm P_1.asm aa.yy real"},
+       "P.asm P_1.asm aa.yy real", true, false},
       {"hard links",
        [](const fs::path& dir) { fs::create_hard_link(dir / "P.asm", dir / "P_1.asm"); },
-       "P.asm P_1.asm aa.yy"},
+       "P.asm P_1.asm aa.yy", true, false},
+      {"NAME.asm a symbolic link to aa.yy",
+       [](const fs::path& dir) {
+         fs::rename(dir / "P.asm", dir / "aa.yy");
+         fs::create_symlink("aa.yy", dir / "P.asm");
+       },
+       "P.asm aa.yy", false, true},
+      {"aa.yy a symbolic link to NAME.asm",
+       [](const fs::path& dir) {
+         fs::remove(dir / "aa.yy");
+         fs::create_symlink("P.asm", dir / "aa.yy");
+       },
+       "P.asm aa.yy", false, true},
+      {"aa.yy a hard link to NAME.asm",
+       [](const fs::path& dir) {
+         fs::remove(dir / "aa.yy");
+         fs::create_hard_link(dir / "P.asm", dir / "aa.yy");
+       },
+       "P.asm aa.yy", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.write("P.asm", kSource);
-    dir.write("aa.yy", "earlier aa.yy\r\n");
+    dir.write("aa.yy", kEarlier);
     c.link(dir.path());
     RunResult run = run_program(dir, "P\n");
     EXPECT_EQ(run.output, kEcho + kOpenError);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(dir.read("P.asm"), kSource);
-    EXPECT_EQ(dir.read("P_1.asm"), kSource);
-    EXPECT_EQ(dir.read("aa.yy"), "earlier aa.yy\r\n");
+    EXPECT_EQ(dir.read("P_1.asm"), c.intermediate_is_source ? kSource : "<absent>");
+    EXPECT_EQ(dir.read("aa.yy"), c.output_is_source ? kSource : kEarlier);
     EXPECT_EQ(dir.listing(), c.listing);
   }
 }

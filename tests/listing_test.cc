@@ -96,6 +96,22 @@ TEST(ListingEndToEnd, ToStandardOutput) {
   EXPECT_EQ(files_in(dir), expected);
 }
 
+// A listing named by a symbolic link is written where the link leads, and
+// the link stays.
+TEST(ListingEndToEnd, ThroughALink) {
+  TempDir dir;
+  const std::string source = shipped("examples/library.asm");
+  dir.write("library.asm", source);
+  dir.write("real.lst", "earlier listing\n");
+  fs::create_symlink("real.lst", dir.path() / "link.lst");
+  RunResult run = run_program(dir, "", {"-l", "link.lst", "library.asm"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.error, "");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.lst"));
+  EXPECT_EQ(dir.read("real.lst"), shipped("tests/listing/library.lst"));
+  EXPECT_EQ(dir.listing(), "aa.yy library.asm link.lst real.lst");
+}
+
 // A fatal stop: the listing holds what was made, the stop's line and the
 // tables; the status stays 2 and no aa.yy is written.
 TEST(ListingEndToEnd, FatalStop) {

@@ -54,6 +54,7 @@ class CollectedStreams final : public StandardStreams {
   void print(std::string_view) override {}
   void print_error(std::string_view text) override { add(text, false); }
   void write_crlf(std::span<const std::string_view>) override {}
+  void send(ByteSource&) override {}
   bool finish(std::string_view) override { return true; }
 
   // Adds the lines of text, each ending in '\n'. With fatal, they are a

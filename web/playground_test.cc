@@ -282,6 +282,12 @@ class CapturedStreams final : public StandardStreams {
   void write_crlf(std::span<const std::string_view> blocks) override {
     for (std::string_view block : blocks) out += crlf_of(block);
   }
+  void send(ByteSource& bytes) override {
+    char buffer[4096];
+    for (long n; (n = bytes.read(buffer, sizeof buffer)) > 0;) {
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
   bool finish(std::string_view) override { return true; }
 
   std::string out;

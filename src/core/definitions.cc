@@ -198,6 +198,7 @@ void handle_definition_header(MacroState& s, Line& line) {
                      .given = static_cast<long>(parameters.size())});
   }
   set_parameters(t, macro, parameters);
+  count_tables(s);
   if (s.out.traced()) s.out.definition_header(token_at(line, name), macro);
 }
 
@@ -221,6 +222,7 @@ void handle_definition_line(MacroState& s, Line& line) {
   } else {
     record_instruction(s, line, node);
   }
+  count_tables(s);
   if (s.out.traced()) {
     s.out.definition_line(token_at(line, line.token_1), macro, node, number);
   }

@@ -19,13 +19,6 @@ std::string_view argument_or_operand(ParameterStack& st, const CallFrame& frame,
   return argument != nullptr ? *argument : operand;
 }
 
-// What a label placed by an expansion counts for in the bound on what an
-// expansion makes: its name and 40 bytes, what an entry took when the bound
-// was set, so the bound stays where it is.
-std::uint64_t label_entry_size(std::string_view name) {
-  return 40 + name.size();
-}
-
 // A full stack is the fatal stop stack_full, naming the macro being called.
 [[noreturn]] void stop_stack_full(const MacroState& s, const MNT& callee) {
   throw FatalStop{.kind = FatalKind::stack_full,
@@ -41,7 +34,7 @@ void emit_instruction(MacroState& s, const Origin& at, const CallFrame& frame,
   if (node.replay_reference != 0) argument = s.stack.argument(frame, node.replay_reference);
   std::string_view operand = argument != nullptr ? *argument : m30::operand(s.tables, node);
   std::string_view mnemonic = mneumonic(s.tables, node);
-  count_output(s, instruction_line_size(mnemonic, operand));
+  count_line(s, instruction_line_size(mnemonic, operand));
   s.out.instruction_line(at, mnemonic, operand);
 }
 
@@ -144,8 +137,8 @@ void handle_label_node(MacroState& s, Line& line) {
   LabelKey key = label_key(t, p.label);
   LABEL_ENTRY* found = search_label_table(t, key);
   if (found == nullptr) {
-    count_output(s, label_entry_size(p.label));
     add_label(t, key, p.line.physical_line, frame.macro);
+    count_tables(s);
   } else if (found->used() == LABEL_ENTRY::kLastSuffix) {
     // No letter is left for another suffix: the name is placed as passed.
     // It is in the table already, and a lookup finds only its first entry,
@@ -153,12 +146,12 @@ void handle_label_node(MacroState& s, Line& line) {
     report_error(s, {.kind = DiagnosticKind::label_suffixes_used_up, .at = at, .name = p.label});
   } else {
     p.label.push_back(found->next_suffix());
-    count_output(s, label_entry_size(p.label));
     const LABEL_ENTRY& placed = add_label(t, p.label, p.line.physical_line, frame.macro);
+    count_tables(s);
     // The rest of this frame's expansion, and the calls it makes, use the new name.
     if (argument != nullptr) *argument = placed.label_name();
   }
-  count_output(s, label_line_size(p.label));
+  count_line(s, label_line_size(p.label));
   s.out.label_line(at, p.label, passed);
 }
 

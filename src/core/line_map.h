@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "origin.h"
@@ -37,6 +38,12 @@ class LineMap {
     if (entry.line_no == line_no) return entry;
     return {line_no, line_no - (entry.line_no - entry.physical_line), 0};
   }
+
+  // The entries held, and the most memory each takes: the array doubles, and
+  // while it does the old one stands beside the new one, touched only as far
+  // as the entries are copied into it: two entries an entry at that moment.
+  std::size_t size() const { return moved_.size(); }
+  static constexpr std::size_t kPeakBytesPerEntry = 2 * sizeof(SourceLine);
 
  private:
   std::vector<SourceLine> moved_;  // in the order of line_no

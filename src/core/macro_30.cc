@@ -7,14 +7,22 @@
 
 namespace m30 {
 
-MacroState::MacroState(PassOutput& out_, PassOptions options_) : out(out_), options(options_) {
-  pass.output_bytes = kTextStart.size();
+MacroState::MacroState(PassOutput& out_, PassOptions options_)
+    : out(out_),
+      options(options_),
+      own_budget(options.limits.max_output_bytes),
+      budget(options.budget != nullptr ? *options.budget : own_budget) {
+  // What the tables hold before the first line is the same for every run:
+  // only what they take on from there is counted.
+  pass.tables_counted = bytes_held(tables);
+  budget.count(kTextStart.size());
   out.attach(tables);
 }
 
+// What a diagnostic's message takes is counted by the front end that prints
+// or keeps it, in its own words.
 void report_error(MacroState& s, const Diagnostic& d) {
   s.error_flag = 1;
-  count_output(s, error_message_size(d.at.line.line_no, number_of(d.kind)));
   s.out.diagnostic(d);
 }
 
@@ -115,17 +123,20 @@ void macro_process(MacroState& s, ByteSource& input_file) {
       if (taken == Taken::comment) continue;
       dispatch(s, line);
     }
+    // Inside the try: what a front end prints at the end counts against the
+    // bound too, and a stop there is located like any other.
+    const MNT* open = s.pass.open_definition;
+    s.out.end_of_source(
+        {.line_no = s.pass.line.line_no,
+         .physical_lines = reader.physical_line(),
+         .code_seen = s.pass.code_seg,
+         .open = open,
+         .open_line = open != nullptr ? place_of(s.tables, *open).physical_line : 0});
   } catch (FatalStop& stop) {
     if (stop.kind != FatalKind::open_error) locate(s, line, stop);
     if (s.out.traced()) s.out.pass_stops(stop);
     throw;
   }
-  const MNT* open = s.pass.open_definition;
-  s.out.end_of_source({.line_no = s.pass.line.line_no,
-                       .physical_lines = reader.physical_line(),
-                       .code_seen = s.pass.code_seg,
-                       .open = open,
-                       .open_line = open != nullptr ? place_of(s.tables, *open).physical_line : 0});
 }
 
 }  // namespace m30

@@ -10,6 +10,7 @@
 #include "error_30.h"
 #include "fatal.h"
 #include "origin.h"
+#include "output_budget.h"
 #include "pass_output.h"
 #include "stack_30.h"
 #include "tables.h"
@@ -18,11 +19,13 @@
 namespace m30 {
 
 // Bounds on runaway expansion: the pass stops with the fatal stop
-// expansion_too_large when what it makes would pass max_output_bytes, or when
-// it has taken more than max_nodes_taken lines from the definition table.
-// What it makes counts the output text from its leading blank, the label
-// table entries it adds and the text of its diagnostics, so that no source
-// can make the run hold or print without bound.
+// expansion_too_large when what the run writes and holds would pass
+// max_output_bytes (see OutputBudget), or when it has taken more than
+// max_nodes_taken lines from the definition table. What it writes and holds
+// counts the output text from its leading blank, as written, the tables at
+// what they take in memory, and what the front end prints beside them (its
+// diagnostics), so that no source can make the run hold or print without
+// bound.
 struct Limits {
   std::uint64_t max_output_bytes = std::uint64_t{1} << 30;
   std::uint64_t max_nodes_taken = std::uint64_t{1} << 28;
@@ -34,6 +37,11 @@ struct Limits {
 struct PassOptions {
   Limits limits{};
   bool plain_bodies_at_once = true;
+  // Where the pass counts what it makes against the bound, shared with the
+  // front end that adds its own bytes; it must outlive the pass. Null: the
+  // pass counts in a budget of its own, of limits.max_output_bytes and
+  // single line feeds.
+  OutputBudget* budget = nullptr;
 };
 
 // The line the pass is handling, handed to its handler: a line read from the
@@ -80,7 +88,7 @@ struct PassState {
   bool code_seg = false;           // a ".code" line was read: no more definitions
   SourceLine code_line{};          // the first ".code" line
 
-  std::uint64_t output_bytes = 0;  // counted against Limits::max_output_bytes
+  std::uint64_t tables_counted = 0;  // bytes_held(tables) as last counted
   std::uint64_t nodes_taken = 0;
 
   // Scratch space the handlers reuse, so a line costs no allocation.
@@ -95,6 +103,9 @@ struct MacroState {
   PassOutput& out;  // where everything the pass makes goes
   PassOptions options;
   int error_flag = 0;  // 1 once any diagnostic was reported
+
+  OutputBudget own_budget;
+  OutputBudget& budget;  // options.budget, or else own_budget
 
   Tables tables;
   ParameterStack stack;
@@ -121,14 +132,21 @@ inline void count_node_taken(MacroState& s) {
   }
 }
 
-// Counts bytes that the pass makes; past the bound that is a runaway
-// expansion.
-inline void count_output(MacroState& s, std::uint64_t bytes) {
-  s.pass.output_bytes += bytes;
-  if (s.pass.output_bytes > s.options.limits.max_output_bytes) {
-    throw FatalStop{.kind = FatalKind::expansion_too_large,
-                    .bound = Bound::output_bytes,
-                    .limit = s.options.limits.max_output_bytes};
+// Counts a line of the output text of size bytes (its "\n" included); past
+// the bound that is a runaway expansion.
+inline void count_line(MacroState& s, std::uint64_t size) {
+  s.budget.count_line(size);
+}
+
+// Counts what the tables took since they were last counted: a label, a
+// definition line or a header recorded. Past the bound that is a runaway
+// expansion (or a definition too large to hold).
+inline void count_tables(MacroState& s) {
+  std::uint64_t held = bytes_held(s.tables);
+  if (held > s.pass.tables_counted) {
+    std::uint64_t grown = held - s.pass.tables_counted;
+    s.pass.tables_counted = held;
+    s.budget.count(grown);
   }
 }
 

@@ -19,12 +19,17 @@ namespace m30 {
 namespace {
 
 // The whole output text, and the dialogue's messages: each diagnostic in the
-// catalogue's words, and the note for a source without ".code".
+// catalogue's words, and the note for a source without ".code". Like the
+// dialogue, it counts the messages it keeps against the pass's bound.
 class TextAndMessages : public MemoryOutput {
  public:
+  explicit TextAndMessages(OutputBudget& budget) : budget_(budget) {}
+
   void diagnostic(const Diagnostic& d) override {
     MemoryOutput::diagnostic(d);
-    printed += error_message(d.at.line.line_no, number_of(d.kind));
+    std::string message = error_message(d.at.line.line_no, number_of(d.kind));
+    budget_.count(message.size());
+    printed += message;
   }
   void end_of_source(const SourceEnd& e) override {
     MemoryOutput::end_of_source(e);
@@ -32,11 +37,16 @@ class TextAndMessages : public MemoryOutput {
   }
 
   std::string printed;
+
+ private:
+  OutputBudget& budget_;
 };
 
 struct PassRun {
   explicit PassRun(const std::string& source, Limits limits = {})
-      : state(output, PassOptions{.limits = limits}) {
+      : budget(limits.max_output_bytes),
+        output(budget),
+        state(output, PassOptions{.limits = limits, .budget = &budget}) {
     MemorySource input(source);
     try {
       macro_process(state, input);
@@ -48,6 +58,7 @@ struct PassRun {
   std::string text() const { return output.text; }
   const std::string& printed() const { return output.printed; }
 
+  OutputBudget budget;
   TextAndMessages output;
   MacroState state;
   bool stopped = false;
@@ -197,7 +208,9 @@ TEST(Expansion, RunawayBounds) {
   EXPECT_EQ(replay.stop.kind, FatalKind::expansion_too_large);
   EXPECT_EQ(replay.stop.bound, Bound::nodes_taken);
 
-  PassRun output(std::string(kIncr) + ".code\nINCR A\nINCR A\n", {40, 1 << 20});
+  std::string calls;
+  for (int i = 0; i < 200; ++i) calls += "INCR A\n";
+  PassRun output(std::string(kIncr) + ".code\n" + calls, {4096, 1 << 20});
   EXPECT_TRUE(output.stopped);
   EXPECT_EQ(output.stop.kind, FatalKind::expansion_too_large);
   EXPECT_EQ(output.stop.bound, Bound::output_bytes);
@@ -219,6 +232,38 @@ TEST(Expansion, UsedUpLabelsTakeNoEntryAndCountAgainstTheBound) {
   EXPECT_TRUE(bounded.stopped);
   EXPECT_EQ(bounded.stop.kind, FatalKind::expansion_too_large);
   EXPECT_EQ(bounded.stop.bound, Bound::output_bytes);
+}
+
+// What the tables take counts against the bound, however it is made: long
+// definitions with no call, labels written in the program, labels placed by
+// expansions. Each source below makes about 4 MB of tables and little text;
+// under a bound of 1 MiB each stops, and what the tables hold then is within
+// the bound and what one more line can add.
+TEST(Expansion, TablesCountAgainstTheBoundAtWhatTheyHold) {
+  // head, then n lines "<before>I<after>" for I = 0, 1, ...
+  auto numbered = [](const std::string& head, const std::string& before, const std::string& after,
+                     int n) {
+    std::string source = head;
+    for (int i = 0; i < n; ++i) source += before + std::to_string(i) + after + "\n";
+    return source;
+  };
+  const struct {
+    const char* what;
+    std::string source;
+  } cases[] = {
+      {"a long definition", numbered("macro M P\n", "LOAD X", "", 100000)},
+      {"program labels", numbered(".code\n", "L", ":", 60000)},
+      {"labels placed by expansions", numbered("macro M P\nP:\nmend M\n.code\n", "M L", "", 60000)},
+  };
+  constexpr std::uint64_t kBound = std::uint64_t{1} << 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PassRun run(c.source, {.max_output_bytes = kBound});
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(run.stop.kind, FatalKind::expansion_too_large);
+    EXPECT_EQ(run.stop.bound, Bound::output_bytes);
+    EXPECT_LE(bytes_held(run.state.tables), kBound + kLargePage);
+  }
 }
 
 TEST(Pass, LineNumbersDoNotWrap) {

@@ -24,6 +24,7 @@ void handle_program_label(MacroState& s, Line& line) {
   }
   if (found == nullptr) {
     add_label(s.tables, key, p.line.physical_line, nullptr);
+    count_tables(s);
   } else {
     const MNT* earlier = placing_macro(s.tables, *found);
     report_error(s, {.kind = DiagnosticKind::label_placed_twice,
@@ -33,7 +34,7 @@ void handle_program_label(MacroState& s, Line& line) {
                      .earlier_macro =
                          earlier != nullptr ? macro_name(s.tables, *earlier) : std::string_view()});
   }
-  count_output(s, label_line_size(label));
+  count_line(s, label_line_size(label));
   s.out.label_line(at, label, label);
 }
 
@@ -42,7 +43,7 @@ void handle_program_label(MacroState& s, Line& line) {
 // drops the rest of itself, which is no token of the line.
 void handle_plain_instruction(MacroState& s, Line& line) {
   std::string_view operand = next_token(line);
-  count_output(s, instruction_line_size(line.token_1, operand));
+  count_line(s, instruction_line_size(line.token_1, operand));
   s.out.instruction_line(token_at(line, line.token_1), line.token_1, operand);
   if (s.out.traced() && !is_comment(operand)) {
     std::string_view dropped = next_token(line);

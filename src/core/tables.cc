@@ -92,6 +92,16 @@ Tables::Tables() {
   label_first.add("", 0, label_names(*this));
 }
 
+std::uint64_t bytes_held(const Tables& t) {
+  auto elements = [](const auto& array) { return std::uint64_t{array.size()} * sizeof(array[0]); };
+  std::uint64_t names = t.mnt_first.size() + t.label_first.size() + t.parameter_first.size();
+  return std::uint64_t{t.arena.bytes_reserved()} +
+         std::uint64_t{t.texts.size()} * decltype(t.texts)::kPeakBytesPerText + elements(t.slots) +
+         elements(t.mnt_entry) + elements(t.nodes) + elements(t.label_entry) +
+         names * FirstIndex::kPeakBytesPerName +
+         std::uint64_t{t.lines.size()} * LineMap::kPeakBytesPerEntry;
+}
+
 NodeIndex get_node(Tables& t, const SourceLine& line) {
   NodeIndex number = narrow_32(t.nodes.size());
   t.nodes.emplace_back().line_no = saturated_line(line.line_no);

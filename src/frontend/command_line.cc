@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "case_fold.h"
@@ -17,6 +18,7 @@ enum class Option {
   warning,
   feature,
   colour,
+  max_errors,
   help,
   version,
   explain,
@@ -32,11 +34,12 @@ struct LongOption {
 };
 
 // Long options, each matched by any prefix that names no other.
-constexpr std::array<LongOption, 7> kLongOptions = {{
+constexpr std::array<LongOption, 8> kLongOptions = {{
     {"output", Option::output, Argument::required},
     {"listing", Option::listing, Argument::required},
     {"no-warnings", Option::no_warnings, Argument::none},
     {"color", Option::colour, Argument::optional},
+    {"max-errors", Option::max_errors, Argument::required},
     {"help", Option::help, Argument::none},
     {"version", Option::version, Argument::none},
     {"explain", Option::explain, Argument::required},
@@ -109,6 +112,19 @@ std::optional<int> explained_number(std::string_view text) {
   }
   if (n < kFirstExplained) return std::nullopt;
   return n;
+}
+
+// The count of --max-errors: decimal digits only, 0 to kMostMaxErrors.
+// In 64 bits, as a long has 32 on Windows and ten digits would wrap it.
+std::optional<long> error_count(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::int64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+    if (n > kMostMaxErrors) return std::nullopt;  // also keeps n from overflowing
+  }
+  return static_cast<long>(n);
 }
 
 std::optional<Colour> colour_named(std::string_view when) {
@@ -227,6 +243,15 @@ class Parser {
       case Option::no_warnings:
         o.warnings.enabled = WarningSet::none();
         break;
+      case Option::max_errors: {
+        std::optional<long> n = error_count(argument);
+        if (!n) {
+          return fail("invalid number of errors " + quoted(argument) +
+                      " for '--max-errors' (give 0 to " + std::to_string(kMostMaxErrors) + ")");
+        }
+        o.max_errors = *n;
+        break;
+      }
       case Option::warning:
         return warning_option(argument);
       case Option::feature:

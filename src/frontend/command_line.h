@@ -19,6 +19,11 @@ inline constexpr std::string_view kProgramName = "macro_30";
 // Where the expanded text goes when no -o is given.
 inline constexpr std::string_view kDefaultOutput = "aa.yy";
 
+// The errors shown on standard error when no --max-errors is given, and the
+// largest number it takes.
+inline constexpr long kDefaultMaxErrors = 50;
+inline constexpr long kMostMaxErrors = 2147483647;
+
 // When messages are coloured (--color=WHEN).
 enum class Colour {
   automatic,  // on a terminal, unless NO_COLOR is set
@@ -49,6 +54,8 @@ struct Options {
   std::string output{kDefaultOutput};
   // Where a listing goes, when one is asked for; "-" is standard output.
   std::optional<std::string> listing;
+  // The errors shown on standard error (--max-errors); 0 shows all.
+  long max_errors = kDefaultMaxErrors;
   // The warnings looked for (-w: none; -Wno-NAME, -WNAME, -Wall) and
   // whether they count as errors (-Werror).
   WarningOptions warnings{};

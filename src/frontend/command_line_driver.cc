@@ -13,6 +13,8 @@
 #include "listing.h"
 #include "pass_output_pair.h"
 
+static_assert(m30::Listing::kBound == std::uint64_t{1} << 30, "run_command_line's default");
+
 namespace m30 {
 
 namespace {
@@ -86,7 +88,9 @@ MessageOptions message_options(const Options& options, StandardStreams& io,
       colour = !environment.no_color && !environment.dumb_terminal && io.error_is_terminal();
       break;
   }
-  return {.warnings = options.warnings, .style = {.caret = options.caret, .colour = colour}};
+  return {.warnings = options.warnings,
+          .style = {.caret = options.caret, .colour = colour},
+          .max_errors = options.max_errors};
 }
 
 // The listing's bytes into its replacement file.
@@ -124,7 +128,8 @@ struct ListingRun {
 // The listing -l asks for, or null without -l. A file that cannot be created
 // is a fatal stop, before the pass.
 std::unique_ptr<ListingRun> open_listing(const Options& options, std::string_view source_name,
-                                         StandardStreams& io, FileSystem& files) {
+                                         StandardStreams& io, FileSystem& files,
+                                         std::uint64_t bound) {
   if (!options.listing.has_value()) return nullptr;
   auto run = std::make_unique<ListingRun>();
   run->path = *options.listing;
@@ -138,7 +143,7 @@ std::unique_ptr<ListingRun> open_listing(const Options& options, std::string_vie
     }
     run->sink = std::make_unique<FileSink>(*run->file);
   }
-  run->listing = std::make_unique<Listing>(*run->sink, source_name, options.warnings);
+  run->listing = std::make_unique<Listing>(*run->sink, source_name, options.warnings, bound);
   return run;
 }
 
@@ -148,10 +153,12 @@ std::unique_ptr<ListingRun> open_listing(const Options& options, std::string_vie
                   .reason = run.file != nullptr ? run.file->error_text() : std::string()};
 }
 
-// Ends the listing with its tables; a listing that cannot be written is a
-// fatal stop.
-void finish_listing(const ListingRun& run) {
-  if (!run.listing->finish()) listing_failed(run);
+// Ends the listing with its tables, saying so when it was cut short at its
+// bound; a listing that cannot be written is a fatal stop.
+void finish_listing(const ListingRun& run, StandardStreams& io) {
+  bool ok = run.listing->finish();
+  if (run.listing->cut()) io.print_error(listing_cut_line(run.path, run.listing->bound()));
+  if (!ok) listing_failed(run);
 }
 
 // After a fatal stop the listing holds what was made, the stop's line and
@@ -162,7 +169,7 @@ void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& 
   std::unique_ptr<ListingRun> run = std::move(listing);
   try {
     run->listing->fatal_stop(stop);
-    finish_listing(*run);
+    finish_listing(*run, io);
     if (run->file != nullptr && !run->file->commit()) listing_failed(*run);
   } catch (const FatalStop& failed) {
     io.print_error(fatal_line(source_name, failed));
@@ -172,19 +179,24 @@ void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& 
 }
 
 // An output that is the source file would replace it when put in place: the
-// source would be lost (a slip such as "-o prog.asm prog"). That is refused
-// before anything is made, and so is one name, standard output included,
-// for both the text and the listing.
+// source would be lost (a slip such as "-o prog.asm prog"); so would the
+// text or the listing when both name one file, under any names, and both
+// would mix on standard output. That is refused before anything is made.
 void refuse_source_as_output(const Options& options, const ByteSource& source, FileSystem& files) {
-  if (options.listing.has_value() && *options.listing == options.output) {
-    if (options.output == "-") {
-      throw FatalStop{.kind = FatalKind::write_error,
-                      .path = "standard output",
-                      .reason = "is named for both the output and the listing"};
-    }
+  if (options.listing.has_value() && options.output == "-" && *options.listing == "-") {
     throw FatalStop{.kind = FatalKind::write_error,
-                    .path = options.output,
+                    .path = "standard output",
                     .reason = "is named for both the output and the listing"};
+  }
+  if (options.listing.has_value() && options.output != "-" && *options.listing != "-" &&
+      files.same_output_file(options.output, *options.listing)) {
+    const std::string& listing = *options.listing;
+    throw FatalStop{.kind = FatalKind::write_error,
+                    .path = listing,
+                    .reason = listing == options.output
+                                  ? std::string("is named for both the output and the listing")
+                                  : "is the same file as the output '" + options.output +
+                                        "'; give the listing a file of its own"};
   }
   auto refuse_if_source = [&](const std::string& path) {
     if (path == "-" || !files.is_source(path, source)) return;
@@ -200,10 +212,17 @@ void refuse_source_as_output(const Options& options, const ByteSource& source, F
 struct Made {
   std::unique_ptr<ReplacementFile> file;  // the text's, unless it goes to standard output
   std::string file_error;                 // why there is none, when it should be there
+  // For standard output, the file that holds the text until the verdict;
+  // null where the system has no room for one, and the text is held in
+  // memory.
+  std::unique_ptr<HeldFile> held;
   std::unique_ptr<CommandLineOutput> output;
   std::unique_ptr<ListingRun> listing;
   std::unique_ptr<PassOutputPair> both;
   std::unique_ptr<MacroState> state;
+
+  // Where the text goes while it is made.
+  ReplacementFile* stream() const { return held != nullptr ? held.get() : file.get(); }
 };
 
 // The verdict. Every output is made in full before any is put in place, and
@@ -218,8 +237,17 @@ int write_outputs(Made& made, const Options& options, StandardStreams& io) {
   bool to_standard_output = options.output == "-";
   // Out of the run's hands: a listing that fails here is not ended again.
   std::unique_ptr<ListingRun> listing = std::move(made.listing);
-  if (listing != nullptr) finish_listing(*listing);
-  if (text_wanted && to_standard_output) io.write_crlf(made.output->file_buffer.blocks());
+  if (listing != nullptr) finish_listing(*listing, io);
+  if (text_wanted && to_standard_output) {
+    if (made.held == nullptr) {
+      io.write_crlf(made.output->file_buffer.blocks());
+    } else if (made.output->file_buffer.flush_stream() && made.held->commit()) {
+      io.send(*made.held);
+    } else {
+      throw FatalStop{
+          .kind = FatalKind::write_error, .path = "-", .reason = made.held->error_text()};
+    }
+  }
   bool used_standard_output =
       (text_wanted && to_standard_output) || (listing != nullptr && listing->file == nullptr);
   // A failed standard output is reported by the streams when they finish.
@@ -242,7 +270,10 @@ int write_outputs(Made& made, const Options& options, StandardStreams& io) {
 }
 
 int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits,
-        Threading threading, const RunEnvironment& environment) {
+        Threading threading, const RunEnvironment& environment, std::uint64_t listing_bound) {
+  // The output text is a CRLF file: a line end takes two bytes of the bound.
+  // Before what counts in it, which goes first.
+  OutputBudget budget(limits.max_output_bytes, 2);
   // Outside the try, so that after a fatal stop the messages can still show
   // the lines they point at and the listing can be ended with the tables as
   // they stood. Declared in the order they are made, so they go in the
@@ -253,23 +284,27 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     OpenedSource source = open_source(options, files);
     name = source.name;
     refuse_source_as_output(options, *source.bytes, files);
-    made.listing = open_listing(options, name, io, files);
+    made.listing = open_listing(options, name, io, files, listing_bound);
     // The text streams into its file as it is made, with its CRLF line
-    // ends; for standard output it is held until the verdict, which writes
-    // it with them (write_crlf).
-    if (options.output != "-") {
+    // ends; for standard output into a file that holds it until the verdict.
+    if (options.output == "-") {
+      made.held = files.create_held(false);
+    } else {
       made.file = files.create_replacement(options.output, false);
       if (made.file == nullptr) made.file_error = files.error_text();
     }
-    LineEnd end = made.file != nullptr ? LineEnd::crlf : LineEnd::lf;
+    // Held in memory (no room for a held file), the text waits for write_crlf.
+    LineEnd end = made.stream() != nullptr ? LineEnd::crlf : LineEnd::lf;
     made.output = std::make_unique<CommandLineOutput>(
-        io, name, message_options(options, io, environment), made.file.get(), end, threading);
+        io, name, message_options(options, io, environment), made.stream(), end, threading,
+        &budget);
     // Only with -l does each event go through the pair to both.
     if (made.listing != nullptr) {
       made.both = std::make_unique<PassOutputPair>(*made.output, *made.listing->listing);
     }
     PassOutput& out = made.both != nullptr ? static_cast<PassOutput&>(*made.both) : *made.output;
-    made.state = std::make_unique<MacroState>(out, PassOptions{.limits = limits});
+    made.state =
+        std::make_unique<MacroState>(out, PassOptions{.limits = limits, .budget = &budget});
     try {
       macro_process(*made.state, *source.bytes);
     } catch (FatalStop& stop) {
@@ -281,13 +316,22 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
       throw;
     }
     source.bytes.reset();
+    made.output->note_errors_left_out();
     return write_outputs(made, options, io);
   } catch (const FatalStop& stop) {
+    if (made.output != nullptr) {
+      made.output->file_buffer.discard();
+      made.output->note_errors_left_out();
+    }
     bool located = made.output != nullptr && made.state != nullptr;
     io.print_error(located ? made.output->fatal_text(stop) : fatal_line(name, stop));
     close_listing_after(made.listing, stop, name, io);
   } catch (const std::bad_alloc&) {
     FatalStop stop{FatalKind::memory};
+    if (made.output != nullptr) {
+      made.output->file_buffer.discard();
+      made.output->note_errors_left_out();
+    }
     io.print_error(fatal_line(name, stop));
     close_listing_after(made.listing, stop, name, io);
   }
@@ -297,14 +341,15 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
 }  // namespace
 
 int run_command_line(std::span<const std::string_view> args, StandardStreams& io, FileSystem& files,
-                     Limits limits, Threading threading, RunEnvironment environment) {
+                     Limits limits, Threading threading, RunEnvironment environment,
+                     std::uint64_t listing_bound) {
   ParsedCommandLine parsed = parse_command_line(args);
   if (!parsed.ok()) {
     io.print_error(parsed.error);
     return kStatusFatal;
   }
   if (parsed.options.action != Options::Action::run) return show(io, parsed.options);
-  return run(parsed.options, io, files, limits, threading, environment);
+  return run(parsed.options, io, files, limits, threading, environment, listing_bound);
 }
 
 }  // namespace m30

@@ -3,6 +3,7 @@
 // stop turned into its line on standard error and status 2.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -23,9 +24,11 @@ struct RunEnvironment {
 
 // Runs the command line (argv[0] left out) and returns the exit status:
 // 0 written (or --help, --version, --explain), 1 diagnostics, 2 a fatal stop
-// or a usage error.
+// or a usage error. listing_bound: the most bytes of a listing's rows and
+// tables (Listing::kBound unless a test wants a small one).
 int run_command_line(std::span<const std::string_view> args, StandardStreams& io, FileSystem& files,
                      Limits limits = {}, Threading threading = Threading::pipelined,
-                     RunEnvironment environment = {});
+                     RunEnvironment environment = {},
+                     std::uint64_t listing_bound = std::uint64_t{1} << 30);
 
 }  // namespace m30

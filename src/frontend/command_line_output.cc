@@ -7,12 +7,13 @@ namespace m30 {
 
 CommandLineOutput::CommandLineOutput(StandardStreams& io, std::string_view file,
                                      const MessageOptions& options, ReplacementFile* stream,
-                                     LineEnd end, Threading threading)
+                                     LineEnd end, Threading threading, OutputBudget* budget)
     : TextOutput(options.warnings.enabled.any() || options.style.caret, stream, threading, end),
       io_(io),
       file_(file),
       options_(options),
-      finder_(options.warnings.enabled, *this) {}
+      finder_(options.warnings.enabled, *this),
+      budget_(budget) {}
 
 void CommandLineOutput::instruction_line(const Origin& at, std::string_view mnemonic,
                                          std::string_view operand) {
@@ -28,9 +29,10 @@ void CommandLineOutput::label_line(const Origin& at, std::string_view placed,
 
 void CommandLineOutput::diagnostic(const Diagnostic& d) {
   TextOutput::diagnostic(d);
+  if (!shows_another_error()) return;
   std::string lines;
   for (const Message& m : diagnostic_messages(d, *tables())) lines += shown(m);
-  io_.print_error(lines);
+  print(lines);
 }
 
 void CommandLineOutput::source_line(const Origin& at, std::string_view text) {
@@ -68,16 +70,24 @@ std::string CommandLineOutput::fatal_text(const FatalStop& stop) const {
   return lines;
 }
 
+void CommandLineOutput::note_errors_left_out() {
+  long shown = options_.max_errors;
+  if (noted_ || shown == 0 || errors_ <= shown) return;
+  noted_ = true;
+  io_.print_error(errors_left_out_line(file_, errors_ - shown, shown, options_.style));
+}
+
 void CommandLineOutput::warn(const Warning& w) {
   if (options_.warnings.as_errors && !failed_) {
     failed_ = true;
     file_buffer.discard();
   }
+  if (options_.warnings.as_errors && !shows_another_error()) return;
   std::string lines;
   for (const Message& m : warning_messages(w, *tables(), options_.warnings.as_errors)) {
     lines += shown(m);
   }
-  io_.print_error(lines);
+  print(lines);
 }
 
 // The message with its line's text: the line being read, or one that a
@@ -97,6 +107,18 @@ void CommandLineOutput::keep_line() {
   if (!options_.style.caret) return;
   const CurrentLine& current = finder_.current_line();
   texts_.record(current.physical_line(), current.text());
+}
+
+// Counts an error; false past the errors shown.
+bool CommandLineOutput::shows_another_error() {
+  ++errors_;
+  return options_.max_errors == 0 || errors_ <= options_.max_errors;
+}
+
+// What would pass the bound is the runaway stop instead.
+void CommandLineOutput::print(const std::string& lines) {
+  if (budget_ != nullptr) budget_->count(lines.size());
+  io_.print_error(lines);
 }
 
 }  // namespace m30

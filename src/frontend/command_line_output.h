@@ -1,12 +1,15 @@
 // The command-line mode's side of the pass: the output text on its way out,
 // and each diagnostic and warning written to standard error as it is raised,
 // in the form editors parse ("FILE:LINE:COLUMN: error: TEXT [N]"), with the
-// source line and a caret under it as the style asks.
+// source line and a caret under it as the style asks. What it writes there
+// counts against the run's bound, and past a number of errors the rest are
+// only counted, so that standard error stays short whatever the source.
 #pragma once
 
 #include <string>
 
 #include "message.h"
+#include "output_budget.h"
 #include "source_texts.h"
 #include "standard_streams.h"
 #include "text_output.h"
@@ -19,6 +22,9 @@ namespace m30 {
 struct MessageOptions {
   WarningOptions warnings{};
   MessageStyle style{};
+  // The errors shown (--max-errors), 0 for all of them: each with its notes
+  // and lines, a warning counted as an error too. The others are counted.
+  long max_errors = 0;
 };
 
 class CommandLineOutput final : public TextOutput, private WarningSink {
@@ -26,10 +32,11 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   // file: the source as diagnostics name it. Warnings and carets need the
   // traced events (source lines, definitions); without either the pass sends
   // none. stream: where the text goes as it is made (null: it is kept whole);
-  // end: how its lines end.
+  // end: how its lines end. budget: where the bytes written to standard error
+  // are counted (null: nowhere).
   CommandLineOutput(StandardStreams& io, std::string_view file, const MessageOptions& options,
                     ReplacementFile* stream, LineEnd end = LineEnd::lf,
-                    Threading threading = Threading::pipelined);
+                    Threading threading = Threading::pipelined, OutputBudget* budget = nullptr);
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override;
@@ -53,10 +60,20 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   // does after a diagnostic, and the text is not written.
   bool failed() const { return failed_; }
 
+  // The line that says how many errors were not shown, when there were
+  // any; once, after the pass or its fatal stop.
+  void note_errors_left_out();
+
+  // Every error raised, shown or not: the diagnostics, and the warnings
+  // counted as errors.
+  long errors() const { return errors_; }
+
  private:
   void warn(const Warning& w) override;
   std::string shown(const Message& m) const;
   void keep_line();
+  bool shows_another_error();
+  void print(const std::string& lines);
 
   StandardStreams& io_;
   std::string file_;
@@ -64,6 +81,9 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   WarningFinder finder_;
   SourceTexts texts_;  // only with carets
   bool failed_ = false;
+  OutputBudget* budget_;
+  long errors_ = 0;
+  bool noted_ = false;
 };
 
 }  // namespace m30

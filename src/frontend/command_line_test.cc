@@ -16,8 +16,9 @@ ParsedCommandLine parse(std::vector<std::string_view> args) {
 
 // A valid line's options as one line of text, so a case states all of them:
 // "SOURCE > OUTPUT", then " listing L", " -w" (no warnings), " -Wno-NAME"
-// for each one turned off, " -Werror", " no caret" and " colour WHEN" where
-// they apply; "help", "version", "explain N" for the other actions.
+// for each one turned off, " -Werror", " no caret", " colour WHEN" and
+// " max-errors N" where they apply; "help", "version", "explain N" for the
+// other actions.
 std::string summary(const Options& o) {
   switch (o.action) {
     case Options::Action::help:
@@ -45,6 +46,7 @@ std::string summary(const Options& o) {
   if (!o.caret) s += " no caret";
   if (o.colour == Colour::always) s += " colour always";
   if (o.colour == Colour::never) s += " colour never";
+  if (o.max_errors != kDefaultMaxErrors) s += " max-errors " + std::to_string(o.max_errors);
   return s;
 }
 
@@ -117,6 +119,11 @@ TEST(CommandLine, ValidLines) {
       {{"--listing=-", "p"}, "p > aa.yy listing -"},
       {{"--list", "l", "p"}, "p > aa.yy listing l"},
       {{"-wl", "l", "-o", "o", "p"}, "p > o listing l -w"},
+      // The errors shown: 50 unless told; 0 shows all.
+      {{"--max-errors=3", "p"}, "p > aa.yy max-errors 3"},
+      {{"--max-errors", "0", "p"}, "p > aa.yy max-errors 0"},
+      {{"--max=2147483647", "p"}, "p > aa.yy max-errors 2147483647"},
+      {{"--max-errors=050", "p"}, "p > aa.yy"},
       // --help, --version and --explain need no FILE and win over operand errors.
       {{"--help"}, "help"},
       {{"--h"}, "help"},
@@ -197,6 +204,16 @@ TEST(CommandLine, UsageErrorsInGnuWording) {
        "macro_30: unrecognized option '-fdiagnostics-color=sometimes'"},
       {{"--color=sometimes", "p"},
        "macro_30: invalid argument 'sometimes' for '--color' (give auto, always or never)"},
+      {{"--max-errors=-1", "p"},
+       "macro_30: invalid number of errors '-1' for '--max-errors' (give 0 to 2147483647)"},
+      {{"--max-errors=", "p"},
+       "macro_30: invalid number of errors '' for '--max-errors' (give 0 to 2147483647)"},
+      {{"--max-errors=2147483648", "p"},
+       "macro_30: invalid number of errors '2147483648' for '--max-errors' (give 0 to "
+       "2147483647)"},
+      {{"--max-errors=1e3", "p"},
+       "macro_30: invalid number of errors '1e3' for '--max-errors' (give 0 to 2147483647)"},
+      {{"p", "--max-errors"}, "macro_30: option '--max-errors' requires an argument"},
       // An error before --help is reported; one after it is never reached.
       {{"--bogus", "--help"}, "macro_30: unrecognized option '--bogus'"},
       {{"-x", "--version"}, "macro_30: invalid option -- 'x'"},

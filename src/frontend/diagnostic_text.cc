@@ -333,6 +333,19 @@ std::string warning_line(std::string_view file, const Warning& w, const Tables& 
   return render_all(file, warning_messages(w, tables, as_error));
 }
 
+std::string errors_left_out_line(std::string_view file, long left_out, long shown,
+                                 MessageStyle style) {
+  std::string text = std::to_string(left_out);
+  text.append(left_out == 1 ? " more error" : " more errors");
+  text.append(" not shown (--max-errors=").append(std::to_string(shown)).append(")");
+  return render(file, note({}, std::move(text)), style);
+}
+
+std::string listing_cut_line(std::string_view path, std::uint64_t bound) {
+  return program_line(std::string(path) + ": listing stopped at its bound of " +
+                      std::to_string(bound) + " bytes; the rest is left out");
+}
+
 std::string fatal_line(std::string_view file, const FatalStop& stop, const Tables* tables) {
   switch (stop.kind) {
     case FatalKind::open_error:
@@ -733,6 +746,8 @@ Options:
                       print no source line and caret under the messages
       --color[=WHEN]  colour the messages: WHEN is auto (on a terminal,
                         unless NO_COLOR is set; the default), always or never
+      --max-errors=N  show the first N errors only (default 50; 0: all);
+                        the others are counted, and one line says how many
       --explain=N     show the cause and the fix of diagnostic or stop N
                         (1 to 19)
       --lsp           serve an editor: speak the Language Server Protocol on

@@ -4,6 +4,7 @@
 // Pure: it prints nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,15 @@ constexpr int kFirstExplained = kFirstDiagnostic;
 constexpr int kLastExplained = kLastFatalNumber;
 static_assert(kFirstFatalNumber == kLastDiagnostic + 1,
               "the stops are numbered after the diagnostics");
+
+// "FILE: note: N more errors not shown (--max-errors=SHOWN)\n", in the style
+// of the messages: the line after the errors shown, when more were raised.
+std::string errors_left_out_line(std::string_view file, long left_out, long shown,
+                                 MessageStyle style = {});
+
+// "macro_30: PATH: listing stopped at its bound of N bytes; the rest is left
+// out\n", for a listing cut short.
+std::string listing_cut_line(std::string_view path, std::uint64_t bound);
 
 // The sentences of those messages alone, for a front end that places them in
 // its own way (the language server): TEXT of a diagnostic's and a warning's

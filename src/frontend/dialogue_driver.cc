@@ -12,8 +12,6 @@ namespace m30 {
 
 namespace {
 
-constexpr const char* kOutputFileName = "aa.yy";
-
 // Prints a fatal stop's message, waits for a key where the stop calls for one.
 int fatal_stop(Console& console, FatalKind kind) {
   switch (kind) {
@@ -68,8 +66,11 @@ int run_macro_30(Console& console, FileSystem& files, Limits limits, Threading t
     FileNames names;
     std::unique_ptr<ByteSource> input_file = open_files(console, files, &names);
     std::unique_ptr<ReplacementFile> aa = files.create_replacement(kOutputFileName, false);
-    auto output = std::make_unique<DialogueOutput>(console, aa.get(), threading);
-    auto state = std::make_unique<MacroState>(*output, PassOptions{.limits = limits});
+    // aa.yy is a CRLF file: a line end takes two bytes of the bound.
+    OutputBudget budget(limits.max_output_bytes, 2);
+    auto output = std::make_unique<DialogueOutput>(console, aa.get(), threading, &budget);
+    auto state =
+        std::make_unique<MacroState>(*output, PassOptions{.limits = limits, .budget = &budget});
     macro_process(*state, *input_file);
     input_file.reset();  // all files are closed before the verdict
     return report_and_write(console, *state, output->file_buffer, aa.get());

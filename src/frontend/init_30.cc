@@ -43,6 +43,7 @@ std::unique_ptr<ByteSource> open_files(Console& console, FileSystem& files, File
   // The source is opened first, so a missing source leaves no NAME_1.asm behind.
   std::unique_ptr<ByteSource> input_file = files.open_source(names->input_file_name, false);
   test_file(input_file != nullptr);
+  test_file(!files.is_source(kOutputFileName, *input_file));
   test_file(files.create_empty(names->inter_file_name, *input_file));
   return input_file;
 }

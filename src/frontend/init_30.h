@@ -17,6 +17,9 @@ struct FileNames {
   std::string inter_file_name;  // NAME_1.asm
 };
 
+// The dialogue's output, in the current directory.
+inline constexpr const char* kOutputFileName = "aa.yy";
+
 // The longest base name taken; a longer one is the open error.
 constexpr std::size_t kMaxBaseName = 4096;
 
@@ -30,7 +33,9 @@ bool read_base_name(Console& console, std::string* name);
 
 // Clears the screen, prompts for the base name, opens the source and creates
 // the intermediate file. Returns the open source; a file that cannot be
-// opened, and a base name that is too long, is the fatal stop open_error.
+// opened, a base name that is too long, and a source that is aa.yy itself
+// (under any name or link, which replacing aa.yy would lose) is the fatal
+// stop open_error, with nothing created or emptied.
 std::unique_ptr<ByteSource> open_files(Console& console, FileSystem& files, FileNames* names);
 
 // Returns when the file was opened; otherwise the fatal stop open_error.

@@ -364,11 +364,13 @@ constexpr auto kCopyBytes = [](char* to, const char* from, std::size_t n) {
 
 }  // namespace
 
-Listing::Listing(ListingSink& sink, std::string_view file, WarningOptions warnings)
+Listing::Listing(ListingSink& sink, std::string_view file, WarningOptions warnings,
+                 std::uint64_t bound)
     : PassOutput(true),
       sink_(sink),
       file_(file),
       warnings_(warnings),
+      bound_(bound),
       block_(std::make_unique<char[]>(kBlockSize)),
       cached_starts_(kCachedStarts),
       warnings_found_(warnings.enabled, *this) {
@@ -409,9 +411,43 @@ void Listing::emit(std::string_view text) {
   wrote(put(room(text.size()), text));
 }
 
+// The block holds whole rows. It goes to the sink as far as the bound lets
+// it: the rows that would take the listing past its bound are dropped, with
+// one line in their place, and so is everything after them but what closes
+// the listing.
 void Listing::write_out() {
-  if (ok_ && used_ != 0) ok_ = sink_.write(std::string_view(block_.get(), used_));
+  std::string_view bytes(block_.get(), used_);
   used_ = 0;
+  if (bytes.empty() || (cut_ && !closing_)) return;
+  std::uint64_t room = sent_ < bound_ ? bound_ - sent_ : 0;
+  if (closing_ || bytes.size() <= room) return send(bytes);
+  std::size_t fits = 0;
+  if (room > 0) {
+    std::size_t end = bytes.rfind('\n', static_cast<std::size_t>(room - 1));
+    fits = end == std::string_view::npos ? 0 : end + 1;
+  }
+  send(bytes.substr(0, fits));
+  cut_ = true;
+  std::string line(kNoteLead);
+  line.append("the listing stops here: the rest would take it past its bound of ");
+  line.append(std::to_string(bound_)).append(" bytes\n");
+  send(line);
+}
+
+void Listing::send(std::string_view bytes) {
+  if (!ok_ || bytes.empty()) return;
+  ok_ = sink_.write(bytes);
+  sent_ += bytes.size();
+}
+
+// The lines as notes, written whatever the bound: they close the listing.
+void Listing::close_with(std::string_view lines) {
+  write_out();
+  closing_ = true;
+  add_note(lines);
+  emit_notes();
+  write_out();
+  closing_ = false;
 }
 
 // ---- The rows. ----
@@ -726,8 +762,8 @@ void Listing::end_of_source(const SourceEnd& end) {
 }
 
 void Listing::fatal_stop(const FatalStop& stop) {
-  add_note(fatal_line(file_, stop, tables()));
   flush_row();
+  close_with(fatal_line(file_, stop, tables()));
   stopped_ = true;
 }
 
@@ -737,7 +773,13 @@ bool Listing::finish() {
   if (finished_) return ok_;
   finished_ = true;
   flush_row();
+  // The count closes the listing, and goes out whatever the bound; the
+  // tables only as far as the bound lets them.
+  write_out();
+  closing_ = true;
   summary();
+  write_out();
+  closing_ = false;
   if (tables() != nullptr) {
     macro_name_table();
     definition_table();
@@ -760,6 +802,7 @@ void Listing::summary() {
     append_count(row_, warnings_shown_, "warning");
   }
   if (stopped_) row_.append("; stopped by a fatal error");
+  if (cut_) row_.append("; the listing cut short at its bound");
   row_.push_back('\n');
   emit(row_);
 }

@@ -32,6 +32,12 @@
 // error. A control byte other than the tab shows as "?", so the listing holds
 // no tab and no carriage return; bytes from 0x80 on are copied as they are,
 // a UTF-8 character taking one column.
+//
+// A listing has a bound of its own: a row or a table row that would take it
+// past its bound is not written, nor anything after it but one line saying
+// so, the line of a fatal stop and the count of what was read and made. So a
+// source whose expansion runs away, or whose tables grow large, never makes
+// a listing of more than its bound and those few lines. The pass goes on.
 #pragma once
 
 #include <cstddef>
@@ -65,11 +71,16 @@ class Listing final : public PassOutput, private WarningSink {
   // block of its own).
   static constexpr std::size_t kBlockSize = std::size_t{64} << 10;
 
+  // The bound a listing is made with unless told: 1 GiB.
+  static constexpr std::uint64_t kBound = std::uint64_t{1} << 30;
+
   // file: the source as the diagnostics name it, also in the title.
   // warnings: those looked for (none after -w, when they are left out), and
-  // whether they count as errors. The events read the tables of the pass
-  // that attached the listing, which must outlive it.
-  Listing(ListingSink& sink, std::string_view file, WarningOptions warnings);
+  // whether they count as errors. bound: the most bytes of rows and tables.
+  // The events read the tables of the pass that attached the listing, which
+  // must outlive it.
+  Listing(ListingSink& sink, std::string_view file, WarningOptions warnings,
+          std::uint64_t bound = kBound);
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override;
@@ -97,6 +108,10 @@ class Listing final : public PassOutput, private WarningSink {
   // False once a write to the sink failed.
   bool ok() const { return ok_; }
 
+  // True once the listing was cut short at its bound.
+  bool cut() const { return cut_; }
+  std::uint64_t bound() const { return bound_; }
+
  private:
   // The start of an expansion row made last for a node at a depth.
   struct CachedStart {
@@ -119,6 +134,8 @@ class Listing final : public PassOutput, private WarningSink {
   void wrote(const char* end) { used_ = static_cast<std::size_t>(end - block_.get()); }
   void emit(std::string_view text);
   void write_out();
+  void send(std::string_view bytes);
+  void close_with(std::string_view lines);
 
   void warn(const Warning& w) override;
   void add_note(std::string_view lines);
@@ -146,6 +163,13 @@ class Listing final : public PassOutput, private WarningSink {
   WarningOptions warnings_;
   bool ok_ = true;
   bool finished_ = false;
+
+  // The bound, the bytes handed to the sink, and whether the listing was cut
+  // there. While closing, what is written goes out even after the cut.
+  std::uint64_t bound_;
+  std::uint64_t sent_ = 0;
+  bool cut_ = false;
+  bool closing_ = false;
 
   std::unique_ptr<char[]> block_;
   std::size_t capacity_ = kBlockSize;

@@ -41,11 +41,13 @@ struct ListingRun {
 };
 
 // The listing of one pass over the source, as the command-line run makes it.
-ListingRun list(const std::string& source, bool warnings = true, MemorySink* given_sink = nullptr) {
+ListingRun list(const std::string& source, bool warnings = true, MemorySink* given_sink = nullptr,
+                std::uint64_t bound = Listing::kBound, Limits limits = {}) {
   MemorySink own_sink;
   MemorySink& sink = given_sink != nullptr ? *given_sink : own_sink;
-  Listing listing(sink, "p.asm", {.enabled = warnings ? WarningSet::all() : WarningSet::none()});
-  MacroState state(listing);
+  Listing listing(sink, "p.asm", {.enabled = warnings ? WarningSet::all() : WarningSet::none()},
+                  bound);
+  MacroState state(listing, PassOptions{.limits = limits});
   MemorySource input(source);
   try {
     macro_process(state, input);
@@ -450,6 +452,49 @@ TEST(Listing, WrittenInBlocks) {
   failing.fails = true;
   EXPECT_FALSE(list(source, true, &failing).ok);
   EXPECT_EQ(failing.writes, 1);
+}
+
+// Past its bound the listing writes one line, then only what closes it: a
+// fatal stop's line and the count. The pass goes on meanwhile. Rows and
+// table rows are never written in part.
+TEST(Listing, CutShortAtItsBound) {
+  const std::string kCut =
+      "  ***     the listing stops here: the rest would take it past its bound of 20000 bytes\n";
+  std::string calls = "macro INCR X\nLOAD X\nADD ONE\nSTORE X\nmend INCR\n.code\n";
+  for (int i = 0; i < 2000; ++i) calls += "INCR counter\n";
+  std::string text = list(calls, true, nullptr, 20000).text;
+  std::size_t cut = text.find(kCut);
+  ASSERT_NE(cut, std::string::npos) << text;
+  EXPECT_LE(cut, 20000u);
+  EXPECT_EQ(text[cut - 1], '\n');
+  EXPECT_EQ(text.substr(cut + kCut.size()),
+            "\n2006 source lines, 6001 output lines, no diagnostics, no warnings; the listing cut "
+            "short at its bound\n");
+
+  // A runaway stop after the cut still ends the listing with its line.
+  std::string runaway = "macro L X\nLOAD X\nLOAD X\nmend L\nmacro M X\n";
+  for (int i = 0; i < 1000; ++i) runaway += "L X\n";
+  runaway += "mend M\n.code\nM A\nM A\n";
+  text = list(runaway, true, nullptr, 20000, {.max_output_bytes = 20000}).text;
+  cut = text.find(kCut);
+  ASSERT_NE(cut, std::string::npos) << text;
+  EXPECT_EQ(text.substr(cut + kCut.size()),
+            "  ***     p.asm:1008:1: error: expansion of 'M' too large: the output would pass "
+            "20000 bytes [19]\n"
+            "  ***     p.asm:2:1: note: the bound was passed on this line of 'L', 2 calls deep\n"
+            "\n1008 source lines, 437 output lines, no diagnostics, no warnings; stopped by "
+            "a fatal error; the listing cut short at its bound\n");
+
+  // Tables past the bound.
+  std::string labels = ".code\n";
+  for (int i = 0; i < 600; ++i) labels += "L" + std::to_string(i) + ":\n";
+  text = list(labels, true, nullptr, 45000).text;
+  cut = text.find(kCut.substr(0, kCut.size() - 12));
+  ASSERT_NE(cut, std::string::npos) << text;
+  EXPECT_NE(text.find("Label table"), std::string::npos);
+  EXPECT_LT(text.find("Label table"), cut);
+  EXPECT_EQ(text.size(), cut + kCut.size());
+  EXPECT_EQ(text[cut - 1], '\n');
 }
 
 }  // namespace

@@ -12,11 +12,21 @@
 
 namespace m30 {
 
-// A file written under a temporary name beside its final one: commit()
-// renames it over the final name, so that name holds either its old file or
-// the whole new text and never a part of it. Without a commit the temporary
-// file is removed when the object goes. A final name that exists and is no
-// plain file (a device such as /dev/null, a FIFO) is written in place.
+// A file written under a temporary name beside its final one: commit() renames
+// it over the final name, so that name holds either its old file or the whole
+// new text and never a part of it. Without a commit the temporary file is
+// removed when the object goes. A final name that is a symbolic link is
+// followed: the file it leads to is replaced and the link stays, as cp and
+// compilers do. A file replaced keeps its permissions, and its owner where
+// the user may set it.
+//
+// What cannot be replaced so is written in place, but only at the commit:
+// until then the text is held in a temporary file of the system's own (as a
+// HeldFile), so a run that does not commit sends nothing there. That is a
+// name that is no plain file (a terminal, a FIFO; the null device alone is
+// written at once), a name for the program's own standard output or error
+// (written through it, after what went there before), and a plain file in a
+// folder that cannot take the temporary file but that the user may write.
 class ReplacementFile {
  public:
   virtual ~ReplacementFile() = default;
@@ -32,6 +42,16 @@ class ReplacementFile {
   virtual std::string error_text() const = 0;
 };
 
+// Bytes held back until the verdict, in a temporary file of the system's own
+// that no name reaches and that goes with the object (or with the program,
+// however it ends). Written as a ReplacementFile (crlf: each "\n" as
+// "\r\n"); commit() ends the writing, and from then on read() gives the
+// bytes back from the first.
+class HeldFile : public ReplacementFile, public ByteSource {
+ public:
+  // Why a write, the commit or a read failed: one answer for both.
+  std::string error_text() const override = 0;
+};
 // What a name stands for, as far as the source is concerned.
 enum class PathKind {
   missing,    // nothing of that name (or it cannot be looked at)
@@ -69,6 +89,16 @@ class FileSystem {
   // with the reason in error_text().
   virtual std::unique_ptr<ReplacementFile> create_replacement(const std::string& name,
                                                               bool crlf) = 0;
+
+  // A file to hold bytes in (crlf: a CRLF text file); null when the system
+  // has no room for one, with the reason in error_text().
+  virtual std::unique_ptr<HeldFile> create_held(bool crlf) = 0;
+
+  // True when replacing a and replacing b would replace one file, so that
+  // one of the two texts would be lost: one plain file under any names or
+  // links, or one new name in one folder. Two names for a device or a FIFO,
+  // which nothing replaces, are not.
+  virtual bool same_output_file(const std::string& a, const std::string& b) = 0;
 
   // The system's reason for the last failure of a call above, in its words
   // ("No such file or directory"); empty when none is known.

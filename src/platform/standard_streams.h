@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "byte_source.h"
+
 namespace m30 {
 
 class StandardStreams {
@@ -19,6 +21,9 @@ class StandardStreams {
   // (each "\n" becomes "\r\n"): the bytes aa.yy would hold.
   virtual void write_crlf(std::span<const std::string_view> blocks) = 0;
 
+  // The bytes of the source, as they are, on standard output, after what was
+  // printed there; a source that fails to read fails standard output too.
+  virtual void send(ByteSource& bytes) = 0;
   // Sends what standard output holds on its way. False when a write to it
   // has failed, now or before; finish reports it.
   virtual bool flush_output() { return true; }

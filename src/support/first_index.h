@@ -68,6 +68,14 @@ class FirstIndex {
     used_ = 0;
   }
 
+  // The names recorded.
+  std::size_t size() const { return used_; }
+
+  // The most memory the index takes for each name recorded: it keeps at
+  // most one name in two slots, and while it doubles the old array stands
+  // beside the new one, which makes six slots a name at that moment.
+  static constexpr std::size_t kPeakBytesPerName = 6 * 2 * sizeof(std::uint32_t);
+
   // The most slots one lookup can visit now: the longest run of taken slots
   // plus the free slot that ends it (0 while the index is empty). A hit
   // visits no more than that, a miss as many at worst.
@@ -99,6 +107,7 @@ class FirstIndex {
     std::uint32_t hash = 0;
     std::uint32_t entry_plus_1 = 0;  // 0: a free slot
   };
+  static_assert(kPeakBytesPerName == 6 * sizeof(Slot));
 
   // The slot that holds name, or the free slot where its probe sequence ends.
   template <class NameOf>

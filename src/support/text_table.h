@@ -74,12 +74,19 @@ class TextTable {
   // Ids made so far, the empty text's included: ids run from 0 to size() - 1.
   std::size_t size() const { return entries_.size(); }
 
+  // The most memory a text's record takes: the array of records doubles, and
+  // while it does the old array stands beside the new one, whose pages are
+  // touched only as far as the records are copied into it: two records a
+  // text at that moment. The characters are the arena's.
+  static constexpr std::size_t kPeakBytesPerText = 2 * (sizeof(const char*) + 8);
+
  private:
   struct Entry {
     const char* data = nullptr;
     std::uint32_t size = 0;
     Note note{};
   };
+  static_assert(kPeakBytesPerText >= 2 * sizeof(Entry), "a note of more than 4 bytes");
 
   // FNV-1a, its top bits: a miss in the cache is harmless, so the hash needs
   // no key.

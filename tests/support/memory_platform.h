@@ -78,9 +78,42 @@ class MemoryFileSystem : public FileSystem {
     return files.contains(name) ? PathKind::other : PathKind::missing;
   }
   std::unique_ptr<ByteSource> open_standard_input() override { return nullptr; }
+  // Held bytes, as a file of the system would hold them (with CRLF).
+  class Held : public HeldFile {
+   public:
+    Held(MemoryFileSystem& files, bool crlf) : files_(files), crlf_(crlf) {}
+    bool write(std::string_view bytes) override {
+      if (files_.write_fails) return false;
+      for (char c : bytes) {
+        if (c == '\n' && crlf_) text_ += '\r';
+        text_ += c;
+      }
+      return true;
+    }
+    bool commit() override { return !files_.write_fails; }
+    std::string error_text() const override { return "No space left on device"; }
+    long read(char* buffer, std::size_t size) override {
+      std::size_t n = std::min(size, text_.size() - read_at_);
+      text_.copy(buffer, n, read_at_);
+      read_at_ += n;
+      return static_cast<long>(n);
+    }
+
+   private:
+    MemoryFileSystem& files_;
+    bool crlf_;
+    std::string text_;
+    std::size_t read_at_ = 0;
+  };
+
   std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool) override {
     return std::make_unique<Replacement>(*this, name);
   }
+  std::unique_ptr<HeldFile> create_held(bool crlf) override {
+    if (held_fails) return nullptr;
+    return std::make_unique<Held>(*this, crlf);
+  }
+  bool same_output_file(const std::string& a, const std::string& b) override { return a == b; }
   bool is_source(const std::string&, const ByteSource&) override { return false; }
   bool create_empty(const std::string& name, const ByteSource&) override {
     files[name] = "";
@@ -91,6 +124,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   bool read_fails = false;
   bool write_fails = false;
+  bool held_fails = false;  // no room to hold bytes in
 };
 
 }  // namespace m30

@@ -10,9 +10,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "crlf_writer-posix.h"
 #include "ending_signals-posix.h"
@@ -124,19 +126,187 @@ std::uint64_t random_seed() {
   return seed;
 }
 
+// What stat says of a name, and whether it said anything.
+struct Status {
+  bool known = false;
+  struct stat of {};
+
+  static Status of_name(const std::string& name) {
+    Status status;
+    status.known = stat(name.c_str(), &status.of) == 0;
+    return status;
+  }
+  bool same_file(const struct stat& other) const {
+    return known && of.st_dev == other.st_dev && of.st_ino == other.st_ino;
+  }
+};
+
+// The folder part of a name, "." for a name without one.
+std::string folder_of(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : name.substr(0, slash);
+}
+
+// The name that writing name replaces: while its last part is a symbolic
+// link, the link's target (a relative one read from the link's own folder),
+// as open(2) follows it. The result may not exist (a dangling link). False,
+// with errno set, on a loop or an unreadable link.
+bool follow_links(const std::string& name, std::string* target) {
+  std::string at = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link {};
+    if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+      *target = std::move(at);
+      return true;
+    }
+    // The links of /proc tell no size; a text that fills the buffer may be
+    // cut short.
+    std::size_t room = static_cast<std::size_t>(link.st_size > PATH_MAX ? link.st_size : PATH_MAX);
+    std::string text(room + 1, '\0');
+    ssize_t n = readlink(at.c_str(), text.data(), text.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) == text.size()) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    text.resize(static_cast<std::size_t>(n));
+    if (text.empty() || text[0] != '/') {
+      std::size_t slash = at.rfind('/');
+      text.insert(0, slash == std::string::npos ? std::string() : at.substr(0, slash + 1));
+    }
+    at = std::move(text);
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// The system's folder for temporary files: $TMPDIR, or else /tmp.
+std::string temporary_folder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && folder[0] != '\0' ? std::string(folder) : std::string("/tmp");
+}
+
+// A new file of a fresh name beside name, of the mode (less the umask), or
+// -1 with errno set. Ending signals must be held back by the caller, so that
+// the caller records or removes the name before one comes.
+int create_beside(const std::string& name, std::string* temporary, mode_t mode) {
+  std::uint64_t state = random_seed();
+  std::size_t slash = name.rfind('/');
+  std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    make_temporary_name(name, base, &state, temporary);
+    int fd = open(temporary->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// A file that no name reaches, in the system's folder for temporary files:
+// made under a fresh name that is removed at once, readable by no one else
+// for the moment it has one. -1 with errno set.
+int create_unnamed() {
+  std::string temporary;
+  EndingSignalsBlocked blocked;
+  int fd = create_beside(temporary_folder() + "/macro_30", &temporary, 0600);
+  if (fd >= 0) unlink(temporary.c_str());
+  return fd;
+}
+
+// The file is given the owner and permissions of the one it replaces, as
+// far as the user may set them: the owner and group where allowed (only the
+// superuser gives a file to another user, a user only to a group of theirs),
+// then the permission bits, with the set-user-ID and set-group-ID bits only
+// where the owner and group they go with are kept. Failures leave the file
+// as it was made.
+void take_owner_and_mode(int fd, const struct stat& old) {
+  mode_t mode = old.st_mode & 07777;
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    mode &= ~static_cast<mode_t>(S_ISUID);
+    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      mode &= ~static_cast<mode_t>(S_ISGID);
+    }
+  }
+  fchmod(fd, mode);
+}
+
+// Copies the bytes of from, from its start, to the end of to. False with
+// errno set.
+bool copy_file(int from, int to) {
+  char buffer[std::size_t{64} << 10];
+  for (off_t at = 0;;) {
+    ssize_t n = pread(from, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!write_all(to, buffer, static_cast<std::size_t>(n))) return false;
+    at += n;
+  }
+}
+
+// See HeldFile. The file is written through a CrlfWriter and read back with
+// pread, from its own place.
+class PosixHeldFile : public HeldFile {
+ public:
+  explicit PosixHeldFile(bool crlf) : writer_(crlf) {}
+  PosixHeldFile(const PosixHeldFile&) = delete;
+  PosixHeldFile& operator=(const PosixHeldFile&) = delete;
+  ~PosixHeldFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // False with errno set.
+  bool open() {
+    fd_ = create_unnamed();
+    if (fd_ < 0) return false;
+    writer_.attach(fd_);
+    return true;
+  }
+  int fd() const { return fd_; }
+
+  bool write(std::string_view bytes) override { return writer_.put(bytes) || fail(errno); }
+  bool commit() override { return writer_.flush() || fail(errno); }
+  std::string error_text() const override { return error_; }
+
+  long read(char* buffer, std::size_t size) override {
+    if (size > SSIZE_MAX) size = SSIZE_MAX;
+    for (;;) {
+      ssize_t n = pread(fd_, buffer, size, read_at_);
+      if (n >= 0) {
+        read_at_ += n;
+        return static_cast<long>(n);
+      }
+      if (errno != EINTR) return -1;
+    }
+  }
+
+ private:
+  bool fail(int error_number) {
+    error_ = std::strerror(error_number);
+    return false;
+  }
+
+  CrlfWriter writer_;
+  int fd_ = -1;
+  off_t read_at_ = 0;
+  std::string error_;
+};
+
 // See ReplacementFile. Everything that allocates comes before the temporary
 // file exists, so a lack of memory cannot leave one behind.
 class PosixReplacementFile : public ReplacementFile {
  public:
-  explicit PosixReplacementFile(bool crlf) : writer_(crlf) {}
+  explicit PosixReplacementFile(bool crlf) : crlf_(crlf), writer_(crlf) {}
   PosixReplacementFile(const PosixReplacementFile&) = delete;
   PosixReplacementFile& operator=(const PosixReplacementFile&) = delete;
   ~PosixReplacementFile() override { abandon(); }
 
-  // False with errno set on failure.
+  // False with the reason in error_text().
   bool open_for(const std::string& name);
 
   bool write(std::string_view bytes) override {
+    if (held_ != nullptr) return held_->write(bytes) || fail_with(held_->error_text());
     if (fd_ < 0) return false;
     return writer_.put(bytes) || fail(errno);
   }
@@ -145,14 +315,21 @@ class PosixReplacementFile : public ReplacementFile {
   std::string error_text() const override { return error_; }
 
  private:
-  bool fail(int error_number) {
-    error_ = std::strerror(error_number);
+  bool fail(int error_number) { return fail_with(std::strerror(error_number)); }
+  bool fail_with(std::string reason) {
+    error_ = std::move(reason);
     return false;
   }
-  // Closes the file, and removes the temporary one; for a failed run.
+  bool open_beside(const std::string& name, const Status& existing);
+  bool hold_for(int target, bool cut);
+  bool commit_held();
+  // Closes the files, and removes the temporary one; for a failed run.
   void abandon() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    if (target_ >= 0) close(target_);
+    target_ = -1;
+    held_.reset();
     if (!temporary_.empty()) {
       EndingSignalsBlocked blocked;
       unlink(temporary_.c_str());
@@ -165,53 +342,90 @@ class PosixReplacementFile : public ReplacementFile {
     temporary_.clear();
   }
 
+  bool crlf_;
   CrlfWriter writer_;
-  int fd_ = -1;
+  int fd_ = -1;  // the temporary file beside the final name, or the null device
   std::string name_;
   std::string temporary_;  // empty when the file is written in place
   bool guarded_ = false;   // temporary_ is removed by a signal that ends the run
+  // Written at the commit: the text held until then, the final file, and
+  // whether that is a plain file to be emptied first.
+  std::unique_ptr<PosixHeldFile> held_;
+  int target_ = -1;
+  bool cut_target_ = false;
   std::string error_;
 };
 
 bool PosixReplacementFile::open_for(const std::string& name) {
-  name_ = name;
-  struct stat target {};
-  if (stat(name.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
-    if (S_ISDIR(target.st_mode)) {
-      errno = EISDIR;
-      return false;
+  Status target = Status::of_name(name);
+  if (target.known && S_ISDIR(target.of.st_mode)) return fail(EISDIR);
+  if (target.known && !S_ISREG(target.of.st_mode)) {
+    // A FIFO without a reader fails at once instead of blocking the run.
+    int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // What the null device takes is dropped anyway: it needs no holding.
+    if (Status::of_name("/dev/null").same_file(target.of)) {
+      fd_ = fd;
+      writer_.attach(fd_);
+      return true;
     }
-    // Written in place; a FIFO without a reader fails at once instead of
-    // blocking the run.
-    fd_ = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return false;
-    int flags = fcntl(fd_, F_GETFL);
-    if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-  } else {
-    std::uint64_t state = random_seed();
-    std::string temporary;
-    temporary.reserve(name.size() + 9);
-    // The file is created and its name recorded for a signal's cleanup with
-    // the ending signals held back, so none comes between the two; likewise
-    // for the rename or removal and the forgetting of the name. Mode 0666 as
-    // for any new file, so the umask decides the permissions.
-    std::size_t slash = name.rfind('/');
-    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    EndingSignalsBlocked blocked;
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      make_temporary_name(name, base, &state, &temporary);
-      fd_ = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ < 0 && errno != EEXIST && errno != EINTR) return false;
-    }
-    if (fd_ < 0) {
-      errno = EEXIST;
-      return false;
-    }
-    temporary_ = std::move(temporary);
-    guarded_ = temporary_guard.enter(temporary_.c_str());
+    return hold_for(fd, false);
   }
+  for (int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat open_stream {};
+    if (target.known && fstat(stream, &open_stream) == 0 && target.same_file(open_stream)) {
+      int fd = fcntl(stream, F_DUPFD_CLOEXEC, 0);
+      if (fd < 0) return fail(errno);
+      return hold_for(fd, false);
+    }
+  }
+  std::string final_name;
+  if (!follow_links(name, &final_name)) return fail(errno);
+  if (target.known && !Status::of_name(final_name).same_file(target.of)) {
+    // A link the system follows in a way of its own (the links of /proc):
+    // written through, in place.
+    final_name = name;
+  }
+  if (open_beside(final_name, target)) return true;
+  int error_number = errno;
+  if (target.known && (error_number == EACCES || error_number == EPERM)) {
+    // The folder takes no new file, but the file may be writable: it is
+    // written in place after the verdict, as compilers do.
+    int fd = open(final_name.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) return hold_for(fd, true);
+  }
+  return fail(error_number);
+}
+
+// The file is created and its name recorded for a signal's cleanup with the
+// ending signals held back, so none comes between the two; likewise for the
+// rename or removal and the forgetting of the name.
+bool PosixReplacementFile::open_beside(const std::string& name, const Status& existing) {
+  std::string temporary;
+  temporary.reserve(name.size() + 9);
+  name_ = name;
+  EndingSignalsBlocked blocked;
+  // Mode 0666 as for any new file, so the umask decides the permissions.
+  fd_ = create_beside(name, &temporary, 0666);
+  if (fd_ < 0) return false;
+  temporary_ = std::move(temporary);
+  guarded_ = temporary_guard.enter(temporary_.c_str());
+  if (existing.known) take_owner_and_mode(fd_, existing.of);
   writer_.attach(fd_);
   return true;
+}
+
+bool PosixReplacementFile::hold_for(int target, bool cut) {
+  target_ = target;
+  cut_target_ = cut;
+  held_ = std::make_unique<PosixHeldFile>(crlf_);
+  if (held_->open()) return true;
+  int error_number = errno;
+  abandon();
+  return fail_with(std::string(std::strerror(error_number)) + " (holding the text in " +
+                   temporary_folder() + ")");
 }
 
 // There is no fsync: the rename already makes the replacement all or nothing
@@ -219,6 +433,7 @@ bool PosixReplacementFile::open_for(const std::string& name) {
 // what matters here, and syncing would cost a large part of the run time.
 // Surviving a system crash is not attempted.
 bool PosixReplacementFile::commit() {
+  if (held_ != nullptr) return commit_held();
   if (fd_ < 0) return false;
   bool ok = writer_.flush();
   int error_number = ok ? 0 : errno;
@@ -243,6 +458,34 @@ bool PosixReplacementFile::commit() {
     return fail(error_number);
   }
   return true;
+}
+
+// The held text goes to the final file now, a plain file emptied first. A
+// failure on the way may leave that file in part, as for any file written in
+// place.
+bool PosixReplacementFile::commit_held() {
+  if (!held_->commit()) {
+    std::string reason = held_->error_text();
+    abandon();
+    return fail_with(std::move(reason));
+  }
+  bool ok = true;
+  if (cut_target_) {
+    int cut;
+    do cut = ftruncate(target_, 0);
+    while (cut != 0 && errno == EINTR);
+    ok = cut == 0;
+  }
+  ok = ok && copy_file(held_->fd(), target_);
+  int error_number = ok ? 0 : errno;
+  int target = target_;
+  target_ = -1;
+  if (close(target) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  held_.reset();
+  return ok || fail(error_number);
 }
 
 }  // namespace
@@ -335,10 +578,39 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::create_replacement(const std::
                                                                      bool crlf) {
   auto file = std::make_unique<PosixReplacementFile>(crlf);
   if (!file->open_for(name)) {
-    fail(errno);
+    error_ = file->error_text();
     return nullptr;
   }
   return file;
+}
+
+std::unique_ptr<HeldFile> PosixFileSystem::create_held(bool crlf) {
+  auto file = std::make_unique<PosixHeldFile>(crlf);
+  if (!file->open()) {
+    error_ =
+        std::string(std::strerror(errno)) + " (holding the text in " + temporary_folder() + ")";
+    return nullptr;
+  }
+  return file;
+}
+
+// What replacing a name would replace: the file its links lead to, or for a
+// name not there yet, its folder and last part.
+bool PosixFileSystem::same_output_file(const std::string& a, const std::string& b) {
+  std::string final_a;
+  std::string final_b;
+  if (!follow_links(a, &final_a) || !follow_links(b, &final_b)) return false;
+  Status file_a = Status::of_name(final_a);
+  Status file_b = Status::of_name(final_b);
+  if (file_a.known != file_b.known) return false;
+  if (file_a.known) return S_ISREG(file_a.of.st_mode) && file_b.same_file(file_a.of);
+  auto last_part = [](const std::string& name) {
+    std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+  };
+  Status folder_a = Status::of_name(folder_of(final_a));
+  return last_part(final_a) == last_part(final_b) &&
+         Status::of_name(folder_of(final_b)).same_file(folder_a.of) && folder_a.known;
 }
 
 }  // namespace m30

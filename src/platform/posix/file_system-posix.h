@@ -1,5 +1,6 @@
 // The files on a POSIX system, reached through open(2), read(2), write(2)
-// and rename(2).
+// and rename(2). Temporary files for holding text are made in $TMPDIR, or
+// else in /tmp.
 #pragma once
 
 #include <memory>
@@ -19,6 +20,9 @@ class PosixFileSystem : public FileSystem {
   bool create_empty(const std::string& name, const ByteSource& source) override;
   bool is_source(const std::string& name, const ByteSource& source) override;
   std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool crlf) override;
+  // Held in a file of $TMPDIR, or else of /tmp.
+  std::unique_ptr<HeldFile> create_held(bool crlf) override;
+  bool same_output_file(const std::string& a, const std::string& b) override;
   std::string error_text() const override { return error_; }
 
  private:

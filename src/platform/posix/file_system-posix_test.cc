@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -293,6 +295,176 @@ TEST_F(PosixFileSystemTest, CreateEmptyNeverEmptiesTheSource) {
   EXPECT_EQ(read_file("elsewhere"), "");
   EXPECT_TRUE(fs::is_symlink(path("prog_1.asm")));
   EXPECT_EQ(read_file("prog.asm"), kText);
+}
+
+// A name that is a symbolic link is written through: the file it leads to
+// is replaced and the link stays, however the link is written and also when
+// it leads nowhere yet.
+TEST_F(PosixFileSystemTest, ALinkIsFollowedAndKept) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* target;  // the file that gets the text
+  };
+  const Case cases[] = {
+      {"a link beside its file",
+       [&] {
+         write_file("real", "old\n");
+         fs::create_symlink("real", path("out"));
+       },
+       "real"},
+      {"a link into a folder",
+       [&] {
+         fs::create_directory(path("sub"));
+         write_file("sub/real", "old\n");
+         fs::create_symlink("sub/real", path("out"));
+       },
+       "sub/real"},
+      {"an absolute link to a link",
+       [&] {
+         write_file("real", "old\n");
+         fs::create_symlink("real", path("via"));
+         fs::create_symlink(path("via"), path("out"));
+       },
+       "real"},
+      {"a link that leads nowhere yet", [&] { fs::create_symlink("made", path("out")); }, "made"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    std::set<std::string> before = entries();
+    ASSERT_TRUE(write_text_atomically(files_, path("out"), text_of("new\n")))
+        << files_.error_text();
+    EXPECT_TRUE(fs::is_symlink(path("out")));
+    EXPECT_EQ(read_file(c.target), "new\r\n");
+    before.insert(fs::path(c.target).begin()->string());
+    EXPECT_EQ(entries(), before);
+    for (const auto& entry : entries()) fs::remove_all(path(entry));
+  }
+}
+
+// A file replaced keeps its permission bits (not those the umask gives a new
+// file) and, where the user may set it, its owner.
+TEST_F(PosixFileSystemTest, AReplacedFileKeepsItsModeAndOwner) {
+  for (mode_t mode : {0600, 0640, 0751}) {
+    SCOPED_TRACE(mode);
+    write_file("out", "old\n");
+    ASSERT_EQ(chmod(path("out").c_str(), mode), 0);
+    ASSERT_TRUE(write_text_atomically(files_, path("out"), text_of("new\n")));
+    struct stat status {};
+    ASSERT_EQ(stat(path("out").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+  }
+  if (geteuid() != 0) return;  // only the superuser gives a file to another
+  constexpr uid_t kOther = 65534;
+  ASSERT_EQ(chown(path("out").c_str(), kOther, kOther), 0);
+  ASSERT_TRUE(write_text_atomically(files_, path("out"), text_of("again\n")));
+  struct stat status {};
+  ASSERT_EQ(stat(path("out").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kOther);
+  EXPECT_EQ(status.st_gid, kOther);
+  EXPECT_EQ(read_file("out"), "again\r\n");
+}
+
+// A FIFO gets nothing before the commit, and nothing at all from a
+// replacement dropped without one.
+TEST_F(PosixFileSystemTest, AFifoGetsTheTextOnlyAtTheCommit) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  int reader = open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  char buffer[64];
+  {
+    auto dropped = files_.create_replacement(path("fifo"), true);
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_TRUE(dropped->write("never\n"));
+  }
+  EXPECT_EQ(read(reader, buffer, sizeof buffer), 0);  // its writer came and went
+  auto file = files_.create_replacement(path("fifo"), true);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->write("held\n"));
+  EXPECT_EQ(read(reader, buffer, sizeof buffer), -1);
+  EXPECT_EQ(errno, EAGAIN);
+  EXPECT_TRUE(file->commit());
+  ssize_t n = read(reader, buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "held\r\n");
+  close(reader);
+  EXPECT_EQ(entries(), std::set<std::string>{"fifo"});
+}
+
+// Held bytes come back from the first after the commit, and the file that
+// holds them has no name: nothing shows in the folder for temporary files.
+TEST_F(PosixFileSystemTest, AHeldFileGivesItsBytesBack) {
+  const char* earlier = std::getenv("TMPDIR");
+  std::string kept = earlier != nullptr ? earlier : "";
+  setenv("TMPDIR", dir_.c_str(), 1);
+  auto held = files_.create_held(true);
+  if (earlier != nullptr) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  ASSERT_NE(held, nullptr) << files_.error_text();
+  EXPECT_TRUE(entries().empty());
+  std::string big(3 * (std::size_t{1} << 20), 'b');
+  EXPECT_TRUE(held->write("a\n"));
+  EXPECT_TRUE(held->write(big));
+  EXPECT_TRUE(held->commit());
+  std::string back;
+  char buffer[4096];
+  for (long n; (n = held->read(buffer, sizeof buffer)) > 0;) {
+    back.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_TRUE(back == "a\r\n" + big);
+  EXPECT_TRUE(entries().empty());
+}
+
+// Two names are one output when replacing both would replace one file.
+TEST_F(PosixFileSystemTest, SameOutputFile) {
+  write_file("out", "x");
+  write_file("other", "y");
+  fs::create_directory(path("sub"));
+  fs::create_symlink("out", path("link"));
+  fs::create_hard_link(path("out"), path("hard"));
+  fs::create_symlink("new", path("to-new"));
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string a;
+    std::string b;
+    bool same;
+  };
+  const Case cases[] = {
+      {path("out"), path("out"), true},        {path("out"), dir_.string() + "/./out", true},
+      {path("out"), path("sub/../out"), true}, {path("out"), path("link"), true},
+      {path("out"), path("hard"), true},       {path("new"), dir_.string() + "//new", true},
+      {path("new"), path("to-new"), true},     {path("out"), path("other"), false},
+      {path("new"), path("sub/new"), false},   {path("new"), path("out"), false},
+      {"/dev/null", "/dev/null", false},       {path("fifo"), path("fifo"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(files_.same_output_file(c.a, c.b), c.same) << c.a << " " << c.b;
+  }
+}
+
+// A folder that takes no new file, with a file in it the user may write:
+// the file is written in place, at the commit only.
+TEST_F(PosixFileSystemTest, AFileInAFolderThatTakesNoNewFile) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "the superuser may make a file in any folder; the end-to-end tests run this "
+                    "case as an unprivileged user";
+  }
+  write_file("out", "old\n");
+  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+  auto file = files_.create_replacement(path("out"), true);
+  bool made = file != nullptr;
+  bool written = made && file->write("new\n");
+  std::string before = read_file("out");
+  bool committed = written && file->commit();
+  chmod(dir_.c_str(), 0755);
+  ASSERT_TRUE(made) << files_.error_text();
+  EXPECT_TRUE(committed);
+  EXPECT_EQ(before, "old\n");
+  EXPECT_EQ(read_file("out"), "new\r\n");
+  EXPECT_EQ(entries(), std::set<std::string>{"out"});
 }
 
 }  // namespace

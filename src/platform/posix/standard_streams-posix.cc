@@ -49,6 +49,21 @@ void PosixStreams::write_crlf(std::span<const std::string_view> blocks) {
   if (!ok) fail_output(errno);
 }
 
+void PosixStreams::send(ByteSource& bytes) {
+  if (!flush_output()) return;
+  char buffer[std::size_t{64} << 10];
+  bool ok = true;
+  long n;
+  while (ok && (n = bytes.read(buffer, sizeof buffer)) > 0) {
+    ok = write_all(STDOUT_FILENO, buffer, static_cast<std::size_t>(n));
+  }
+  if (ok && n < 0) {
+    ok = false;
+    errno = EIO;
+  }
+  if (!ok) fail_output(errno);
+}
+
 // Closing standard output is checked, as a full disk or a closed pipe may
 // show only there.
 bool PosixStreams::finish(std::string_view program) {

@@ -10,6 +10,7 @@ class PosixStreams : public StandardStreams {
   void print(std::string_view text) override;
   void print_error(std::string_view text) override;
   void write_crlf(std::span<const std::string_view> blocks) override;
+  void send(ByteSource& bytes) override;
   bool flush_output() override;
   bool error_is_terminal() override;
   bool finish(std::string_view program) override;

@@ -159,11 +159,135 @@ bool set_delete_on_close(HANDLE file, bool remove) {
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
+// The system's folder for temporary files (GetTempPathW), with its last
+// separator; empty when it cannot be had.
+std::wstring temporary_folder() {
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  if (length == 0 || length > folder.size()) return {};
+  folder.resize(length);
+  return folder;
+}
+
+// A new file of a fresh name in folder (which ends in its separator), to be
+// read and written and removed by the system once its handle is closed, also
+// when the program ends midway; INVALID_HANDLE_VALUE with *error set.
+HANDLE create_unnamed(const std::wstring& folder, DWORD* error) {
+  std::uint64_t state = random_seed();
+  std::wstring base = folder + L"macro_30";
+  std::wstring temporary;
+  *error = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    make_temporary_name(base, folder.size(), &state, &temporary);
+    HANDLE file =
+        CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    *error = GetLastError();
+    if (*error != ERROR_FILE_EXISTS && *error != ERROR_ALREADY_EXISTS) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// The file an open handle reaches, its links followed, as a full path; the
+// "\\?\" the system puts before a path on a drive is left out. False when
+// the system cannot tell.
+bool final_path_of(HANDLE file, std::wstring* path) {
+  std::wstring found(MAX_PATH + 1, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, found.data(), static_cast<DWORD>(found.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= found.size()) {
+    found.assign(length + 1, L'\0');
+    length = GetFinalPathNameByHandleW(file, found.data(), static_cast<DWORD>(found.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  if (length == 0 || length >= found.size()) return false;
+  found.resize(length);
+  constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+  if (found.size() >= kLongPrefix.size() + 2 && std::wstring_view(found).starts_with(kLongPrefix) &&
+      found[kLongPrefix.size() + 1] == L':') {
+    found.erase(0, kLongPrefix.size());
+  }
+  *path = std::move(found);
+  return true;
+}
+
+// Copies the bytes of from, from its start, to to. False with *error set.
+bool copy_file(HANDLE from, HANDLE to, DWORD* error) {
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN)) {
+    *error = GetLastError();
+    return false;
+  }
+  char buffer[std::size_t{64} << 10];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr)) {
+      *error = GetLastError();
+      return false;
+    }
+    if (got == 0) return true;
+    if (!write_all(to, buffer, got, error)) return false;
+  }
+}
+
+// See HeldFile: a file of the system's folder for temporary files, removed
+// by the system with its handle.
+class Win32HeldFile : public HeldFile {
+ public:
+  explicit Win32HeldFile(bool crlf) : writer_(crlf) {}
+  Win32HeldFile(const Win32HeldFile&) = delete;
+  Win32HeldFile& operator=(const Win32HeldFile&) = delete;
+  ~Win32HeldFile() override {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+
+  // 0, or the Windows error code of the failure.
+  DWORD open() {
+    std::wstring folder = temporary_folder();
+    if (folder.empty()) return GetLastError() != 0 ? GetLastError() : ERROR_PATH_NOT_FOUND;
+    DWORD error = 0;
+    file_ = create_unnamed(folder, &error);
+    if (file_ == INVALID_HANDLE_VALUE) return error;
+    writer_.attach(file_);
+    return 0;
+  }
+  HANDLE handle() const { return file_; }
+
+  bool write(std::string_view bytes) override {
+    return writer_.put(bytes) || fail(writer_.error());
+  }
+  bool commit() override {
+    if (!writer_.flush()) return fail(writer_.error());
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(file_, start, nullptr, FILE_BEGIN) || fail(GetLastError());
+  }
+  std::string error_text() const override { return system_error_text(error_); }
+
+  long read(char* buffer, std::size_t size) override {
+    DWORD want = static_cast<DWORD>(size > kMaxTransfer ? kMaxTransfer : size);
+    DWORD got = 0;
+    if (!ReadFile(file_, buffer, want, &got, nullptr)) return -1;
+    return static_cast<long>(got);
+  }
+
+ private:
+  bool fail(DWORD error) {
+    error_ = error;
+    return false;
+  }
+
+  Win32CrlfWriter writer_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  DWORD error_ = 0;
+};
+
 // See ReplacementFile. Everything that allocates comes before the temporary
-// file exists, so a lack of memory cannot leave one behind.
+// file exists, so a lack of memory cannot leave one behind. Windows keeps a
+// replaced file's attributes and permissions itself (ReplaceFileW).
 class Win32ReplacementFile : public ReplacementFile {
  public:
-  explicit Win32ReplacementFile(bool crlf) : writer_(crlf) {}
+  explicit Win32ReplacementFile(bool crlf) : crlf_(crlf), writer_(crlf) {}
   Win32ReplacementFile(const Win32ReplacementFile&) = delete;
   Win32ReplacementFile& operator=(const Win32ReplacementFile&) = delete;
   ~Win32ReplacementFile() override { abandon(); }
@@ -172,87 +296,140 @@ class Win32ReplacementFile : public ReplacementFile {
   DWORD open_for(const std::string& name);
 
   bool write(std::string_view bytes) override {
+    if (held_ != nullptr) return held_->write(bytes) || fail(0, held_->error_text());
     if (file_ == INVALID_HANDLE_VALUE) return false;
     return writer_.put(bytes) || fail(writer_.error());
   }
 
   bool commit() override;
-  std::string error_text() const override { return system_error_text(error_); }
+  std::string error_text() const override {
+    return reason_.empty() ? system_error_text(error_) : reason_;
+  }
 
  private:
-  bool fail(DWORD error) {
+  bool fail(DWORD error, std::string reason = {}) {
     error_ = error;
+    reason_ = std::move(reason);
     return false;
   }
-  // Closes the file, and removes the temporary one; for a failed run.
+  DWORD open_beside();
+  DWORD hold_for(HANDLE target, bool cut);
+  bool commit_held();
+  // Closes the files, and removes the temporary one; for a failed run.
   void abandon() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
+    if (target_ != INVALID_HANDLE_VALUE) CloseHandle(target_);
+    target_ = INVALID_HANDLE_VALUE;
+    held_.reset();
     if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
     temporary_.clear();
   }
 
+  bool crlf_;
   Win32CrlfWriter writer_;
-  HANDLE file_ = INVALID_HANDLE_VALUE;
-  std::wstring target_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;  // the temporary file beside the final name, or NUL
+  std::wstring target_name_;
   std::wstring temporary_;  // empty when the file is written in place
+  // Written at the commit: the text held until then, the final file, and
+  // whether that is a disk file to be emptied first.
+  std::unique_ptr<Win32HeldFile> held_;
+  HANDLE target_ = INVALID_HANDLE_VALUE;
+  bool cut_target_ = false;
   DWORD error_ = 0;
+  std::string reason_;
 };
 
 DWORD Win32ReplacementFile::open_for(const std::string& name) {
-  if (!to_utf16(name, &target_)) return ERROR_NO_UNICODE_TRANSLATION;
+  if (!to_utf16(name, &target_name_)) return ERROR_NO_UNICODE_TRANSLATION;
   // Full paths from here on: Wine's ReplaceFileW fails on a name without a
   // folder (ERROR_DIRECTORY), and Windows makes every name full anyway.
-  if (!make_full_path(&target_)) return GetLastError();
-  // What is there already: no access asked, so this works on any file.
+  if (!make_full_path(&target_name_)) return GetLastError();
+  // What is there already: no access asked, so this works on any file. A
+  // symbolic link is followed to the file it leads to.
   HANDLE existing =
-      CreateFileW(target_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileW(target_name_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   DWORD type = FILE_TYPE_DISK;
   bool directory = false;
-  if (existing != INVALID_HANDLE_VALUE) {
+  bool exists = existing != INVALID_HANDLE_VALUE;
+  if (exists) {
     type = GetFileType(existing);
     BY_HANDLE_FILE_INFORMATION information{};
     directory = type == FILE_TYPE_DISK && GetFileInformationByHandle(existing, &information) &&
                 (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    std::wstring final_path;
+    if (type == FILE_TYPE_DISK && !directory && final_path_of(existing, &final_path)) {
+      target_name_ = std::move(final_path);
+    }
     CloseHandle(existing);
   }
   if (directory) return kErrorDirectoryNotSupported;
   if (type != FILE_TYPE_DISK) {
-    // A device or a pipe: written in place.
-    file_ = CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) return GetLastError();
-  } else {
-    std::uint64_t state = random_seed();
-    std::wstring temporary;
-    temporary.reserve(target_.size() + 9);
-    DWORD error = ERROR_FILE_EXISTS;
-    for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
-      make_temporary_name(target_, base_name_start(target_), &state, &temporary);
-      file_ = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
-                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file_ == INVALID_HANDLE_VALUE) {
-        error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
-      }
+    // A device, a console or a pipe, written in place at the commit; NUL,
+    // which drops what it takes, at once.
+    HANDLE file =
+        CreateFileW(target_name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    std::wstring_view base = std::wstring_view(target_name_).substr(base_name_start(target_name_));
+    if (CompareStringOrdinal(base.data(), static_cast<int>(base.size()), L"NUL", 3, TRUE) ==
+        CSTR_EQUAL) {
+      file_ = file;
+      writer_.attach(file_);
+      return 0;
     }
-    if (file_ == INVALID_HANDLE_VALUE) return error;
-    temporary_ = std::move(temporary);
-    // Marked for deletion while it is written: should the run end before
-    // the commit (Ctrl-C, the window closed, the process ended), the system
-    // removes the file as it closes the handle. Where the mark cannot be
-    // set, only a run that ends normally removes it.
-    set_delete_on_close(file_, true);
+    return hold_for(file, false);
   }
+  DWORD error = open_beside();
+  if (error != ERROR_ACCESS_DENIED || !exists) return error;
+  // The folder takes no new file, but the file may be writable: it is
+  // written in place after the verdict, as compilers do.
+  HANDLE file = CreateFileW(target_name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return error;
+  return hold_for(file, true);
+}
+
+DWORD Win32ReplacementFile::open_beside() {
+  std::uint64_t state = random_seed();
+  std::wstring temporary;
+  temporary.reserve(target_name_.size() + 9);
+  DWORD error = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
+    make_temporary_name(target_name_, base_name_start(target_name_), &state, &temporary);
+    file_ = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
+    }
+  }
+  if (file_ == INVALID_HANDLE_VALUE) return error;
+  temporary_ = std::move(temporary);
+  // Marked for deletion while it is written: should the run end before the
+  // commit (Ctrl-C, the window closed, the process ended), the system
+  // removes the file as it closes the handle. Where the mark cannot be set,
+  // only a run that ends normally removes it.
+  set_delete_on_close(file_, true);
   writer_.attach(file_);
   return 0;
+}
+
+DWORD Win32ReplacementFile::hold_for(HANDLE target, bool cut) {
+  target_ = target;
+  cut_target_ = cut;
+  held_ = std::make_unique<Win32HeldFile>(crlf_);
+  DWORD error = held_->open();
+  if (error != 0) abandon();
+  return error;
 }
 
 // There is no FlushFileBuffers: the replacement is already all or nothing
 // against the program's own failures (a full disk, a stop midway), and
 // surviving a system crash is not attempted.
 bool Win32ReplacementFile::commit() {
+  if (held_ != nullptr) return commit_held();
   if (file_ == INVALID_HANDLE_VALUE) return false;
   bool ok = writer_.flush();
   DWORD error = ok ? 0 : writer_.error();
@@ -268,13 +445,35 @@ bool Win32ReplacementFile::commit() {
     ok = false;
     error = GetLastError();
   }
-  if (ok && !temporary_.empty()) ok = put_in_place(target_, temporary_, &error);
+  if (ok && !temporary_.empty()) ok = put_in_place(target_name_, temporary_, &error);
   if (!ok) {
     abandon();
     return fail(error);
   }
   temporary_.clear();
   return true;
+}
+
+// The held text goes to the final file now, a disk file emptied first. A
+// failure on the way may leave that file in part, as for any file written in
+// place.
+bool Win32ReplacementFile::commit_held() {
+  if (!held_->commit()) {
+    std::string reason = held_->error_text();
+    abandon();
+    return fail(0, std::move(reason));
+  }
+  DWORD error = 0;
+  bool ok = !cut_target_ || SetEndOfFile(target_) || ((error = GetLastError()), false);
+  ok = ok && copy_file(held_->handle(), target_, &error);
+  HANDLE target = target_;
+  target_ = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(target) && ok) {
+    ok = false;
+    error = GetLastError();
+  }
+  held_.reset();
+  return ok || fail(error);
 }
 
 }  // namespace
@@ -393,6 +592,41 @@ std::unique_ptr<ReplacementFile> Win32FileSystem::create_replacement(const std::
     return nullptr;
   }
   return file;
+}
+
+std::unique_ptr<HeldFile> Win32FileSystem::create_held(bool crlf) {
+  auto file = std::make_unique<Win32HeldFile>(crlf);
+  DWORD error = file->open();
+  if (error != 0) {
+    last_error_ = error;
+    return nullptr;
+  }
+  return file;
+}
+
+// What replacing a name would replace: an existing disk file, known by its
+// identity whatever links lead to it, or for a name not there yet its full
+// path, in any letter case as Windows compares names.
+bool Win32FileSystem::same_output_file(const std::string& a, const std::string& b) {
+  std::wstring wide_a;
+  std::wstring wide_b;
+  if (!to_utf16(a, &wide_a) || !to_utf16(b, &wide_b)) return false;
+  auto identity = [](const std::wstring& name) {
+    HANDLE file = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::make_pair(false, FileIdentity{});
+    FileIdentity found = FileIdentity::of(file);
+    CloseHandle(file);
+    return std::make_pair(true, found);
+  };
+  auto [exists_a, file_a] = identity(wide_a);
+  auto [exists_b, file_b] = identity(wide_b);
+  if (exists_a != exists_b) return false;
+  if (exists_a) return file_a.same_as(file_b);
+  if (!make_full_path(&wide_a) || !make_full_path(&wide_b)) return false;
+  return CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()), wide_b.c_str(),
+                              static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace m30

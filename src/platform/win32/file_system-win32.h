@@ -23,9 +23,14 @@ class Win32FileSystem : public FileSystem {
   bool create_empty(const std::string& name, const ByteSource& source) override;
   bool is_source(const std::string& name, const ByteSource& source) override;
   // An existing file is replaced with ReplaceFileW, so it keeps its
-  // attributes and permissions; a device such as NUL or CON, or a pipe, is
-  // written in place.
+  // attributes and permissions; one reached through a symbolic link is
+  // replaced where the link leads. A link that leads nowhere yet is itself
+  // replaced: Windows tells no path for it. A device such as CON, or a pipe,
+  // is written in place at the commit; NUL at once.
   std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool crlf) override;
+  // Held in a file of the system's folder for temporary files (GetTempPathW).
+  std::unique_ptr<HeldFile> create_held(bool crlf) override;
+  bool same_output_file(const std::string& a, const std::string& b) override;
   std::string error_text() const override;
 
   // The Windows error code of the last call above that failed (0 before

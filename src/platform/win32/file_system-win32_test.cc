@@ -312,6 +312,68 @@ TEST_F(Win32FileSystemTest, ATemporaryFileGoesWithARunThatEndsMidway) {
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 }
 
+// Held bytes come back from the first after the commit; the file that holds
+// them lies in the system's folder for temporary files and goes with its
+// handle.
+TEST_F(Win32FileSystemTest, AHeldFileGivesItsBytesBack) {
+  std::string big(3 * (std::size_t{1} << 20), 'b');
+  {
+    auto held = files_.create_held(true);
+    ASSERT_NE(held, nullptr) << files_.error_text();
+    EXPECT_TRUE(held->write("a\n"));
+    EXPECT_TRUE(held->write(big));
+    EXPECT_TRUE(held->commit());
+    std::string back;
+    char buffer[4096];
+    for (long n; (n = held->read(buffer, sizeof buffer)) > 0;) {
+      back.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_TRUE(back == "a\r\n" + big);
+  }
+  EXPECT_TRUE(entries().empty());
+}
+
+// Two names are one output when replacing both would replace one file:
+// Windows compares names in any letter case.
+TEST_F(Win32FileSystemTest, SameOutputFile) {
+  write_file("out", "x");
+  write_file("other", "y");
+  fs::create_directory(native("sub"));
+  ASSERT_TRUE(CreateHardLinkW(native("hard").c_str(), native("out").c_str(), nullptr));
+  struct Case {
+    std::string a;
+    std::string b;
+    bool same;
+  };
+  const Case cases[] = {
+      {path("out"), path("out"), true},          {path("out"), path("OUT"), true},
+      {path("out"), path("sub\\..\\out"), true}, {path("out"), path("hard"), true},
+      {path("new"), path("New"), true},          {path("new"), path("sub/../new"), true},
+      {path("out"), path("other"), false},       {path("new"), path("sub\\new"), false},
+      {path("new"), path("out"), false},         {"NUL", "NUL", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(files_.same_output_file(c.a, c.b), c.same) << c.a << " " << c.b;
+  }
+}
+
+// A name that is a symbolic link is written through: the file it leads to
+// is replaced and the link stays. Making a link takes a privilege (or the
+// developer mode) on Windows, and Wine 8 reports a link made but makes
+// none; without one there is nothing to test.
+TEST_F(Win32FileSystemTest, ALinkIsFollowedAndKept) {
+  write_file("real", "old\r\n");
+  constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  if (!CreateSymbolicLinkW(native("out").c_str(), L"real", kUnprivileged) ||
+      !fs::is_symlink(native("out"))) {
+    GTEST_SKIP() << "no symbolic link could be made here";
+  }
+  ASSERT_TRUE(replace(path("out"), text_of("new\n"))) << files_.error_text() << commit_error_;
+  EXPECT_TRUE(fs::is_symlink(native("out")));
+  EXPECT_EQ(read_file("real"), "new\r\n");
+  EXPECT_EQ(entries(), (std::set<std::string>{"out", "real"}));
+}
+
 TEST(Win32ErrorText, OneLineWithoutClosingPeriod) {
   for (unsigned long code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DISK_FULL}) {
     std::string text = system_error_text(code);

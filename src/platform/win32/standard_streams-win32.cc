@@ -70,6 +70,19 @@ void Win32Streams::write_crlf(std::span<const std::string_view> blocks) {
   if (!ok) fail_output(system_error_text(writer.error()));
 }
 
+void Win32Streams::send(ByteSource& bytes) {
+  if (!flush_output()) return;
+  char buffer[std::size_t{64} << 10];
+  unsigned long error = 0;
+  long n;
+  while ((n = bytes.read(buffer, sizeof buffer)) > 0) {
+    if (!write_all(out_, buffer, static_cast<std::size_t>(n), &error)) {
+      return fail_output(system_error_text(error));
+    }
+  }
+  if (n < 0) fail_output(system_error_text(ERROR_READ_FAULT));
+}
+
 // Closing standard output is checked, as a full disk or a closed pipe may
 // show only there.
 bool Win32Streams::finish(std::string_view program) {

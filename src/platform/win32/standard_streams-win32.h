@@ -20,6 +20,7 @@ class Win32Streams : public StandardStreams {
   // The bytes go to the handle past the C runtime, so its text mode adds no
   // second carriage return.
   void write_crlf(std::span<const std::string_view> blocks) override;
+  void send(ByteSource& bytes) override;
   bool flush_output() override;
   // A console that takes the escapes once asked to (Windows 10 and later).
   bool error_is_terminal() override;

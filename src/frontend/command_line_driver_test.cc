@@ -1,0 +1,133 @@
+// A command-line run on in-memory streams and files, under small bounds:
+// where the text and the listing go, and how the bounds end them.
+
+#include "command_line_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing.h"
+#include "memory_platform.h"
+
+namespace m30 {
+namespace {
+
+// Standard output and standard error in memory, standard output with the
+// bytes as they would reach it.
+class MemoryStreams final : public StandardStreams {
+ public:
+  void print(std::string_view text) override { out.append(text); }
+  void print_error(std::string_view text) override { err.append(text); }
+  void write_crlf(std::span<const std::string_view> blocks) override {
+    for (std::string_view block : blocks) {
+      for (char c : block) {
+        if (c == '\n') out += '\r';
+        out += c;
+      }
+    }
+  }
+  void send(ByteSource& bytes) override {
+    char buffer[256];
+    for (long n; (n = bytes.read(buffer, sizeof buffer)) > 0;) {
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  bool finish(std::string_view) override { return true; }
+
+  std::string out;
+  std::string err;
+};
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+  std::map<std::string, std::string> files;
+};
+
+Outcome run(std::vector<std::string_view> args, const std::string& source, Limits limits = {},
+            std::uint64_t listing_bound = Listing::kBound, bool held_fails = false) {
+  MemoryStreams io;
+  MemoryFileSystem files;
+  files.files["p.asm"] = source;
+  files.held_fails = held_fails;
+  int status = run_command_line(args, io, files, limits, Threading::single, {}, listing_bound);
+  files.files.erase("p.asm");
+  return {status, io.out, io.err, files.files};
+}
+
+const std::string kProg = "macro INCR X\nLOAD X\nADD ONE\nSTORE X\nmend INCR\n.code\nINCR A\n";
+const std::string kProgText = " .code\t\t\r\nLOAD\t\tA\r\nADD\t\tONE\r\nSTORE\t\tA\r\n";
+
+// For standard output the text is held until the verdict, and sent then;
+// where nothing can be held, it is kept in memory.
+TEST(CommandLineRun, StandardOutputGetsTheTextAfterTheVerdict) {
+  for (bool held_fails : {false, true}) {
+    SCOPED_TRACE(held_fails ? "kept in memory" : "held");
+    Outcome clean = run({"-o", "-", "p"}, kProg, {}, Listing::kBound, held_fails);
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, kProgText);
+    EXPECT_EQ(clean.err, "");
+    Outcome failed = run({"-o", "-", "p"}, kProg + "A:\nA:\n", {}, Listing::kBound, held_fails);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+  }
+}
+
+// Calls that multiply and write nothing: the runaway stop ends the pass
+// and, with its line, the listing, which its own bound cut short before.
+TEST(CommandLineRun, TheListingStopsAtItsBoundAndWithThePass) {
+  std::string source = "macro M0\nmend M0\n";
+  for (int k = 1; k <= 9; ++k) {
+    source += "macro M" + std::to_string(k) + "\n";
+    for (int i = 0; i < 10; ++i) source += "M" + std::to_string(k - 1) + "\n";
+    source += "mend M" + std::to_string(k) + "\n";
+  }
+  source += ".code\nM9\n";
+  const std::string stop =
+      "p.asm:112:1: error: expansion of 'M9' too large: more than 65536 lines replayed from "
+      "macro bodies [19]\n";
+  const std::string note =
+      "p.asm:4:1: note: the bound was passed on this line of 'M1', 9 calls deep\n";
+  Outcome run_out = run({"-fno-caret", "-o", "out.yy", "-l", "p.lst", "p"}, source,
+                        {.max_nodes_taken = std::uint64_t{1} << 16}, 20000);
+  EXPECT_EQ(run_out.status, 2);
+  EXPECT_EQ(run_out.err,
+            stop + note +
+                "macro_30: p.lst: listing stopped at its bound of 20000 bytes; the rest is left "
+                "out\n");
+  ASSERT_EQ(run_out.files.count("p.lst"), 1u);
+  EXPECT_EQ(run_out.files.count("out.yy"), 0u);
+  const std::string& listing = run_out.files["p.lst"];
+  EXPECT_LE(listing.size(), 20000u + 400u);
+  EXPECT_TRUE(listing.ends_with(
+      "  ***     the listing stops here: the rest would take it past its bound of 20000 bytes\n"
+      "  ***     " +
+      stop + "  ***     " + note +
+      "\n112 source lines, 1 output line, no diagnostics, no warnings; stopped by a fatal error; "
+      "the listing cut short at its bound\n"))
+      << listing.substr(listing.size() > 600 ? listing.size() - 600 : 0);
+}
+
+// What the command line prints on standard error counts against the bound,
+// with --max-errors=0 as well: the runaway stop comes instead of more lines.
+TEST(CommandLineRun, StandardErrorCountsAgainstTheBound) {
+  std::string source = ".code\n";
+  for (int i = 0; i < 2000; ++i) source += "A:\n";
+  Outcome all = run({"-fno-caret", "--max-errors=0", "p"}, source, {.max_output_bytes = 20000});
+  EXPECT_EQ(all.status, 2);
+  EXPECT_LE(all.err.size(), 20000u);
+  EXPECT_TRUE(all.err.ends_with(":1: error: output too large: it would pass 20000 bytes [19]\n"))
+      << all.err;
+  Outcome shown = run({"-fno-caret", "p"}, source, {.max_output_bytes = 20000});
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_TRUE(shown.err.ends_with("p.asm: note: 1949 more errors not shown (--max-errors=50)\n"))
+      << shown.err;
+}
+
+}  // namespace
+}  // namespace m30
