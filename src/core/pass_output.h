@@ -74,7 +74,9 @@ class PassOutput {
   // read it).
   virtual void source_line(const Origin& /*at*/, std::string_view /*text*/) {}
   // A fatal stop ends the pass: it is thrown once this returns. The text of
-  // the last source_line is still valid now; keep what is wanted of it.
+  // the last source_line is still valid now, keep what is wanted of it;
+  // but not after a read error (kind open_error), which the reader raises
+  // while it reads the next line, over the room the last one had.
   virtual void pass_stops(const FatalStop& /*stop*/) {}
   // A token dropped from a plain instruction line of the source: the line
   // holds a mnemonic and one operand, and what follows the operand (before a

@@ -49,12 +49,20 @@ struct Outcome {
   std::map<std::string, std::string> files;
 };
 
+struct Faults {
+  bool held_fails = false;  // no room to hold the text
+  bool read_fails = false;  // a read error after the last byte of the source
+  std::size_t read_size = 1 << 16;
+};
+
 Outcome run(std::vector<std::string_view> args, const std::string& source, Limits limits = {},
-            std::uint64_t listing_bound = Listing::kBound, bool held_fails = false) {
+            std::uint64_t listing_bound = Listing::kBound, Faults faults = {}) {
   MemoryStreams io;
   MemoryFileSystem files;
   files.files["p.asm"] = source;
-  files.held_fails = held_fails;
+  files.held_fails = faults.held_fails;
+  files.read_fails = faults.read_fails;
+  files.read_size = faults.read_size;
   int status = run_command_line(args, io, files, limits, Threading::single, {}, listing_bound);
   files.files.erase("p.asm");
   return {status, io.out, io.err, files.files};
@@ -68,11 +76,12 @@ const std::string kProgText = " .code\t\t\r\nLOAD\t\tA\r\nADD\t\tONE\r\nSTORE\t\
 TEST(CommandLineRun, StandardOutputGetsTheTextAfterTheVerdict) {
   for (bool held_fails : {false, true}) {
     SCOPED_TRACE(held_fails ? "kept in memory" : "held");
-    Outcome clean = run({"-o", "-", "p"}, kProg, {}, Listing::kBound, held_fails);
+    Outcome clean = run({"-o", "-", "p"}, kProg, {}, Listing::kBound, {.held_fails = held_fails});
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, kProgText);
     EXPECT_EQ(clean.err, "");
-    Outcome failed = run({"-o", "-", "p"}, kProg + "A:\nA:\n", {}, Listing::kBound, held_fails);
+    Outcome failed =
+        run({"-o", "-", "p"}, kProg + "A:\nA:\n", {}, Listing::kBound, {.held_fails = held_fails});
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "");
   }
@@ -127,6 +136,29 @@ TEST(CommandLineRun, StandardErrorCountsAgainstTheBound) {
   EXPECT_EQ(shown.status, 1);
   EXPECT_TRUE(shown.err.ends_with("p.asm: note: 1949 more errors not shown (--max-errors=50)\n"))
       << shown.err;
+}
+
+// A read error comes while the next line is read, over the room of the line
+// before (read a byte at a time, each line is copied into the reader's own
+// room, which a longer line moves): the stop shows no line, and nothing of
+// the one before.
+TEST(CommandLineRun, AReadErrorAfterALineReadInPieces) {
+  for (std::string_view args : {"-o out.yy", "-l out.lst -o out.yy"}) {
+    SCOPED_TRACE(args);
+    std::vector<std::string_view> argv;
+    for (std::size_t at = 0; at < args.size();) {
+      std::size_t end = std::min(args.find(' ', at), args.size());
+      argv.push_back(args.substr(at, end - at));
+      at = end + 1;
+    }
+    argv.push_back("p");
+    Outcome failed =
+        run(argv, ".code\nLOAD abcdefghijklmnop\nLOAD abcdefghijklmnopqrstuvwxyz0123456789", {},
+            Listing::kBound, {.read_fails = true, .read_size = 1});
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(failed.err, "macro_30: p.asm: cannot be opened or read\n");
+    EXPECT_EQ(failed.files.count("out.yy"), 0u);
+  }
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   void end_of_source(const SourceEnd& end) override;
 
   void source_line(const Origin& at, std::string_view text) override;
-  void pass_stops(const FatalStop&) override { finder_.pass_stops(); }
+  void pass_stops(const FatalStop& stop) override { finder_.pass_stops(stop); }
   void dropped_token(const Origin& at, std::string_view token) override;
   void definition_header(const Origin& at, const MNT& macro) override;
   void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,

@@ -6,7 +6,8 @@
 // A line read whole is kept as the pass's own view of it, valid until the
 // next source line is read (PassOutput::source_line); only the pieces of a
 // cut line are copied, and hold() copies the line when the view is about to
-// go (a fatal stop). At most kKept characters of a copied line are kept.
+// go (a fatal stop; lose_view() when it has gone already). At most kKept characters of a copied
+// line are kept.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +48,14 @@ class CurrentLine {
     if (text_.data() == copy_.data()) return;
     copy_.assign(text_);
     text_ = copy_;
+  }
+
+  // The pass's view has gone (a read error came while the next line was
+  // read): a copied line stays, a line read whole is lost, its number kept.
+  void lose_view() {
+    if (text_.data() == copy_.data()) return;
+    text_ = {};
+    piece_start_ = 0;
   }
 
   // The line of the file it is (0 before the first read).

@@ -53,8 +53,15 @@ class WarningFinder {
     if (cut_) tell_cut(at);
     cut_ = cut;
   }
-  // The pass stops: the line is kept for the stop's message.
-  void pass_stops() { line_.hold(); }
+  // The pass stops: the line is kept for the stop's message, unless a read
+  // error took it.
+  void pass_stops(const FatalStop& stop) {
+    if (stop.kind == FatalKind::open_error) {
+      line_.lose_view();
+    } else {
+      line_.hold();
+    }
+  }
   // Inline, as it runs for every line of the output: a replayed line holds
   // nothing to find.
   void instruction_line(const Tables& t, const Origin& at, std::string_view mnemonic,

@@ -72,7 +72,7 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> open_source(const std::string& name, bool) override {
     auto it = files.find(name);
     if (it == files.end()) return nullptr;
-    return std::make_unique<MemorySource>(it->second, 1 << 16, read_fails);
+    return std::make_unique<MemorySource>(it->second, read_size, read_fails);
   }
   PathKind kind_of(const std::string& name) override {
     return files.contains(name) ? PathKind::other : PathKind::missing;
@@ -123,6 +123,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::map<std::string, std::string> files;
   bool read_fails = false;
+  std::size_t read_size = 1 << 16;  // the most bytes a read of a source gives
   bool write_fails = false;
   bool held_fails = false;  // no room to hold bytes in
 };

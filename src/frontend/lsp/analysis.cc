@@ -40,7 +40,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     warnings_.source_line(at, text);
   }
 
-  void pass_stops(const FatalStop&) override { warnings_.pass_stops(); }
+  void pass_stops(const FatalStop& stop) override { warnings_.pass_stops(stop); }
 
   void dropped_token(const Origin& at, std::string_view token) override {
     warnings_.dropped_token(at, token);
