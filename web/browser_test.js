@@ -1081,6 +1081,13 @@ async function screenshot(file, out, example, size, dark, step) {
     await evaluate(page, `document.activeElement.blur()`);
     await sleep(300);
     const whole = width < 900 ? await evaluate(page, 'document.documentElement.scrollHeight') : 0;
+    // Taken whole, the page's parts below the window are drawn too: aa.yy's
+    // blocks are otherwise left out until they are scrolled to.
+    if (whole) {
+      await evaluate(page, `document.head.insertAdjacentHTML('beforeend',
+          '<style>#aa-yy .block { content-visibility: visible; }</style>')`);
+      await sleep(100);
+    }
     const shot = await page.send('Page.captureScreenshot', whole ? {
       format: 'png', captureBeyondViewport: true, clip: {x: 0, y: 0, width, height: whole, scale: 1},
     } : {format: 'png'});
