@@ -12,6 +12,7 @@
 #include "line_shapes.h"
 #include "macro_30.h"
 #include "memory_source.h"
+#include "node_text.h"
 #include "stack_30.h"
 #include "step_sentences.h"
 #include "tables.h"
@@ -45,20 +46,6 @@ std::string_view reason_of(std::string_view line) {
   }
   if (line.starts_with("macro_30: ")) return line.substr(10);
   return line;
-}
-
-std::string_view kind_name(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::instruction:
-      return "instruction";
-    case NodeKind::call:
-      return "call";
-    case NodeKind::label:
-      return "label";
-    case NodeKind::mend:
-      return "mend";
-  }
-  return "";
 }
 
 // A name as the tables show it; "(none)" for an empty one.
@@ -266,7 +253,7 @@ class StepRecorder final : public PassOutput {
       number_cell(rows, place_of(t, node).physical_line);
       std::uint32_t owner = i < node_macro_.size() ? node_macro_[i] : 0;
       cells(rows, {owner != 0 ? shown_name(macro_name(t, t.mnt_entry[owner])) : "",
-                   kind_name(node.kind), mneumonic(t, node)});
+                   node_kind_name(node.kind), mneumonic(t, node)});
       std::span<const TextId> slots = operand_slots(t, node);
       for (std::size_t slot = 0; slot < slots.size(); ++slot) {
         if (slot != 0) rows.append(", ");

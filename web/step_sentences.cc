@@ -3,6 +3,7 @@
 #include <string>
 
 #include "line_shapes.h"
+#include "node_text.h"
 
 namespace m30::web {
 
@@ -39,26 +40,6 @@ void ordinal(std::string& out, int n) {
 void macro_s(std::string& out, const Tables& t, const MNT& m) {
   macro(out, t, m);
   out.append("'s");
-}
-
-// A node as the definition table holds it: "LOAD #1", "ADDTO #3, #4", "#1:"
-// (a label that is formal parameter 1), "mend MOVE".
-void node_text(std::string& out, const Tables& t, const macro_def_table& node) {
-  if (node.kind == NodeKind::label) {
-    std::string_view reference = operand(t, node);
-    out.append(!reference.empty() ? reference : mneumonic(t, node));
-    out.append(kLabelEnd);
-    return;
-  }
-  out.append(mneumonic(t, node));
-  bool first = true;
-  for (TextId slot : operand_slots(t, node)) {
-    std::string_view text = t.text(slot);
-    if (text.empty()) continue;
-    out.append(first ? " " : ", ");
-    out.append(text);
-    first = false;
-  }
 }
 
 // "Node 4 of ADDTO": the node replayed and the body it is in.
@@ -172,7 +153,7 @@ void say_definition_line(std::string& out, const Tables& t, const MNT& m,
     out.append(" body");
   }
   out.append(": ");
-  node_text(out, t, node);
+  append_node_text(out, t, node);
   switch (node.kind) {
     case NodeKind::call:
       out.append(", a call of ").append(mneumonic(t, node)).append(" made each time ");
@@ -208,7 +189,7 @@ void say_call(std::string& out, const Tables& t, const CallWords& call) {
   if (call.caller != nullptr) {
     node_of(out, t, *call.caller, call.node);
     out.append(" (");
-    node_text(out, t, node_at(t, call.node));
+    append_node_text(out, t, node_at(t, call.node));
     out.append(") calls ");
     macro(out, t, callee);
     if (!call.recorded_as_call) {
@@ -251,7 +232,7 @@ void say_instruction_node(std::string& out, const Tables& t, const MNT& m, NodeI
   const macro_def_table& node = node_at(t, n);
   node_of(out, t, m, n);
   out.append(" (");
-  node_text(out, t, node);
+  append_node_text(out, t, node);
   out.append(") is replayed");
   std::string_view stored = m30::operand(t, node);
   if (node.replay_reference != 0 && operand != stored) {
@@ -307,7 +288,7 @@ void say_mend_node(std::string& out, const Tables& t, const MNT& m, NodeIndex n,
                    NodeIndex resume, long line_no) {
   node_of(out, t, m, n);
   out.append(" (");
-  node_text(out, t, node_at(t, n));
+  append_node_text(out, t, node_at(t, n));
   out.append(") ends the call: ");
   macro_s(out, t, m);
   out.append(" frame goes, and ");

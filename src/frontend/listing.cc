@@ -8,6 +8,7 @@
 #include "case_fold.h"
 #include "diagnostic_text.h"
 #include "line_shapes.h"
+#include "node_text.h"
 #include "tables.h"
 
 namespace m30 {
@@ -288,26 +289,6 @@ std::string_view shown_name(std::string_view name) {
   return name.empty() ? std::string_view("(none)") : name;
 }
 
-// A node as stored: "LOAD #1", "ADDTO #3, #4", "#1:" (a label that is
-// formal parameter 1), "mend MOVE".
-void append_node_text(std::string& out, const Tables& t, const macro_def_table& node) {
-  if (node.kind == NodeKind::label) {
-    std::string_view reference = operand(t, node);
-    out.append(!reference.empty() ? reference : mneumonic(t, node));
-    out.append(kLabelEnd);
-    return;
-  }
-  out.append(mneumonic(t, node));
-  bool first = true;
-  for (TextId slot : operand_slots(t, node)) {
-    std::string_view operand = t.text(slot);
-    if (operand.empty()) continue;
-    out.append(first ? " " : ", ");
-    out.append(operand);
-    first = false;
-  }
-}
-
 // "from=#1 to=#2": each formal parameter and the reference that stands for it.
 void append_formals(std::string& out, const Tables& t, const MNT& macro) {
   std::span<const TextId> formals = parameters(t, macro);
@@ -318,20 +299,6 @@ void append_formals(std::string& out, const Tables& t, const MNT& macro) {
   }
 }
 
-std::string_view kind_name(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::instruction:
-      return "instruction";
-    case NodeKind::call:
-      return "call";
-    case NodeKind::label:
-      return "label";
-    case NodeKind::mend:
-      return "mend";
-  }
-  return "";
-}
-
 // A table's title, its column heads and their rule.
 struct Column {
   std::string_view head;
@@ -339,7 +306,8 @@ struct Column {
   bool right;
 };
 
-void append_heads(std::string& out, std::string_view title, std::span<const Column> columns) {
+std::string table_heads(std::string_view title, std::span<const Column> columns) {
+  std::string out;
   out.append("\n\n").append(title).append("\n\n");
   for (const Column& c : columns) {
     std::size_t pad = c.width > c.head.size() ? c.width - c.head.size() : 0;
@@ -355,6 +323,7 @@ void append_heads(std::string& out, std::string_view title, std::span<const Colu
     out.append(kGap);
   }
   end_row(out);
+  return out;
 }
 
 // Copies n bytes (the put of the line-shape writers).
@@ -818,9 +787,7 @@ void Listing::macro_name_table() {
   static constexpr Column kColumns[] = {{"macro", 6, true},  {"name", kNameWidth, false},
                                         {"params", 6, true}, {"first node", 10, true},
                                         {"header", 6, true}, {"formal parameters", 0, false}};
-  row_.clear();
-  append_heads(row_, "Macro name table", kColumns);
-  emit(row_);
+  emit(table_heads("Macro name table", kColumns));
   row_.clear();
   for (long i = 1; i <= macro_count(t); ++i) {
     const MNT& macro = macro_entry(t, i);
@@ -850,9 +817,7 @@ void Listing::definition_table() {
                                         {"kind", 11, false},
                                         {"mnemonic", kNameWidth, false},
                                         {"operands", 0, false}};
-  row_.clear();
-  append_heads(row_, "Definition table", kColumns);
-  emit(row_);
+  emit(table_heads("Definition table", kColumns));
   row_.clear();
   // The nodes of a macro follow one another from its first node on; the
   // macro of a node is the last one whose first node was met.
@@ -871,7 +836,7 @@ void Listing::definition_table() {
     append_number_cell(row_, static_cast<long>(i), 6);
     append_number_cell(row_, place_of(t, node).physical_line, 6);
     append_cell(row_, macro != nullptr ? shown_name(macro_name(t, *macro)) : "", kNameWidth);
-    append_cell(row_, kind_name(node.kind), 11);
+    append_cell(row_, node_kind_name(node.kind), 11);
     append_cell(row_, mneumonic(t, node), kNameWidth);
     cell_.clear();
     std::span<const TextId> slots = operand_slots(t, node);
@@ -916,9 +881,7 @@ void Listing::cross_reference() {
   static constexpr Column kMacroColumns[] = {
       {"name", kNameWidth, false}, {"header", 6, true}, {"called at", 0, false}};
   constexpr std::size_t kCalledAt = kNameWidth + 2 + 6 + 2;
-  row_.clear();
-  append_heads(row_, "Cross-reference of the macros", kMacroColumns);
-  emit(row_);
+  emit(table_heads("Cross-reference of the macros", kMacroColumns));
   row_.clear();
   for (long i = 1; i <= macro_count(t); ++i) {
     const MNT& macro = macro_entry(t, i);
@@ -932,9 +895,7 @@ void Listing::cross_reference() {
   static constexpr Column kLabelColumns[] = {
       {"name", kNameWidth, false}, {"placed at", 24, false}, {"used at", 0, false}};
   constexpr std::size_t kUsedAt = kNameWidth + 2 + 24 + 2;
-  row_.clear();
-  append_heads(row_, "Cross-reference of the labels", kLabelColumns);
-  emit(row_);
+  emit(table_heads("Cross-reference of the labels", kLabelColumns));
   row_.clear();
   for (long i = 1; i <= label_count(t); ++i) {
     const LABEL_ENTRY& label = label_at(t, i);
@@ -968,9 +929,7 @@ void Listing::label_table() {
                                         {"line", 6, true},
                                         {"placed by", kNameWidth, false},
                                         {"suffix", 0, false}};
-  row_.clear();
-  append_heads(row_, "Label table", kColumns);
-  emit(row_);
+  emit(table_heads("Label table", kColumns));
   row_.clear();
   for (long i = 1; i <= label_count(t); ++i) {
     const LABEL_ENTRY& label = label_at(t, i);
