@@ -9,6 +9,8 @@ endif()
 
 # The end-to-end table and the terminal test run the built program.
 include(tests/tests.cmake)
+# The layers' arrows, tried with headers each layer must not see.
+include(cmake/layer_probes.cmake)
 # The fuzz corpus replayed through the core, every committed input once.
 include(fuzz/replay.cmake OPTIONAL)
 # The shipped examples must give the aa.yy shipped beside them.
