@@ -374,7 +374,10 @@ namespace {
 
 // What --explain N prints, by number: the dialogue's message, the cause, an
 // example whose last line raises it and, where one fits, the example fixed.
-// Example sources are the lines indented by four blanks.
+// Example sources are the lines indented by four blanks. The prose gives the
+// stack's size and the last suffix in words (16 and 17, and the manual):
+static_assert(ParameterStack::kMaxEntries == 49, "the explanations say 49 entries");
+static_assert(LABEL_ENTRY::kLastSuffix == 'z', "the explanations say the suffixes run to z");
 constexpr std::array<std::string_view, kLastExplained + 1> kExplanations = {
     "",
     // 1
