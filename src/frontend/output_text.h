@@ -68,9 +68,9 @@ class OutputText {
   }
 
   // The text will not be written (the pass raised a diagnostic): what it
-  // holds is dropped, nothing more is written, and every later append is taken and ignored. Front
-  // ends call it at the first diagnostic, so a source with errors holds no text however long it
-  // runs.
+  // holds is dropped, nothing more is written, and every later append is
+  // taken and ignored. Front ends call it at the first diagnostic, so a
+  // source with errors holds no text however long it runs.
   void discard();
   bool discarded() const { return discarded_; }
 
