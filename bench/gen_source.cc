@@ -121,9 +121,9 @@ constexpr const char* kDefinitions =
     ".code\n";
 
 // Gathers the lines and writes them to standard output in blocks.
-class BlockWriter {
+class BufferedStdout {
  public:
-  BlockWriter() { out_.reserve(kFlushAt + 256); }
+  BufferedStdout() { out_.reserve(kFlushAt + 256); }
   std::string& out() { return out_; }
   void maybe_flush() {
     if (out_.size() >= kFlushAt) flush();
@@ -317,7 +317,7 @@ class Generator {
 
   Random random_;
   bool reuse_;
-  BlockWriter writer_;
+  BufferedStdout writer_;
   std::string& out_ = writer_.out();
   std::uint64_t program_labels_ = 0;
   std::uint64_t fresh_labels_ = 0;
@@ -325,7 +325,7 @@ class Generator {
 };
 
 bool write_definitions(std::uint64_t macros) {
-  BlockWriter writer;
+  BufferedStdout writer;
   for (std::uint64_t i = 0; i < macros; ++i) {
     std::string name = "M" + std::to_string(i);
     writer.out() += "macro " + name + " X\nLOAD X\nmend " + name + "\n";
@@ -335,7 +335,7 @@ bool write_definitions(std::uint64_t macros) {
 }
 
 bool write_long_body(std::uint64_t lines) {
-  BlockWriter writer;
+  BufferedStdout writer;
   writer.out() += "macro M X\n";
   for (std::uint64_t i = 0; i < lines; ++i) {
     writer.out() += "LOAD X\n";

@@ -13,7 +13,6 @@
 #   BENCH_RUNS     runs of each binary per round (default 21)
 #   BENCH_MODES    "dialogue", "file" (-o aa.yy) and "listing" (-l and -o),
 #                  default "dialogue file"
-#   BENCH_THREADS  "auto" and "1" (M30_THREADS=1), default "auto 1"
 #   BENCH_TMPDIR   where the work directory goes (default $TMPDIR or /tmp)
 #
 # The sources come from bench/gen_source.cc, plain and with reused labels, as
@@ -34,7 +33,6 @@ sizes=${BENCH_SIZES:-1000000}
 rounds=${BENCH_ROUNDS:-3}
 runs=${BENCH_RUNS:-21}
 modes=${BENCH_MODES:-dialogue file}
-threads_list=${BENCH_THREADS:-auto 1}
 
 work=$(mktemp -d "${BENCH_TMPDIR:-${TMPDIR:-/tmp}}/macro30-interleave.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -43,14 +41,12 @@ g++ -std=c++20 -O2 "$root/bench/gen_source.cc" -o "$work/gen" || die "gen_source
 # One run of bin in the current directory; prints its wall time in
 # microseconds.
 run_once() {
-  local bin=$1 mode=$2 threads=$3 start end
-  local -a env=()
-  [[ $threads == 1 ]] && env=(M30_THREADS=1)
+  local bin=$1 mode=$2 start end
   start=$(date +%s%N)
   case $mode in
-    dialogue) echo bench | env "${env[@]}" "$bin" >/dev/null ;;
-    file) env "${env[@]}" "$bin" -o aa.yy bench.asm 2>/dev/null ;;
-    listing) env "${env[@]}" "$bin" -l bench.lst -o aa.yy bench.asm 2>/dev/null ;;
+    dialogue) echo bench | "$bin" >/dev/null ;;
+    file) "$bin" -o aa.yy bench.asm 2>/dev/null ;;
+    listing) "$bin" -l bench.lst -o aa.yy bench.asm 2>/dev/null ;;
   esac
   end=$(date +%s%N)
   echo $(((end - start) / 1000))
@@ -58,7 +54,7 @@ run_once() {
 
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-printf '%-9s %-6s %-8s %-4s %-26s %-26s %s\n' N variant mode thr "OLD ms (round medians)" \
+printf '%-9s %-6s %-8s %-26s %-26s %s\n' N variant mode "OLD ms (round medians)" \
   "NEW ms (round medians)" "NEW/OLD"
 for n in $sizes; do
   for variant in plain reuse; do
@@ -69,24 +65,22 @@ for n in $sizes; do
     "$work/gen" "$n" "${flags[@]}" >"$dir/bench.asm"
     cd "$dir"
     for mode in $modes; do
-      for threads in $threads_list; do
-        old_all=() new_all=() old_rounds="" new_rounds=""
-        for ((r = 0; r < rounds; r++)); do
-          old_round=() new_round=()
-          for ((i = 0; i < runs; i++)); do
-            old_round+=("$(run_once "$old" "$mode" "$threads")")
-            new_round+=("$(run_once "$new" "$mode" "$threads")")
-          done
-          old_all+=("${old_round[@]}")
-          new_all+=("${new_round[@]}")
-          old_rounds+="$(printf '%s\n' "${old_round[@]}" | median | awk '{printf "%.1f ", $1 / 1000}')"
-          new_rounds+="$(printf '%s\n' "${new_round[@]}" | median | awk '{printf "%.1f ", $1 / 1000}')"
+      old_all=() new_all=() old_rounds="" new_rounds=""
+      for ((r = 0; r < rounds; r++)); do
+        old_round=() new_round=()
+        for ((i = 0; i < runs; i++)); do
+          old_round+=("$(run_once "$old" "$mode")")
+          new_round+=("$(run_once "$new" "$mode")")
         done
-        old_median=$(printf '%s\n' "${old_all[@]}" | median)
-        new_median=$(printf '%s\n' "${new_all[@]}" | median)
-        printf '%-9s %-6s %-8s %-4s %-26s %-26s %.3f\n' "$n" "$variant" "$mode" "$threads" \
-          "$old_rounds" "$new_rounds" "$(awk -v a="$new_median" -v b="$old_median" 'BEGIN {print a / b}')"
+        old_all+=("${old_round[@]}")
+        new_all+=("${new_round[@]}")
+        old_rounds+="$(printf '%s\n' "${old_round[@]}" | median | awk '{printf "%.1f ", $1 / 1000}')"
+        new_rounds+="$(printf '%s\n' "${new_round[@]}" | median | awk '{printf "%.1f ", $1 / 1000}')"
       done
+      old_median=$(printf '%s\n' "${old_all[@]}" | median)
+      new_median=$(printf '%s\n' "${new_all[@]}" | median)
+      printf '%-9s %-6s %-8s %-26s %-26s %.3f\n' "$n" "$variant" "$mode" "$old_rounds" \
+        "$new_rounds" "$(awk -v a="$new_median" -v b="$old_median" 'BEGIN {print a / b}')"
     done
     cd "$work"
     rm -rf "$dir"

@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
 # Times macro_30 on large generated sources and prints one table row per
-# (size, variant, threads), next to the time `cat` takes to copy the same aa.yy
-# bytes and to the I/O floor (bench/io_floor.cc: the source read and as many
-# bytes as aa.yy holds written from user space, with no work between). Each
-# large source is timed twice: as the program runs by default ("auto":
-# threads where they gain) and with M30_THREADS=1 (everything on one thread).
-# Two more rows time sources of nothing but definitions, for the memory that
+# (size, variant), next to the time `cat` takes to copy the same aa.yy bytes
+# and to the I/O floor (bench/io_floor.cc: the source read and as many bytes
+# as aa.yy holds written from user space, with no work between). Two more
+# rows time sources of nothing but definitions, for the memory that
 # recording them takes: N one-line macros ("defs") and one macro with N body
 # lines ("body").
 #
@@ -21,9 +19,9 @@
 #   BENCH_BIN         time this macro_30 binary instead of building one
 #   BENCH_TMPDIR      where the work directories go (default $TMPDIR or /tmp)
 #
-# The runs of each large source are interleaved, round by round: the program
-# as it runs by default, the same with M30_THREADS=1, cat and the floor, so
-# that whatever else the machine does falls on all four alike.
+# The runs of each large source are interleaved, round by round: the program,
+# cat and the floor, so that whatever else the machine does falls on all
+# three alike.
 #
 # MB is 10^6 bytes. "ref" is the median of `cat aa.yy > copy` on the same
 # bytes, except in the tiny row, where it is the median run of /bin/true, and
@@ -120,7 +118,7 @@ median() {
 run_failed() {
   local rc=$1 dir=$2
   echo "bench: macro_30 exited with status $rc in $dir; its output:" >&2
-  (cd "$dir" && env "${run_env[@]}" "$bin" <<<"$name" 2>&1 | head -40) >&2 || true
+  (cd "$dir" && "$bin" <<<"$name" 2>&1 | head -40) >&2 || true
   exit 1
 }
 
@@ -130,7 +128,7 @@ run_failed() {
 rss_run() {
   local dir=$1 rc=0
   rm -f "$dir/aa.yy"
-  (cd "$dir" && env "${run_env[@]}" /usr/bin/time -o "$work/time.txt" -v "$bin" <<<"$name" >/dev/null) ||
+  (cd "$dir" && /usr/bin/time -o "$work/time.txt" -v "$bin" <<<"$name" >/dev/null) ||
     rc=$?
   ((rc == 0)) || run_failed "$rc" "$dir"
   [[ -f $dir/aa.yy ]] || die "status 0 but no aa.yy in $dir"
@@ -146,7 +144,7 @@ macro_once() {
   rm -f aa.yy
   now_ns
   t0=$REPLY
-  env "${run_env[@]}" "$bin" <<<"$name" >/dev/null || rc=$?
+  "$bin" <<<"$name" >/dev/null || rc=$?
   now_ns
   ((rc == 0)) || run_failed "$rc" "$PWD"
   [[ -f aa.yy ]] || die "status 0 but no aa.yy in $PWD"
@@ -233,29 +231,24 @@ time_true() {
   median "${times[@]}"
 }
 
-# The environment of every run of macro_30 (M30_THREADS=1 for the single-thread
-# rows); "threads" is the column's word for it.
-run_env=()
-threads=auto
-
 header() {
-  printf '%-10s %-7s %-7s %9s %9s %9s %9s %9s %8s %9s %9s %9s %10s %8s %7s\n' \
-    N variant threads "src MB" "aa.yy MB" "wall s" "out MB/s" "RSS MB" "RSS/out" "ref s" \
+  printf '%-10s %-7s %9s %9s %9s %9s %9s %8s %9s %9s %9s %10s %8s %7s\n' \
+    N variant "src MB" "aa.yy MB" "wall s" "out MB/s" "RSS MB" "RSS/out" "ref s" \
     "wall/ref" "floor s" "wall/floor" "RSS/src" faults
 }
 
 # row N variant src_bytes out_bytes wall_ns rss_kb ref_ns floor_ns [no-output]
-# (threads from $threads, faults from $faults)
+# (faults from $faults)
 # With no-output the rates per output byte are left out ("-").
 row() {
-  awk -v n="$1" -v var="$2" -v thr="$threads" -v src="$3" -v out="$4" -v wall="$5" -v rss="$6" -v ref="$7" \
+  awk -v n="$1" -v var="$2" -v src="$3" -v out="$4" -v wall="$5" -v rss="$6" -v ref="$7" \
     -v floor="$8" -v no_out="${9:-}" -v faults="$faults" 'BEGIN {
     ws = wall / 1e9; rs = ref / 1e9; fs = floor / 1e9; rssb = rss * 1024
     rate = sprintf("%.1f", ws > 0 ? out / 1e6 / ws : 0)
     per_out = sprintf("%.2f", out > 0 ? rssb / out : 0)
     if (no_out != "") { rate = "-"; per_out = "-" }
-    printf "%-10s %-7s %-7s %9.2f %9.2f %9.4f %9s %9.1f %8s %9.4f %9.2f %9.4f %10.2f %8.2f %7s\n",
-      n, var, thr, src / 1e6, out / 1e6, ws, rate, rssb / 1e6, per_out, rs,
+    printf "%-10s %-7s %9.2f %9.2f %9.4f %9s %9.1f %8s %9.4f %9.2f %9.4f %10.2f %8.2f %7s\n",
+      n, var, src / 1e6, out / 1e6, ws, rate, rssb / 1e6, per_out, rs,
       (rs > 0 ? ws / rs : 0), fs, (fs > 0 ? ws / fs : 0), (src > 0 ? rssb / src : 0), faults
   }'
 }
@@ -290,24 +283,14 @@ for n in $sizes; do
     echo "bench: N=$n $variant: generating" >&2
     "$gen" "$n" "${flags[@]}" >"$dir/$name.asm" || die "gen_source failed"
     echo "bench: N=$n $variant: running" >&2
-    run_env=()
     rss_run "$dir"
-    rss_auto=$REPLY faults_auto=$faults
-    run_env=(M30_THREADS=1)
-    rss_run "$dir"
-    rss_one=$REPLY faults_one=$faults
+    rss=$REPLY
     out_bytes=$(stat -c %s "$dir/aa.yy")
-    # Both settings make the same aa.yy: cat and the floor are timed once for
-    # both rows, in the same rounds.
-    times_auto=() times_one=() times_cat=() times_floor=()
+    times_macro=() times_cat=() times_floor=()
     cd "$dir"
     for ((i = 0; i < runs; i++)); do
-      run_env=()
       macro_once
-      times_auto+=("$REPLY")
-      run_env=(M30_THREADS=1)
-      macro_once
-      times_one+=("$REPLY")
+      times_macro+=("$REPLY")
       cat_once aa.yy
       times_cat+=("$REPLY")
       floor_once "$out_bytes"
@@ -320,14 +303,8 @@ for n in $sizes; do
     median "${times_floor[@]}"
     floor_ns=$REPLY
     src_bytes=$(stat -c %s "$dir/$name.asm")
-    median "${times_auto[@]}"
-    threads=auto faults=$faults_auto
-    row "$n" "$variant" "$src_bytes" "$out_bytes" "$REPLY" "$rss_auto" "$ref" "$floor_ns"
-    median "${times_one[@]}"
-    threads=1 faults=$faults_one
-    row "$n" "$variant" "$src_bytes" "$out_bytes" "$REPLY" "$rss_one" "$ref" "$floor_ns"
-    run_env=()
-    threads=auto
+    median "${times_macro[@]}"
+    row "$n" "$variant" "$src_bytes" "$out_bytes" "$REPLY" "$rss" "$ref" "$floor_ns"
     rm -rf "$dir"
   done
 done

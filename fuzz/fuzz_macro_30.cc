@@ -122,8 +122,7 @@ Outcome run_command_line_mode(std::string_view bytes, std::size_t chunk, bool er
   ErrorLines io;
   m30::OutputBudget budget(kLimits.max_output_bytes, 2);
   m30::MessageOptions messages{.style = {.caret = true}, .max_errors = kMaxErrors};
-  m30::CommandLineOutput output(io, "f.asm", messages, nullptr, m30::LineEnd::lf,
-                                m30::Threading::single, &budget);
+  m30::CommandLineOutput output(io, "f.asm", messages, nullptr, m30::LineEnd::lf, &budget);
   PrintableSink sink;
   m30::Listing listing(sink, "f.asm", m30::WarningOptions{}, kListingBound);
   m30::PassOutputPair both(output, listing);

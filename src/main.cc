@@ -2,10 +2,8 @@
 // dialogue at the console; with arguments, a command-line tool, or with
 // --lsp a language server for an editor.
 //
-// M30_THREADS=1 in the environment runs everything on one thread (for
-// measurements and tests); the output is the same either way. NO_COLOR and
-// TERM=dumb keep the command-line mode's messages without colour, unless
-// --color=always asks for it.
+// NO_COLOR and TERM=dumb keep the command-line mode's messages without
+// colour, unless --color=always asks for it.
 
 #include <cstdlib>
 #include <span>
@@ -29,10 +27,6 @@ bool asks_for_language_server(std::span<const std::string_view> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* threads = std::getenv("M30_THREADS");
-  m30::Threading threading = threads != nullptr && std::string_view(threads) == "1"
-                                 ? m30::Threading::single
-                                 : m30::Threading::pipelined;
   auto streams = m30::make_platform_streams();
   auto files = m30::make_platform_file_system();
   std::vector<std::string> arguments = m30::platform_arguments(argc, argv);
@@ -47,11 +41,11 @@ int main(int argc, char** argv) {
       m30::RunEnvironment environment{
           .no_color = no_color != nullptr && *no_color != '\0',
           .dumb_terminal = term != nullptr && std::string_view(term) == "dumb"};
-      status = m30::run_command_line(args, *streams, *files, {}, threading, environment);
+      status = m30::run_command_line(args, *streams, *files, {}, environment);
     }
   } else {
     auto console = m30::make_platform_console();
-    status = m30::run_macro_30(*console, *files, {}, threading);
+    status = m30::run_macro_30(*console, *files);
   }
   // A message lost on a full disk or a closed pipe fails the run.
   if (!streams->finish("macro_30")) status = m30::kStatusFatal;

@@ -169,15 +169,14 @@ TEST(Runaway, ManyLabelsStayUnderTheBound) {
 }
 
 // The text for standard output is held in a file until the verdict, not in
-// memory: a run of 8 MB of text takes less memory than that. One thread, so
-// that only the block being filled is there.
+// memory: a run of 8 MB of text takes less memory than that.
 TEST(Runaway, StandardOutputHoldsItsTextInAFile) {
   std::string source = "macro R X\nLOAD X\nADD X\nSTORE X\nmend R\n.code\n";
   for (int i = 0; i < 80000; ++i) source += "R A_VARIABLE_WITH_A_LONG_NAME\n";
   TempDir dir;
   dir.write("P.asm", source);
   long peak_kb = 0;
-  int status = run_measured(dir, "M30_THREADS=1", "-o - P", &peak_kb);
+  int status = run_measured(dir, "", "-o - P", &peak_kb);
   if (status < 0) GTEST_SKIP() << "the program's memory cannot be measured here";
   EXPECT_EQ(status, 0);
   EXPECT_LT(peak_kb, 8000);

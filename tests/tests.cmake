@@ -14,7 +14,9 @@ target_compile_definitions(m30_program_tests PRIVATE
   M30_PROGRAM="$<TARGET_FILE:macro_30>"
   M30_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
   M30_VALGRIND_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/tests/valgrind.supp")
-target_link_libraries(m30_program_tests PRIVATE GTest::gtest_main util)
+# Some of these tests start threads of their own (a pipe's other end).
+find_package(Threads REQUIRED)
+target_link_libraries(m30_program_tests PRIVATE GTest::gtest_main util Threads::Threads)
 add_dependencies(m30_program_tests macro_30)
 gtest_discover_tests(m30_program_tests DISCOVERY_MODE PRE_TEST
   PROPERTIES TIMEOUT 600)

@@ -270,7 +270,7 @@ int write_outputs(Made& made, const Options& options, StandardStreams& io) {
 }
 
 int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits,
-        Threading threading, const RunEnvironment& environment, std::uint64_t listing_bound) {
+        const RunEnvironment& environment, std::uint64_t listing_bound) {
   // The output text is a CRLF file: a line end takes two bytes of the bound.
   // Before what counts in it, which goes first.
   OutputBudget budget(limits.max_output_bytes, 2);
@@ -296,8 +296,7 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     // Held in memory (no room for a held file), the text waits for write_crlf.
     LineEnd end = made.stream() != nullptr ? LineEnd::crlf : LineEnd::lf;
     made.output = std::make_unique<CommandLineOutput>(
-        io, name, message_options(options, io, environment), made.stream(), end, threading,
-        &budget);
+        io, name, message_options(options, io, environment), made.stream(), end, &budget);
     // Only with -l does each event go through the pair to both.
     if (made.listing != nullptr) {
       made.both = std::make_unique<PassOutputPair>(*made.output, *made.listing->listing);
@@ -341,15 +340,14 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
 }  // namespace
 
 int run_command_line(std::span<const std::string_view> args, StandardStreams& io, FileSystem& files,
-                     Limits limits, Threading threading, RunEnvironment environment,
-                     std::uint64_t listing_bound) {
+                     Limits limits, RunEnvironment environment, std::uint64_t listing_bound) {
   ParsedCommandLine parsed = parse_command_line(args);
   if (!parsed.ok()) {
     io.print_error(parsed.error);
     return kStatusFatal;
   }
   if (parsed.options.action != Options::Action::run) return show(io, parsed.options);
-  return run(parsed.options, io, files, limits, threading, environment, listing_bound);
+  return run(parsed.options, io, files, limits, environment, listing_bound);
 }
 
 }  // namespace m30

@@ -10,7 +10,6 @@
 #include "file_system.h"
 #include "macro_30.h"
 #include "standard_streams.h"
-#include "threading.h"
 
 namespace m30 {
 
@@ -27,8 +26,7 @@ struct RunEnvironment {
 // or a usage error. listing_bound: the most bytes of a listing's rows and
 // tables (Listing::kBound unless a test wants a small one).
 int run_command_line(std::span<const std::string_view> args, StandardStreams& io, FileSystem& files,
-                     Limits limits = {}, Threading threading = Threading::pipelined,
-                     RunEnvironment environment = {},
+                     Limits limits = {}, RunEnvironment environment = {},
                      std::uint64_t listing_bound = std::uint64_t{1} << 30);
 
 }  // namespace m30

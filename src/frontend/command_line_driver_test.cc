@@ -63,7 +63,7 @@ Outcome run(std::vector<std::string_view> args, const std::string& source, Limit
   files.held_fails = faults.held_fails;
   files.read_fails = faults.read_fails;
   files.read_size = faults.read_size;
-  int status = run_command_line(args, io, files, limits, Threading::single, {}, listing_bound);
+  int status = run_command_line(args, io, files, limits, {}, listing_bound);
   files.files.erase("p.asm");
   return {status, io.out, io.err, files.files};
 }

@@ -7,8 +7,8 @@ namespace m30 {
 
 CommandLineOutput::CommandLineOutput(StandardStreams& io, std::string_view file,
                                      const MessageOptions& options, ReplacementFile* stream,
-                                     LineEnd end, Threading threading, OutputBudget* budget)
-    : TextOutput(options.warnings.enabled.any() || options.style.caret, stream, threading, end),
+                                     LineEnd end, OutputBudget* budget)
+    : TextOutput(options.warnings.enabled.any() || options.style.caret, stream, end),
       io_(io),
       file_(file),
       options_(options),

@@ -36,7 +36,7 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   // are counted (null: nowhere).
   CommandLineOutput(StandardStreams& io, std::string_view file, const MessageOptions& options,
                     ReplacementFile* stream, LineEnd end = LineEnd::lf,
-                    Threading threading = Threading::pipelined, OutputBudget* budget = nullptr);
+                    OutputBudget* budget = nullptr);
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override;

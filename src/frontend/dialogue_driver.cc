@@ -61,14 +61,14 @@ int report_and_write(Console& console, const MacroState& s, OutputText& text, Re
 
 }  // namespace
 
-int run_macro_30(Console& console, FileSystem& files, Limits limits, Threading threading) {
+int run_macro_30(Console& console, FileSystem& files, Limits limits) {
   try {
     FileNames names;
     std::unique_ptr<ByteSource> input_file = open_files(console, files, &names);
     std::unique_ptr<ReplacementFile> aa = files.create_replacement(kOutputFileName, false);
     // aa.yy is a CRLF file: a line end takes two bytes of the bound.
     OutputBudget budget(limits.max_output_bytes, 2);
-    auto output = std::make_unique<DialogueOutput>(console, aa.get(), threading, &budget);
+    auto output = std::make_unique<DialogueOutput>(console, aa.get(), &budget);
     auto state =
         std::make_unique<MacroState>(*output, PassOptions{.limits = limits, .budget = &budget});
     macro_process(*state, *input_file);

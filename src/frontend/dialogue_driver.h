@@ -6,12 +6,10 @@
 #include "exit_status.h"
 #include "file_system.h"
 #include "macro_30.h"
-#include "threading.h"
 
 namespace m30 {
 
 // Runs the program and returns its exit status.
-int run_macro_30(Console& console, FileSystem& files, Limits limits = {},
-                 Threading threading = Threading::pipelined);
+int run_macro_30(Console& console, FileSystem& files, Limits limits = {});
 
 }  // namespace m30

@@ -15,9 +15,8 @@ class DialogueOutput final : public TextOutput {
   // with CRLF line ends. budget: where the messages printed are counted
   // (null: nowhere).
   explicit DialogueOutput(Console& console, ReplacementFile* aa = nullptr,
-                          Threading threading = Threading::pipelined,
                           OutputBudget* budget = nullptr)
-      : TextOutput(false, aa, threading, LineEnd::crlf), console_(console), budget_(budget) {}
+      : TextOutput(false, aa, LineEnd::crlf), console_(console), budget_(budget) {}
 
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd& end) override;

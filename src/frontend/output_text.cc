@@ -1,14 +1,12 @@
 #include "output_text.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace m30 {
 
 // The first block is there from the start, so the fast path always has a
 // block to write to (an empty piece included).
-OutputText::OutputText(ReplacementFile* stream, Threading threading, LineEnd end)
-    : line_end_(end), stream_(stream), threading_(threading) {
+OutputText::OutputText(ReplacementFile* stream, LineEnd end) : line_end_(end), stream_(stream) {
   add_block();
   cursor_ = blocks_.back().get();
   end_ = cursor_ + kBlockSize;
@@ -23,7 +21,6 @@ void OutputText::add_block() {
 // Once the text is discarded no block has room, so every append comes here
 // and goes no further: the appends' fast path takes no test for it.
 void OutputText::discard() {
-  writer_.reset();
   blocks_.resize(1);
   cursor_ = blocks_.back().get();
   end_ = cursor_;
@@ -53,22 +50,10 @@ void OutputText::append_slow(std::string_view piece) {
   end_ = blocks_.back().get() + kBlockSize;
 }
 
-// The block goes out and is used again, or goes to the writer thread in
-// exchange for another. A platform without a thread to give keeps the writes
-// here.
+// The block goes out and is used again. After a failed write the stream is
+// of no use: nothing more goes to it.
 void OutputText::write_full_block() {
-  if (threading_ == Threading::pipelined && writer_ == nullptr && !stream_failed_) {
-    try {
-      writer_ = std::make_unique<BlockWriter>(*stream_, kBlockSize, kBlocksInFlight);
-    } catch (const std::system_error&) {
-      threading_ = Threading::single;
-    }
-  }
-  if (writer_ != nullptr) {
-    blocks_.back() = writer_->exchange(std::move(blocks_.back()));
-  } else if (!stream_failed_ && !stream_->write(block(0))) {
-    stream_failed_ = true;
-  }
+  if (!stream_failed_ && !stream_->write(block(0))) stream_failed_ = true;
 }
 
 std::string_view OutputText::block(std::size_t i) const {
@@ -80,10 +65,6 @@ std::string_view OutputText::block(std::size_t i) const {
 
 bool OutputText::flush_stream() {
   if (stream_ == nullptr) return false;
-  if (writer_ != nullptr) {
-    if (!writer_->finish()) stream_failed_ = true;
-    writer_.reset();
-  }
   if (!stream_failed_ && !stream_->write(block(blocks_.size() - 1))) stream_failed_ = true;
   full_blocks_size_ += block(blocks_.size() - 1).size();
   cursor_ = blocks_.back().get();

@@ -10,9 +10,6 @@
 // written: 256 KiB, where 2 MiB blocks in large pages took 320 to 450 more
 // page faults and 7 % more wall time at 10^6 lines by default (the same on
 // one thread; README, benchmark section).
-// With Threading::pipelined, once the first block is full the writes move to
-// a thread behind the pass (see BlockWriter), which then holds a few blocks
-// more; a text of less than a block starts no thread.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +21,8 @@
 #include <vector>
 
 #include "block_heap.h"
-#include "block_writer.h"
 #include "file_system.h"
 #include "line_shapes.h"
-#include "threading.h"
 
 namespace m30 {
 
@@ -35,14 +30,9 @@ class OutputText {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{256} << 10;
 
-  // Blocks that may exist at once with a writer thread, the one being filled
-  // included.
-  static constexpr std::size_t kBlocksInFlight = 3;
-
   // stream: where full blocks go (null: the whole text is kept). end: how
   // its lines end.
-  explicit OutputText(ReplacementFile* stream = nullptr, Threading threading = Threading::pipelined,
-                      LineEnd end = LineEnd::lf);
+  explicit OutputText(ReplacementFile* stream = nullptr, LineEnd end = LineEnd::lf);
 
   void append_instruction(std::string_view mnemonic, std::string_view operand) {
     std::size_t n = instruction_line_size(mnemonic, operand) + line_end_extra(line_end_);
@@ -78,9 +68,9 @@ class OutputText {
   }
 
   // The text will not be written (the pass raised a diagnostic): what it
-  // holds is dropped, a writer thread is ended without writing more, and
-  // every later append is taken and ignored. Front ends call it at the first
-  // diagnostic, so a source with errors holds no text however long it runs.
+  // holds is dropped, nothing more is written, and every later append is
+  // taken and ignored. Front ends call it at the first diagnostic, so a
+  // source with errors holds no text however long it runs.
   void discard();
   bool discarded() const { return discarded_; }
 
@@ -142,8 +132,6 @@ class OutputText {
   ReplacementFile* stream_;
   bool stream_failed_ = false;
   bool discarded_ = false;
-  Threading threading_;
-  std::unique_ptr<BlockWriter> writer_;  // last, so it ends first
 };
 
 }  // namespace m30

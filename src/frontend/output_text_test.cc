@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace m30 {
@@ -32,7 +31,7 @@ TEST(OutputText, LineShapesAcrossABlockEnd) {
     std::string lines = "LOAD\t\tX" + eol + "L1:" + eol;
     for (std::size_t k = 0; k <= lines.size(); ++k) {
       SCOPED_TRACE(k);
-      OutputText text(nullptr, Threading::single, end);
+      OutputText text(nullptr, end);
       std::string filler(OutputText::kBlockSize - kTextStart.size() - k, 'x');
       text.append(filler);
       text.append_instruction("LOAD", "X");
@@ -44,14 +43,14 @@ TEST(OutputText, LineShapesAcrossABlockEnd) {
   }
 }
 
-// A stream that keeps what it is given and the thread of each write, and
-// fails from its fail_at-th write on (0: never).
+// A stream that keeps what it is given and counts its writes, and fails from
+// its fail_at-th write on (0: never).
 class RecordingStream : public ReplacementFile {
  public:
   explicit RecordingStream(int fail_at = 0) : fail_at_(fail_at) {}
   bool write(std::string_view bytes) override {
-    threads.push_back(std::this_thread::get_id());
-    if (fail_at_ != 0 && static_cast<int>(threads.size()) >= fail_at_) return false;
+    ++writes;
+    if (fail_at_ != 0 && writes >= fail_at_) return false;
     text += bytes;
     return true;
   }
@@ -59,7 +58,7 @@ class RecordingStream : public ReplacementFile {
   std::string error_text() const override { return "No space left on device"; }
 
   std::string text;
-  std::vector<std::thread::id> threads;
+  int writes = 0;
 
  private:
   int fail_at_;
@@ -78,56 +77,31 @@ std::string fill(OutputText& text, int blocks) {
   return expected;
 }
 
-// The stream gets the whole text in order, however the writes run; with
-// threads the full blocks are written on another thread, which a text within
-// one block never starts.
-TEST(OutputTextStream, WritesTheWholeTextInOrderOnEitherThreading) {
-  const std::thread::id caller = std::this_thread::get_id();
-  struct Case {
-    Threading threading;
-    int blocks;
-    bool other_thread;
-  };
-  for (Case c : {Case{Threading::single, 9, false}, Case{Threading::pipelined, 9, true},
-                 Case{Threading::pipelined, 0, false}}) {
-    SCOPED_TRACE(c.blocks);
+// The stream gets the whole text in order, one write per full block and one
+// for the rest at the flush, however long the text.
+TEST(OutputTextStream, WritesTheWholeTextInOrder) {
+  for (int blocks : {9, 0}) {
+    SCOPED_TRACE(blocks);
     RecordingStream stream;
-    OutputText text(&stream, c.threading);
-    std::string expected = fill(text, c.blocks);
+    OutputText text(&stream);
+    std::string expected = fill(text, blocks);
     EXPECT_TRUE(text.flush_stream());
     EXPECT_EQ(text.size(), expected.size());
     EXPECT_TRUE(stream.text == expected);
-    ASSERT_EQ(stream.threads.size(), static_cast<std::size_t>(c.blocks + 1));
-    EXPECT_EQ(stream.threads.back(), caller);  // the last part, at the flush
-    for (std::size_t i = 0; i + 1 < stream.threads.size(); ++i) {
-      EXPECT_EQ(stream.threads[i] != caller, c.other_thread) << i;
-    }
+    EXPECT_EQ(stream.writes, blocks + 1);
+    EXPECT_EQ(text.block_count(), 1u);
   }
 }
 
 // A failed write in the middle shows at the flush, and nothing is written
 // after it.
 TEST(OutputTextStream, AWriteFailedOnTheWayFailsTheFlush) {
-  for (Threading threading : {Threading::single, Threading::pipelined}) {
-    RecordingStream stream(3);
-    OutputText text(&stream, threading);
-    fill(text, 6);
-    EXPECT_FALSE(text.flush_stream());
-    EXPECT_EQ(stream.threads.size(), 3u);
-    EXPECT_EQ(stream.text.size(), 2 * OutputText::kBlockSize);
-  }
-}
-
-// A text dropped without a flush (a fatal stop, a diagnostic) ends its writer
-// on the way out.
-TEST(OutputTextStream, DroppedWithoutAFlush) {
-  RecordingStream stream;
-  {
-    OutputText text(&stream, Threading::pipelined);
-    fill(text, 5);
-  }
-  EXPECT_LE(stream.text.size(), 5 * OutputText::kBlockSize);
-  EXPECT_EQ(stream.text.size() % OutputText::kBlockSize, 0u);
+  RecordingStream stream(3);
+  OutputText text(&stream);
+  fill(text, 6);
+  EXPECT_FALSE(text.flush_stream());
+  EXPECT_EQ(stream.writes, 3);
+  EXPECT_EQ(stream.text.size(), 2 * OutputText::kBlockSize);
 }
 
 }  // namespace

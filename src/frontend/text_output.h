@@ -13,8 +13,8 @@ class TextOutput : public PassOutput {
  public:
   // stream: where the text goes as it is made (null: it is kept whole);
   // end: how its lines end.
-  TextOutput(bool traced, ReplacementFile* stream, Threading threading, LineEnd end)
-      : PassOutput(traced), file_buffer(stream, threading, end) {}
+  TextOutput(bool traced, ReplacementFile* stream, LineEnd end)
+      : PassOutput(traced), file_buffer(stream, end) {}
 
   void instruction_line(const Origin&, std::string_view mnemonic,
                         std::string_view operand) override {
