@@ -28,6 +28,12 @@ function(m30_unit_tests name library)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE ${library} GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  # GCC 12 can warn, wrongly, of an overlapping copy inside std::string's own
+  # code for "text" + std::string, which the tests write often (GCC bug
+  # 105329); the MinGW-w64 cross build does.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE -Wno-restrict)
+  endif()
   if(WIN32)
     target_link_options(${name} PRIVATE ${M30_PLATFORM_LINK_OPTIONS})
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
