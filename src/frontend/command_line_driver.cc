@@ -269,6 +269,14 @@ int write_outputs(Made& made, const Options& options, StandardStreams& io) {
   return kStatusWritten;
 }
 
+// After a fatal stop: no text is written, and the errors not shown are told
+// before the stop's own line.
+void drop_text_after_stop(Made& made) {
+  if (made.output == nullptr) return;
+  made.output->file_buffer.discard();
+  made.output->note_errors_left_out();
+}
+
 int run(const Options& options, StandardStreams& io, FileSystem& files, Limits limits,
         const RunEnvironment& environment, std::uint64_t listing_bound) {
   // The output text is a CRLF file: a line end takes two bytes of the bound.
@@ -318,19 +326,13 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     made.output->note_errors_left_out();
     return write_outputs(made, options, io);
   } catch (const FatalStop& stop) {
-    if (made.output != nullptr) {
-      made.output->file_buffer.discard();
-      made.output->note_errors_left_out();
-    }
+    drop_text_after_stop(made);
     bool located = made.output != nullptr && made.state != nullptr;
     io.print_error(located ? made.output->fatal_text(stop) : fatal_line(name, stop));
     close_listing_after(made.listing, stop, name, io);
   } catch (const std::bad_alloc&) {
     FatalStop stop{FatalKind::memory};
-    if (made.output != nullptr) {
-      made.output->file_buffer.discard();
-      made.output->note_errors_left_out();
-    }
+    drop_text_after_stop(made);
     io.print_error(fatal_line(name, stop));
     close_listing_after(made.listing, stop, name, io);
   }
