@@ -13,7 +13,7 @@
 #include "listing.h"
 #include "macro_30.h"
 #include "memory_source.h"
-#include "pass_output_pair.h"
+#include "pass_outputs.h"
 #include "standard_streams.h"
 
 namespace m30::web {
@@ -104,13 +104,13 @@ class LineOrigins final : public PassOutput {
                         std::string_view operand) override {
     add(at, instruction_line_size(mnemonic, operand));
   }
-  void label_line(const Origin& at, std::string_view placed, std::string_view) override {
+  void label_line(const Origin& at, std::string_view placed, std::string_view, long) override {
     add(at, label_line_size(placed));
   }
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd&) override {}
 
-  void source_line(const Origin& at, std::string_view text) override {
+  void source_line(const Origin& at, std::string_view text, bool) override {
     // A piece of a line cut by the read starts where the one before ended.
     line_start_ = at.line.first_column == 0 ? 0 : line_start_ + editor_length(line_, count_);
     line_ = text;
@@ -173,13 +173,12 @@ void LineOrigins::diagnostic(const Diagnostic& d) {
 void keep_chain_names(PlaygroundRun& run, const Tables& t) {
   run.macro_first_nodes.assign(1, kNoNode);
   run.macro_names.add("");
-  for (long i = 1; i <= t.mnt_index; ++i) {
-    const MNT& macro = t.mnt_entry[static_cast<std::size_t>(i)];
+  for (const MNT& macro : macros(t)) {
     run.macro_names.add(macro_name(t, macro));
     run.macro_first_nodes.push_back(macro.pointer_to_mdt);
   }
-  run.node_lines.resize(t.nodes.size());
-  for (NodeIndex i = 1; i < t.nodes.size(); ++i) {
+  run.node_lines.resize(node_count(t) + std::size_t{1});
+  for (NodeIndex i = 1; i <= node_count(t); ++i) {
     run.node_lines[i] = static_cast<std::uint32_t>(place_of(t, node_at(t, i)).physical_line);
   }
 }
@@ -256,9 +255,8 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
     auto output = std::make_unique<CommandLineOutput>(
         streams, options.name, MessageOptions{.warnings = warnings}, nullptr);
     listing = std::make_unique<Listing>(sink, options.name, warnings);
-    PassOutputPair both(*output, *listing);
     LineOrigins origins(run, options.count);
-    PassOutputPair all(both, origins);
+    PassOutputs all{&output->output(), &listing->output(), &origins};
     state = std::make_unique<MacroState>(all);
     macro_process(*state, input);
     listing->finish();

@@ -68,7 +68,7 @@ class StepRecorder final : public PassOutput {
     sentence_.reserve(256);
   }
 
-  void source_line(const Origin& at, std::string_view) override {
+  void source_line(const Origin& at, std::string_view, bool) override {
     close_step();
     open_step(StepKind::comment, at);
   }
@@ -104,17 +104,15 @@ class StepRecorder final : public PassOutput {
     }
   }
 
-  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override {
+  void label_line(const Origin& at, std::string_view placed, std::string_view passed,
+                  long entry) override {
     enter(at);
     const Tables& t = *tables();
     r_.output.append(placed).append(kLabelEnd).push_back('\n');
     text_bytes_ += label_line_size(placed);
     ++output_lines_;
-    // The entry the label took: the last one, when it holds the name placed
-    // and was made by this step (a label in the table already takes none).
-    long entry = t.no_of_labels - 1;
-    bool added = entry > labels_settled_ &&
-                 t.label_entry[static_cast<std::size_t>(entry)].label_name() == placed;
+    // A label in the table already takes no entry.
+    bool added = entry != 0;
     if (added && placed != passed) mark_suffixed(entry);
     sentence_.clear();
     if (at.replayed()) {
@@ -228,7 +226,7 @@ class StepRecorder final : public PassOutput {
     const Step& last = r_.steps.back();
     std::string cell;
     for (std::uint32_t i = 1; i <= last.macros; ++i) {
-      const MNT& m = t.mnt_entry[i];
+      const MNT& m = macro_at(t, i);
       TextList& rows = r_.macro_rows;
       cells(rows, {shown_name(macro_name(t, m))});
       number_cell(rows, m.no_of_parameters);
@@ -252,7 +250,7 @@ class StepRecorder final : public PassOutput {
       TextList& rows = r_.node_rows;
       number_cell(rows, place_of(t, node).physical_line);
       std::uint32_t owner = i < node_macro_.size() ? node_macro_[i] : 0;
-      cells(rows, {owner != 0 ? shown_name(macro_name(t, t.mnt_entry[owner])) : "",
+      cells(rows, {owner != 0 ? shown_name(macro_name(t, macro_at(t, owner))) : "",
                    node_kind_name(node.kind), mneumonic(t, node)});
       std::span<const TextId> slots = operand_slots(t, node);
       for (std::size_t slot = 0; slot < slots.size(); ++slot) {
@@ -262,7 +260,7 @@ class StepRecorder final : public PassOutput {
       rows.end_text();
     }
     for (std::uint32_t i = 1; i <= last.labels; ++i) {
-      const LABEL_ENTRY& label = t.label_entry[i];
+      const LABEL_ENTRY& label = label_at(t, i);
       std::string_view label_name = label.label_name();
       const MNT* placed_by = placing_macro(t, label);
       TextList& rows = r_.label_rows;
@@ -324,12 +322,11 @@ class StepRecorder final : public PassOutput {
     step.frame = frame;
     step.resume = resume;
     step.entries = static_cast<std::uint8_t>(entries);
-    step.macros = static_cast<std::uint32_t>(t.mnt_index);
-    step.nodes = static_cast<std::uint32_t>(t.nodes.size() - 1);
-    step.labels = static_cast<std::uint32_t>(t.no_of_labels - 1);
+    step.macros = static_cast<std::uint32_t>(macro_count(t));
+    step.nodes = static_cast<std::uint32_t>(node_count(t));
+    step.labels = static_cast<std::uint32_t>(label_count(t));
     step.output_lines = output_lines_;
     step.diagnostics = static_cast<std::uint32_t>(r_.diagnostics.size());
-    labels_settled_ = step.labels;
     say_diagnostics(sentence_, numbers_);
     r_.sentences.add(sentence_);
     text_bytes_ += sentence_.size();
@@ -409,7 +406,6 @@ class StepRecorder final : public PassOutput {
   std::vector<int> numbers_;  // the diagnostics it raised
   long line_no_ = 0;
   const ParameterStack* stack_ = nullptr;
-  long labels_settled_ = 0;  // the labels after the last step done
 
   std::vector<std::int32_t> frames_;  // the frames of the calls in progress
   std::uint32_t output_lines_ = 0;

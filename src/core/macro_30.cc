@@ -60,7 +60,7 @@ Taken take_source_line(MacroState& s, SourceReader& reader, Line& line) {
   line.at.node = kNoNode;
   line.at.depth = 0;
   line.temp_node = nullptr;
-  if (s.out.traced()) s.out.source_line(line.at, line.temp_line_buffer);
+  if (s.out.traced()) s.out.source_line(line.at, line.temp_line_buffer, reader.cut());
   line.tokens = Tokenizer(line.temp_line_buffer);
   line.token_1 = next_token(line);
   if (equals_ignore_case(line.token_1, ".code") && !p.code_seg) {

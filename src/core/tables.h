@@ -245,11 +245,64 @@ inline MNT& macro_at(Tables& t, std::uint32_t index) {
   return t.mnt_entry[index];
 }
 
+// Reading the tables as a front end does: counts, entries by number and
+// lookups, without the head entries that stand for "none" or the storage
+// (a front end reads only these, never the arrays).
+
+// Macros are numbered 1 to macro_count, in the order their headers came
+// (MNT::index).
+inline long macro_count(const Tables& t) {
+  return t.mnt_index;
+}
+inline const MNT& macro_at(const Tables& t, std::uint32_t index) {
+  return t.mnt_entry[index];
+}
+// Nodes are numbered 1 to node_count, every body line of every macro in
+// order; the nodes of a body follow one another up to its "mend" node.
+inline NodeIndex node_count(const Tables& t) {
+  return static_cast<NodeIndex>(t.nodes.size() - 1);
+}
+// Labels are numbered 1 to label_count, in the order placed.
+inline long label_count(const Tables& t) {
+  return t.no_of_labels - 1;
+}
+inline const LABEL_ENTRY& label_at(const Tables& t, long entry) {
+  return t.label_entry[static_cast<std::size_t>(entry)];
+}
+
+// Every macro, in order: for (const MNT& m : macros(t)).
+class MacroRange {
+ public:
+  class Iterator {
+   public:
+    Iterator(const Tables& t, std::uint32_t i) : t_(&t), i_(i) {}
+    const MNT& operator*() const { return macro_at(*t_, i_); }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return i_ != other.i_; }
+
+   private:
+    const Tables* t_;
+    std::uint32_t i_;
+  };
+  explicit MacroRange(const Tables& t) : t_(t) {}
+  Iterator begin() const { return {t_, 1}; }
+  Iterator end() const { return {t_, static_cast<std::uint32_t>(macro_count(t_)) + 1}; }
+
+ private:
+  const Tables& t_;
+};
+inline MacroRange macros(const Tables& t) {
+  return MacroRange(t);
+}
+
 // The macro whose expansion placed the label, or null for a label written in
 // the program.
 inline const MNT* placing_macro(const Tables& t, const LABEL_ENTRY& label) {
   std::uint32_t index = label.placed_by_index();
-  return index != 0 ? &t.mnt_entry[index] : nullptr;
+  return index != 0 ? &macro_at(t, index) : nullptr;
 }
 
 // A new, cleared definition-table node appended at the end of the table,

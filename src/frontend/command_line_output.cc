@@ -8,23 +8,18 @@ namespace m30 {
 CommandLineOutput::CommandLineOutput(StandardStreams& io, std::string_view file,
                                      const MessageOptions& options, ReplacementFile* stream,
                                      LineEnd end, OutputBudget* budget)
-    : TextOutput(options.warnings.enabled.any() || options.style.caret, stream, end),
+    : TextOutput(options.style.caret, stream, end),
       io_(io),
       file_(file),
       options_(options),
       finder_(options.warnings.enabled, *this),
+      outputs_({this, options.style.caret ? &caret_line_ : nullptr,
+                options.warnings.enabled.any() ? &finder_ : nullptr}),
       budget_(budget) {}
 
-void CommandLineOutput::instruction_line(const Origin& at, std::string_view mnemonic,
-                                         std::string_view operand) {
-  TextOutput::instruction_line(at, mnemonic, operand);
-  if (traced()) finder_.instruction_line(*tables(), at, mnemonic, operand);
-}
-
-void CommandLineOutput::label_line(const Origin& at, std::string_view placed,
-                                   std::string_view passed) {
-  TextOutput::label_line(at, placed, passed);
-  if (traced()) finder_.label_line(*tables(), at, placed, passed);
+PassOutput& CommandLineOutput::output() {
+  if (!options_.style.caret && !options_.warnings.enabled.any()) return *this;
+  return outputs_;
 }
 
 void CommandLineOutput::diagnostic(const Diagnostic& d) {
@@ -35,31 +30,13 @@ void CommandLineOutput::diagnostic(const Diagnostic& d) {
   print(lines);
 }
 
-void CommandLineOutput::source_line(const Origin& at, std::string_view text) {
-  finder_.source_line(at, text);
-}
-
-void CommandLineOutput::dropped_token(const Origin& at, std::string_view token) {
-  finder_.dropped_token(at, token);
-}
-
-void CommandLineOutput::definition_header(const Origin& at, const MNT& macro) {
+void CommandLineOutput::definition_header(const Origin&, const MNT&) {
   keep_line();
-  finder_.definition_header(*tables(), at, macro);
 }
 
-void CommandLineOutput::definition_line(const Origin& at, const MNT& macro,
-                                        const macro_def_table& node, NodeIndex) {
+void CommandLineOutput::definition_line(const Origin&, const MNT&, const macro_def_table&,
+                                        NodeIndex) {
   keep_line();
-  finder_.definition_line(*tables(), at, macro, node);
-}
-
-void CommandLineOutput::expansion_begin(const Origin& at, const CallFrame& frame) {
-  finder_.expansion_begin(*tables(), at, frame);
-}
-
-void CommandLineOutput::end_of_source(const SourceEnd& end) {
-  if (tables() != nullptr) finder_.end_of_source(*tables(), end);
 }
 
 std::string CommandLineOutput::fatal_text(const FatalStop& stop) const {
@@ -97,7 +74,7 @@ std::string CommandLineOutput::shown(const Message& m) const {
     return render(file_, m, options_.style);
   }
   Message with_text = m;
-  const CurrentLine& current = finder_.current_line();
+  const CurrentLine& current = caret_line_.line();
   with_text.line_text =
       m.place.line == current.physical_line() ? current.text() : texts_.text_of(m.place.line);
   return render(file_, with_text, options_.style);
@@ -105,7 +82,7 @@ std::string CommandLineOutput::shown(const Message& m) const {
 
 void CommandLineOutput::keep_line() {
   if (!options_.style.caret) return;
-  const CurrentLine& current = finder_.current_line();
+  const CurrentLine& current = caret_line_.line();
   texts_.record(current.physical_line(), current.text());
 }
 

@@ -8,8 +8,10 @@
 
 #include <string>
 
+#include "current_line.h"
 #include "message.h"
 #include "output_budget.h"
+#include "pass_outputs.h"
 #include "source_texts.h"
 #include "standard_streams.h"
 #include "text_output.h"
@@ -29,28 +31,26 @@ struct MessageOptions {
 
 class CommandLineOutput final : public TextOutput, private WarningSink {
  public:
-  // file: the source as diagnostics name it. Warnings and carets need the
-  // traced events (source lines, definitions); without either the pass sends
-  // none. stream: where the text goes as it is made (null: it is kept whole);
-  // end: how its lines end. budget: where the bytes written to standard error
-  // are counted (null: nowhere).
+  // file: the source as diagnostics name it. stream: where the text goes as
+  // it is made (null: it is kept whole); end: how its lines end. budget:
+  // where the bytes written to standard error are counted (null: nowhere).
   CommandLineOutput(StandardStreams& io, std::string_view file, const MessageOptions& options,
                     ReplacementFile* stream, LineEnd end = LineEnd::lf,
                     OutputBudget* budget = nullptr);
 
-  void instruction_line(const Origin& at, std::string_view mnemonic,
-                        std::string_view operand) override;
-  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override;
-  void diagnostic(const Diagnostic& d) override;
-  void end_of_source(const SourceEnd& end) override;
+  // What the pass is to be handed: this output, then the line kept for the
+  // carets when they are shown, then the warning finder when a warning is
+  // looked for; or this output alone.
+  PassOutput& output();
 
-  void source_line(const Origin& at, std::string_view text) override;
-  void pass_stops(const FatalStop& stop) override { finder_.pass_stops(stop); }
-  void dropped_token(const Origin& at, std::string_view token) override;
+  void diagnostic(const Diagnostic& d) override;
+  void end_of_source(const SourceEnd&) override {}
+
+  // With carets, the lines recorded in definitions, for a later message
+  // naming one of them.
   void definition_header(const Origin& at, const MNT& macro) override;
   void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
                        NodeIndex number) override;
-  void expansion_begin(const Origin& at, const CallFrame& frame) override;
 
   // The lines of a fatal stop, shown as the diagnostics are (fatal_line).
   // The tables and the pass's stack must be as the stop left them.
@@ -78,7 +78,9 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   StandardStreams& io_;
   std::string file_;
   MessageOptions options_;
+  CaretLine caret_line_;
   WarningFinder finder_;
+  PassOutputs outputs_;
   SourceTexts texts_;  // only with carets
   bool failed_ = false;
   OutputBudget* budget_;

@@ -47,7 +47,7 @@ ListingRun list(const std::string& source, bool warnings = true, MemorySink* giv
   MemorySink& sink = given_sink != nullptr ? *given_sink : own_sink;
   Listing listing(sink, "p.asm", {.enabled = warnings ? WarningSet::all() : WarningSet::none()},
                   bound);
-  MacroState state(listing, PassOptions{.limits = limits});
+  MacroState state(listing.output(), PassOptions{.limits = limits});
   MemorySource input(source);
   try {
     macro_process(state, input);

@@ -144,22 +144,21 @@ std::string_view WarningFinder::suggestion(const Tables& t, std::string_view nam
   ++suggestions_;
   ClosestName closest(name);
   for (std::string_view word : kReserved) closest.consider(word);
-  for (long i = 1; i <= t.mnt_index; ++i) {
-    closest.consider(macro_name(t, t.mnt_entry[static_cast<std::size_t>(i)]));
-  }
+  for (const MNT& macro : macros(t)) closest.consider(macro_name(t, macro));
   suggested_.assign(closest.best());
   return suggested_;
 }
 
-void WarningFinder::label_line(const Tables& t, const Origin& at, std::string_view placed,
-                               std::string_view passed) {
-  if (placed == passed || !on(WarningKind::suffix_clash)) return;
-  // The entry just made for it is the last; a first entry before it is an
-  // earlier label of the same name, which the suffix was not checked against.
+void WarningFinder::label_line(const Origin& at, std::string_view placed, std::string_view passed,
+                               long entry) {
+  if (placed == passed || entry == 0 || !on(WarningKind::suffix_clash)) return;
+  // A first entry of the name before the one the line made is an earlier
+  // label of that name, which the suffix was not checked against.
+  const Tables& t = *tables();
   const LABEL_ENTRY* first = find_label(t, placed);
-  const LABEL_ENTRY& last = t.label_entry[static_cast<std::size_t>(t.no_of_labels - 1)];
-  if (first == nullptr || first == &last || last.label_name() != placed) return;
-  const MNT* placing = placing_macro(t, last);
+  const LABEL_ENTRY& made = label_at(t, entry);
+  if (first == nullptr || first == &made) return;
+  const MNT* placing = placing_macro(t, made);
   sink_.warn({.kind = WarningKind::suffix_clash,
               .at = at,
               .macro = placing != nullptr ? macro_name(t, *placing) : std::string_view(),
@@ -173,7 +172,8 @@ void WarningFinder::dropped_token(const Origin& at, std::string_view token) {
   }
 }
 
-void WarningFinder::definition_header(const Tables& t, const Origin& at, const MNT& macro) {
+void WarningFinder::definition_header(const Origin& at, const MNT& macro) {
+  const Tables& t = *tables();
   std::string_view name = macro_name(t, macro);
   if (!waiting_.empty() && !name.empty()) {
     auto name_of = [this](long i) -> std::string_view {
@@ -210,8 +210,9 @@ void WarningFinder::definition_header(const Tables& t, const Origin& at, const M
 
 // An operand written "#" and a digit, which no parameter is named, still
 // reads as a reference: it stands for that argument of the call.
-void WarningFinder::definition_line(const Tables& t, const Origin& at, const MNT& macro,
-                                    const macro_def_table& node) {
+void WarningFinder::definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
+                                    NodeIndex) {
+  const Tables& t = *tables();
   if (!on(WarningKind::literal_reference) || node.kind == NodeKind::label ||
       node.kind == NodeKind::mend || line_.text().find('#') == std::string_view::npos) {
     return;
@@ -256,11 +257,13 @@ void WarningFinder::nested_call(const Tables& t, const Origin& at, const CallFra
               .given = frame.argument_count});
 }
 
-void WarningFinder::end_of_source(const Tables& t, const SourceEnd& end) {
+void WarningFinder::end_of_source(const SourceEnd& end) {
+  if (tables() == nullptr) return;
+  const Tables& t = *tables();
   tell_waiting(t);
   if (on(WarningKind::unknown_mnemonic)) {
     // Body lines recorded as instructions whose first token names nothing.
-    for (NodeIndex i = 1; i < t.nodes.size(); ++i) {
+    for (NodeIndex i = 1; i <= node_count(t); ++i) {
       const macro_def_table& node = node_at(t, i);
       if (node.kind != NodeKind::instruction) continue;
       std::string_view mnemonic = mneumonic(t, node);

@@ -40,8 +40,7 @@ json completion(Analysis& a, bool snippets) {
                      {"insertTextFormat", kSnippetFormat}});
   }
   Tables& t = a.tables();
-  for (long i = 1; i <= t.mnt_index; ++i) {
-    const MNT& macro = macro_at(t, static_cast<std::uint32_t>(i));
+  for (const MNT& macro : macros(t)) {
     std::string_view name = macro_name(t, macro);
     // A name defined twice calls its first definition.
     if (name.empty() || search_mnt(t, name) != &macro) continue;
