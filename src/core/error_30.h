@@ -73,7 +73,4 @@ struct Diagnostic {
 // catalogue.
 std::string error_message(long line_no, int err_num);
 
-// The size of that message, without making it.
-std::size_t error_message_size(long line_no, int err_num);
-
 }  // namespace m30

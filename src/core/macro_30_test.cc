@@ -304,7 +304,8 @@ class RecordingOutput : public PassOutput {
   void end_of_source(const SourceEnd& e) override {
     log("end", {.line = {.line_no = e.line_no}},
         std::string(e.code_seen ? "code" : "no code") +
-            (e.open != nullptr ? " open=" + name(*e.open) + "@" + std::to_string(e.open_line)
+            (e.open != nullptr ? " open=" + name(*e.open) + "@" +
+                                     std::to_string(place_of(*tables(), *e.open).physical_line)
                                : ""));
   }
   void source_line(const Origin& at, std::string_view text, bool cut) override {
@@ -493,11 +494,6 @@ TEST(Diagnostics, CatalogueFormatting) {
   EXPECT_EQ(error_message(1234, 9), "\nError (1234) :-  Macro name is missing");
   EXPECT_EQ(error_message(7, 0), "");
   EXPECT_EQ(error_message(7, 17), "");
-  for (int n = kFirstDiagnostic; n <= kLastDiagnostic; ++n) {
-    for (long line : {0L, 7L, 99L, 100L, 123456789L}) {
-      EXPECT_EQ(error_message_size(line, n), error_message(line, n).size()) << n << " " << line;
-    }
-  }
 }
 
 }  // namespace

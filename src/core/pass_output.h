@@ -26,7 +26,6 @@ struct SourceEnd {
   long physical_lines = 0;    // lines of the file read
   bool code_seen = false;     // a ".code" line was read
   const MNT* open = nullptr;  // a definition still open, or null
-  long open_line = 0;         // the line of the file of its header
 };
 
 class PassOutput {

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <new>
-#include <stdexcept>
 
 #include "case_fold.h"
 
@@ -61,7 +60,7 @@ LABEL_ENTRY new_label(Tables& t, std::string_view name, long line_no, const MNT*
 
 // Room for n operand slots of the node: its own slot, or a new run.
 std::span<TextId> make_slots(Tables& t, macro_def_table& node, std::size_t n) {
-  if (n > UINT8_MAX) throw std::length_error("more operand slots than a line can hold");
+  if (n > UINT8_MAX) throw std::bad_alloc();
   node.slot_count = static_cast<std::uint8_t>(n);
   if (n <= 1) {
     node.operand = kEmptyText;
@@ -216,7 +215,7 @@ void set_macro_name(Tables& t, MNT& macro, std::string_view name) {
 }
 
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names) {
-  if (names.size() > UINT8_MAX) throw std::length_error("more parameters than a line can hold");
+  if (names.size() > UINT8_MAX) throw std::bad_alloc();
   macro.first_parameter = narrow_32(t.slots.append_run(names.size()));
   macro.no_of_parameters = static_cast<std::uint8_t>(names.size());
   std::span<TextId> slots = t.slots.run(macro.first_parameter, names.size());

@@ -391,7 +391,8 @@ const LABEL_ENTRY* find_label(const Tables& t, std::string_view label);
 // A new, empty entry at mnt_index + 1, for the header read from the line.
 MNT& begin_macro(Tables& t, const SourceLine& line);
 void set_macro_name(Tables& t, MNT& macro, std::string_view name);
-// The macro's formal parameters, in the order written.
+// The macro's formal parameters, in the order written (more than 255 are
+// std::bad_alloc).
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names);
 // A new label with an unused suffix counter, placed at line_no (a line of
 // the file) by the expansion of placed_by (an entry of t.mnt_entry), or
@@ -401,7 +402,9 @@ LABEL_ENTRY& add_label(Tables& t, LabelKey name, long line_no, const MNT* placed
 // Fills the node's texts (interned: see text_table.h) and what its replay
 // needs: its kind (NodeKind::mend whatever kind is given, when the mnemonic
 // is "mend") and its positional reference. The node takes as many operand
-// slots as operands are given (at most 255; a line holds at most 40 tokens).
+// slots as operands are given (a line holds at most 40 tokens; more than 255
+// are std::bad_alloc, the memory stop of the drivers, like every table that
+// would outgrow its numbers).
 void set_node_texts(Tables& t, macro_def_table& node, NodeKind kind, std::string_view mneumonic,
                     std::span<const std::string_view> operands);
 // The same with operands that are texts already (the closing name of a
