@@ -13,6 +13,7 @@
 #include "listing.h"
 #include "macro_30.h"
 #include "memory_source.h"
+#include "origin_place.h"
 #include "pass_outputs.h"
 #include "standard_streams.h"
 
@@ -150,12 +151,12 @@ class LineOrigins final : public PassOutput {
 
 void LineOrigins::diagnostic(const Diagnostic& d) {
   if (run_.places.size() >= kMessagesKept) return;
+  // The page's editor shows the source as written: a replayed line at the
+  // outermost call, its body line beside.
   DiagnosticPlace place{.line_no = d.at.line.physical_line};
-  Columns token = d.at.token;
-  if (d.at.replayed()) {
-    token = call_at(d.at, 0).call_token;
-    place.body_line = place_of(*tables(), node_at(*tables(), d.at.node)).physical_line;
-  }
+  OriginPlace where = origin_place(*tables(), d.at, Placement::outermost_call);
+  Columns token = where.place.token;
+  if (d.at.replayed()) place.body_line = where.body.line;
   // The token lies in the line being handled, which starts at first_column
   // of its line of the file.
   long begin = token.begin - d.at.line.first_column;
