@@ -6,15 +6,11 @@
 #include <new>
 
 #include "case_fold.h"
+#include "machine_mnemonics.h"
 
 namespace m30 {
 
 namespace {
-
-// The reserved mnemonics of the target assembly language, in table order.
-constexpr std::array<std::string_view, 19> key_words = {
-    "ADD",   "SUB",  "MULT", "JMP", "JNEG", "JPOS",  "JZ", "LOAD", "STORE", "READ",
-    "WRITE", "STOP", "CALL", "RET", "ORG",  "CONST", "DB", "ENDP", "END"};
 
 // The name of each entry, for the hash indexes.
 auto macro_names(const Tables& t) {
@@ -163,8 +159,9 @@ MNT* check_for_macro_def(Tables& t, std::string_view macro_name) {
 }
 
 bool check_for_keywords(std::string_view macro_name) {
-  return std::any_of(key_words.begin(), key_words.end(),
-                     [&](std::string_view word) { return equals_ignore_case(macro_name, word); });
+  return std::any_of(kMnemonics.begin(), kMnemonics.end(), [&](const Mnemonic& word) {
+    return equals_ignore_case(macro_name, word.name);
+  });
 }
 
 int search_mnt_for_positional_index(const Tables& t, std::string_view token_to_be_searched) {

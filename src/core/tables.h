@@ -1,6 +1,7 @@
 // The macro processor's tables: the macro name table (mnt_entry), the macro
 // definition table (the body-line nodes of all macros, in order), the label
-// table (label_entry) and the reserved mnemonics (key_words).
+// table (label_entry); the reserved mnemonics are
+// machine_mnemonics.h's.
 //
 // Each lookup answers what a scan of the table from its first entry would:
 // the first entry of the name, or null for a miss. A case-folded hash index

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "case_fold.h"
+#include "machine_mnemonics.h"
 #include "spelling.h"
 #include "stack_30.h"
 
@@ -14,9 +15,12 @@ constexpr std::string_view kCode = ".code";
 
 // The mnemonics of the machine and ".code": the words a line may start with
 // besides macro names and labels.
-constexpr std::array<std::string_view, 20> kReserved = {
-    "ADD",   "SUB",  "MULT", "JMP", "JNEG", "JPOS",  "JZ", "LOAD", "STORE", "READ",
-    "WRITE", "STOP", "CALL", "RET", "ORG",  "CONST", "DB", "ENDP", "END",   kCode};
+constexpr std::array<std::string_view, kMnemonics.size() + 1> kReserved = [] {
+  std::array<std::string_view, kMnemonics.size() + 1> words{};
+  for (std::size_t i = 0; i < kMnemonics.size(); ++i) words[i] = kMnemonics[i].name;
+  words.back() = kCode;
+  return words;
+}();
 
 // A word of two to five characters, folded to upper case, in the bytes of a
 // number, so that the check for a reserved word on every line of the
