@@ -256,9 +256,9 @@ void WarningFinder::nested_call(const Tables& t, const Origin& at, const CallFra
   sink_.warn({.kind = WarningKind::later_macro,
               .at = at,
               .macro = macro_name(t, *frame.macro),
-              .earlier_line = place_of(t, *frame.macro).physical_line,
               .expected = frame.macro->no_of_parameters,
-              .given = frame.argument_count});
+              .given = frame.argument_count,
+              .earlier_line = place_of(t, *frame.macro).physical_line});
 }
 
 void WarningFinder::end_of_source(const SourceEnd& end) {
