@@ -13,8 +13,8 @@ CommandLineOutput::CommandLineOutput(StandardStreams& io, std::string_view file,
       file_(file),
       options_(options),
       finder_(options.warnings.enabled, *this),
-      outputs_({this, options.style.caret ? &caret_line_ : nullptr,
-                options.warnings.enabled.any() ? &finder_ : nullptr}),
+      outputs_(this, options.style.caret ? &caret_line_ : nullptr,
+               options.warnings.enabled.any() ? &finder_ : nullptr),
       budget_(budget) {}
 
 PassOutput& CommandLineOutput::output() {

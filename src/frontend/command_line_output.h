@@ -80,7 +80,7 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   MessageOptions options_;
   CaretLine caret_line_;
   WarningFinder finder_;
-  PassOutputs outputs_;
+  PassOutputsOf<CommandLineOutput, CaretLine, WarningFinder> outputs_;
   SourceTexts texts_;  // only with carets
   bool failed_ = false;
   OutputBudget* budget_;

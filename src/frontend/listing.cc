@@ -319,7 +319,7 @@ Listing::Listing(ListingSink& sink, std::string_view file, WarningOptions warnin
       block_(std::make_unique<char[]>(kBlockSize)),
       cached_starts_(kCachedStarts),
       warnings_found_(warnings.enabled, *this),
-      outputs_({&warnings_found_, this}) {
+      outputs_(&warnings_found_, this) {
   for (std::string* text :
        {&row_source_, &row_output_, &row_note_, &line_, &note_, &tag_, &cell_, &row_}) {
     text->reserve(256);

@@ -87,10 +87,13 @@ class Listing final : private PassOutput, private WarningSink {
   // warnings are raised before the row goes out, then the listing.
   PassOutput& output() { return outputs_; }
 
-  // The fatal stop's row and line read the tables attached.
+  // The events, for the fan-out; the pass is handed output().
+  using PassOutput::attach;
+  using PassOutput::dropped_token;
+  using PassOutput::expansion_end;
+  using PassOutput::pass_stops;
   using PassOutput::tables;
-
- private:
+  using PassOutput::traced;
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override;
   void label_line(const Origin& at, std::string_view placed, std::string_view passed,
@@ -104,7 +107,6 @@ class Listing final : private PassOutput, private WarningSink {
                        NodeIndex number) override;
   void expansion_begin(const Origin& at, const CallFrame& frame) override;
 
- public:
   // A fatal stop ended the pass: the row being made, then the stop's line in
   // the words of standard error.
   void fatal_stop(const FatalStop& stop);
@@ -200,7 +202,7 @@ class Listing final : private PassOutput, private WarningSink {
 
   std::vector<CachedStart> cached_starts_;
   WarningFinder warnings_found_;
-  PassOutputs outputs_;
+  PassOutputsOf<WarningFinder, Listing> outputs_;
 
   // Scratch texts, reused so that a row costs no allocation.
   std::string line_;  // an output line as made

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "macro_30.h"
 #include "memory_source.h"
@@ -72,7 +74,12 @@ std::string alone(bool traced) {
   return log.log;
 }
 
-TEST(PassOutputs, EachSeesWhatItWouldSeeAloneInTheOrderGiven) {
+// Runs the pass over three logs, each traced or not as the bits of traced
+// say, through the fan-out that make(a, b, c) builds, and checks that each
+// saw what it sees alone, and every event reached those that take it, in
+// order, before the next event.
+template <class Make>
+void check_fan_out(Make make) {
   for (int traced = 0; traced < 8; ++traced) {
     bool a_traced = (traced & 1) != 0;
     bool b_traced = (traced & 2) != 0;
@@ -81,9 +88,9 @@ TEST(PassOutputs, EachSeesWhatItWouldSeeAloneInTheOrderGiven) {
     EventLog a(a_traced, &order, 'a');
     EventLog b(b_traced, &order, 'b');
     EventLog c(c_traced, &order, 'c');
-    PassOutputs all{&a, nullptr, &b, &c};
-    EXPECT_EQ(all.traced(), a_traced || b_traced || c_traced);
-    MacroState state(all);
+    auto all = make(a, b, c);
+    EXPECT_EQ(all->traced(), a_traced || b_traced || c_traced);
+    MacroState state(*all);
     // Each reads the pass's tables.
     EXPECT_EQ(a.tables(), &state.tables);
     EXPECT_EQ(c.tables(), &state.tables);
@@ -92,17 +99,26 @@ TEST(PassOutputs, EachSeesWhatItWouldSeeAloneInTheOrderGiven) {
     EXPECT_EQ(a.log, alone(a_traced)) << traced;
     EXPECT_EQ(b.log, alone(b_traced)) << traced;
     EXPECT_EQ(c.log, alone(c_traced)) << traced;
-    // Every event goes to the outputs that take it before the next event.
-    std::string expected;
-    std::string one_event =
+    // An event is "abc" when every log takes it, else the traced ones.
+    std::string traced_ones =
         std::string(a_traced ? "a" : "") + (b_traced ? "b" : "") + (c_traced ? "c" : "");
     for (std::size_t at = 0; at < order.size();) {
-      bool all_take = order.compare(at, 3, "abc") == 0;
-      std::size_t n = all_take ? 3 : one_event.size();
-      EXPECT_TRUE(all_take || order.compare(at, n, one_event) == 0) << traced << " " << order;
-      at += n == 0 ? 1 : n;
+      std::size_t n = order.compare(at, 3, "abc") == 0 ? 3 : traced_ones.size();
+      ASSERT_TRUE(n != 0 && order.compare(at, n, n == 3 ? "abc" : traced_ones) == 0)
+          << traced << " " << order.substr(at, 12);
+      at += n;
     }
   }
+}
+
+TEST(PassOutputs, EachSeesWhatItWouldSeeAloneInTheOrderGiven) {
+  check_fan_out([](EventLog& a, EventLog& b, EventLog& c) {
+    return std::make_unique<PassOutputs>(std::vector<PassOutput*>{&a, nullptr, &b, &c});
+  });
+  check_fan_out([](EventLog& a, EventLog& b, EventLog& c) {
+    return std::make_unique<PassOutputsOf<EventLog, EventLog, EventLog, EventLog>>(&a, nullptr, &b,
+                                                                                   &c);
+  });
   // The traced events are there to be seen.
   EXPECT_NE(alone(true).find("begin 10 2\n"), std::string::npos);
   EXPECT_EQ(alone(false).find("begin"), std::string::npos);

@@ -18,7 +18,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
         a_(a),
         limits_(limits),
         warnings_(WarningSet::all(), *this),
-        outputs_({this, &warnings_}) {}
+        outputs_(this, &warnings_) {}
 
   // What the pass is to be handed: the recorder, then the warning finder.
   PassOutput& output() { return outputs_; }
@@ -138,7 +138,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   Analysis& a_;
   Limits limits_;
   WarningFinder warnings_;
-  PassOutputs outputs_;
+  PassOutputsOf<Recorder, WarningFinder> outputs_;
   std::vector<ExpansionRef> open_;  // the calls in progress, outermost first (0: not kept)
   std::uint32_t lines_made_ = 0;    // output lines of expansions so far
 };
