@@ -13,7 +13,11 @@ CommandLineOutput::CommandLineOutput(StandardStreams& io, std::string_view file,
       file_(file),
       options_(options),
       finder_(options.warnings.enabled, *this),
-      outputs_(this, options.style.caret ? &caret_line_ : nullptr,
+      // The finder keeps the line being read for its own warnings: the
+      // carets read it there rather than have it read twice for every line
+      // (that cost -o FILE 2 % more instructions).
+      outputs_(this,
+               options.style.caret && !options.warnings.enabled.any() ? &caret_line_ : nullptr,
                options.warnings.enabled.any() ? &finder_ : nullptr),
       budget_(budget) {}
 
@@ -74,7 +78,7 @@ std::string CommandLineOutput::shown(const Message& m) const {
     return render(file_, m, options_.style);
   }
   Message with_text = m;
-  const CurrentLine& current = caret_line_.line();
+  const CurrentLine& current = line_being_read();
   with_text.line_text =
       m.place.line == current.physical_line() ? current.text() : texts_.text_of(m.place.line);
   return render(file_, with_text, options_.style);
@@ -82,8 +86,12 @@ std::string CommandLineOutput::shown(const Message& m) const {
 
 void CommandLineOutput::keep_line() {
   if (!options_.style.caret) return;
-  const CurrentLine& current = caret_line_.line();
+  const CurrentLine& current = line_being_read();
   texts_.record(current.physical_line(), current.text());
+}
+
+const CurrentLine& CommandLineOutput::line_being_read() const {
+  return options_.warnings.enabled.any() ? finder_.line() : caret_line_.line();
 }
 
 // Counts an error; false past the errors shown.

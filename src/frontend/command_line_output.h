@@ -39,8 +39,9 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
                     OutputBudget* budget = nullptr);
 
   // What the pass is to be handed: this output, then the line kept for the
-  // carets when they are shown, then the warning finder when a warning is
-  // looked for; or this output alone.
+  // carets when they are shown and no warning is looked for, else the
+  // warning finder when one is (which keeps the line being read too); or
+  // this output alone.
   PassOutput& output();
 
   void diagnostic(const Diagnostic& d) override;
@@ -72,6 +73,7 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   void warn(const Warning& w) override;
   std::string shown(const Message& m) const;
   void keep_line();
+  const CurrentLine& line_being_read() const;
   bool shows_another_error();
   void print(const std::string& lines);
 

@@ -47,6 +47,9 @@ class WarningFinder final : public PassOutput {
   WarningFinder(WarningSet enabled, WarningSink& sink)
       : PassOutput(true), enabled_(enabled), sink_(sink) {}
 
+  // The line of the file being read, as the pieces have come so far.
+  const CurrentLine& line() const { return line_; }
+
   // Inline, as it runs for every line read.
   void source_line(const Origin& at, std::string_view text, bool cut) override {
     line_.read(at, text, cut);
