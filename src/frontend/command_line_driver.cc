@@ -31,7 +31,8 @@ int show(StandardStreams& io, const Options& options) {
       io.print(version_text());
       break;
     case Options::Action::explain:
-      io.print(explain_text(options.explain));
+      io.print(options.explained_warning ? warning_explanation(*options.explained_warning)
+                                         : explain_text(options.explain));
       break;
     case Options::Action::run:
     case Options::Action::lsp:  // served by main, never here
@@ -89,7 +90,10 @@ MessageOptions message_options(const Options& options, StandardStreams& io,
       break;
   }
   return {.warnings = options.warnings,
-          .style = {.caret = options.caret, .colour = colour},
+          .style = {.caret = options.caret,
+                    .colour = colour,
+                    .unit = options.column_unit,
+                    .tab_stop = options.tab_stop},
           .max_errors = options.max_errors};
 }
 

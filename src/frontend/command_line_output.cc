@@ -5,10 +5,20 @@
 
 namespace m30 {
 
+namespace {
+
+// The text of a message's line is wanted under it (the caret) and for the
+// display column.
+bool needs_line_texts(const MessageStyle& style) {
+  return style.caret || style.unit == ColumnUnit::display;
+}
+
+}  // namespace
+
 CommandLineOutput::CommandLineOutput(StandardStreams& io, std::string_view file,
                                      const MessageOptions& options, ReplacementFile* stream,
                                      LineEnd end, OutputBudget* budget)
-    : TextOutput(options.warnings.enabled.any() || options.style.caret, stream, end),
+    : TextOutput(options.warnings.enabled.any() || needs_line_texts(options.style), stream, end),
       io_(io),
       file_(file),
       options_(options),
@@ -78,13 +88,14 @@ void CommandLineOutput::note_errors_left_out() {
 }
 
 void CommandLineOutput::warn(const Warning& w) {
-  if (options_.warnings.as_errors && !failed_) {
+  bool as_error = options_.warnings.is_error(w.kind);
+  if (as_error && !failed_) {
     failed_ = true;
     file_buffer.discard();
   }
-  if (options_.warnings.as_errors && !shows_another_error()) return;
+  if (as_error && !shows_another_error()) return;
   std::string lines;
-  for (const Message& m : warning_messages(w, *tables(), options_.warnings.as_errors)) {
+  for (const Message& m : warning_messages(w, *tables(), as_error)) {
     lines += shown(m);
   }
   print(lines);
@@ -93,7 +104,7 @@ void CommandLineOutput::warn(const Warning& w) {
 // The message with its line's text: the line being read, or one that a
 // definition recorded.
 std::string CommandLineOutput::shown(const Message& m) const {
-  if (!options_.style.caret || !m.line_text.empty() || m.place.line <= 0) {
+  if (!needs_line_texts(options_.style) || !m.line_text.empty() || m.place.line <= 0) {
     return render(file_, m, options_.style);
   }
   Message with_text = m;
@@ -104,7 +115,7 @@ std::string CommandLineOutput::shown(const Message& m) const {
 }
 
 void CommandLineOutput::keep_line() {
-  if (!options_.style.caret) return;
+  if (!needs_line_texts(options_.style)) return;
   const CurrentLine& current = finder_.current_line();
   texts_.record(current.physical_line(), current.text());
 }

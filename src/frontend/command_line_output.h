@@ -79,7 +79,7 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   std::string file_;
   MessageOptions options_;
   WarningFinder finder_;
-  SourceTexts texts_;  // only with carets
+  SourceTexts texts_;  // only with carets or display columns
   bool failed_ = false;
   OutputBudget* budget_;
   long errors_ = 0;

@@ -91,6 +91,10 @@ std::string source_stop_text(const FatalStop& stop);
 // stop. Empty for n outside kFirstExplained..kLastExplained.
 std::string_view explain_text(int n);
 
+// The cause and the fix of a warning, with an example, as explain_text's
+// are; for --explain NAME.
+std::string_view warning_explanation(WarningKind kind);
+
 // --help: the usage of both forms, the options, the diagnostic format, the
 // exit statuses, and where to report bugs, for standard output.
 std::string_view help_text();

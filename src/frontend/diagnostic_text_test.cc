@@ -529,6 +529,12 @@ TEST(DiagnosticText, ExplanationsOfTheFatalStops) {
 TEST(DiagnosticText, TextsFitEightyColumns) {
   std::vector<std::string_view> texts = {help_text(), version_text()};
   for (int n = kFirstExplained; n <= kLastExplained; ++n) texts.push_back(explain_text(n));
+  for (std::size_t i = 0; i < kWarningKinds; ++i) {
+    auto kind = static_cast<WarningKind>(i);
+    texts.push_back(warning_explanation(kind));
+    EXPECT_TRUE(texts.back().starts_with("[-W" + std::string(warning_name(kind)) + "] "))
+        << texts.back();
+  }
   for (std::string_view text : texts) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
@@ -555,10 +561,15 @@ TEST(DiagnosticText, HelpListsTheOptionsTheParserTakes) {
       {"-Wno-NAME", {"-Wno-long-line", "p"}},
       {"-Wall", {"-Wall", "p"}},
       {"-Werror", {"-Werror", "p"}},
+      {"-Werror=NAME", {"-Werror=long-line", "p"}},
+      {"-Wno-error=NAME", {"-Wno-error=long-line", "p"}},
+      {"-fdiagnostics-column-unit", {"-fdiagnostics-column-unit=byte", "p"}},
+      {"-ftabstop", {"-ftabstop=4", "p"}},
       {"-fno-diagnostics-show-caret", {"-fno-diagnostics-show-caret", "p"}},
       {"-fno-caret", {"-fno-caret", "p"}},
       {"--color", {"--color=never", "p"}},
       {"--explain", {"--explain=19"}},
+      {"--explain", {"--explain=long-line"}},
       {"--help", {"--help"}},
       {"--version", {"--version"}},
       {"--lsp", {"--lsp"}},
