@@ -41,6 +41,12 @@ add_test(NAME vim_quickfix
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/vim_quickfix_test.sh $<TARGET_FILE:macro_30>)
 set_tests_properties(vim_quickfix PROPERTIES SKIP_RETURN_CODE 77)
 
+# vim with editors/vim on its runtimepath: which *.asm files are ours, with
+# the colours and folds. Skipped where vim is not installed.
+add_test(NAME vim_filetype
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/editors/vim_filetype_test.sh)
+set_tests_properties(vim_filetype PROPERTIES SKIP_RETURN_CODE 77)
+
 # The language server with a real client, Neovim in headless mode, where the
 # server is built.
 if(M30_LSP)
