@@ -53,4 +53,8 @@ if(M30_LSP)
   add_test(NAME lsp_neovim
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/lsp/neovim_test.sh $<TARGET_FILE:macro_30>)
   set_tests_properties(lsp_neovim PROPERTIES TIMEOUT 120)
+  # The shipped plugin, loaded as a user's init.lua loads it.
+  add_test(NAME neovim_plugin
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/lsp/neovim_plugin_test.sh $<TARGET_FILE:macro_30>)
+  set_tests_properties(neovim_plugin PROPERTIES TIMEOUT 120)
 endif()

@@ -25,4 +25,10 @@ function! s:IsMacro30Source() abort
   return ours
 endfunction
 
-autocmd BufRead,BufNewFile *.asm,*.ASM if s:IsMacro30Source() | unlet! b:did_ftplugin | set filetype=macro30 | endif
+" In a group of its own, so that sourcing this file again (the Neovim plugin
+" does, from beside it) replaces the command rather than doubling it.
+augroup macro30_detect
+  autocmd!
+  autocmd BufRead,BufNewFile *.asm,*.ASM
+        \ if s:IsMacro30Source() | unlet! b:did_ftplugin | set filetype=macro30 | endif
+augroup END
