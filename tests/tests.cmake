@@ -47,6 +47,13 @@ add_test(NAME vim_filetype
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/editors/vim_filetype_test.sh)
 set_tests_properties(vim_filetype PROPERTIES SKIP_RETURN_CODE 77)
 
+# Emacs in batch loading editors/emacs/macro30.el, without eglot and with
+# it: the modes of *.asm files, M-x compile's columns, the server's
+# diagnostics. Skipped where emacs is not installed.
+add_test(NAME emacs_mode
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/editors/emacs_test.sh $<TARGET_FILE:macro_30>)
+set_tests_properties(emacs_mode PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
 # The language server with a real client, Neovim in headless mode, where the
 # server is built.
 if(M30_LSP)
