@@ -54,6 +54,16 @@ add_test(NAME emacs_mode
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/editors/emacs_test.sh $<TARGET_FILE:macro_30>)
 set_tests_properties(emacs_mode PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
+# What the VS Code extension decides by itself (its regular expressions as
+# JavaScript compiles them, which files are ours, the program it starts),
+# with node; the grammar's test, which needs the extension's packages, runs
+# in editors/vscode/package.sh.
+find_program(M30_NODE node)
+if(M30_NODE)
+  add_test(NAME vscode_extension
+           COMMAND ${M30_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/editors/vscode/test/detect.test.js)
+endif()
+
 # The language server with a real client, Neovim in headless mode, where the
 # server is built.
 if(M30_LSP)
