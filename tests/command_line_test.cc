@@ -768,6 +768,83 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {{"w.asm", kWide}, {"aa.yy", "<any>"}}}));
 
+// -fdiagnostics-format=json and =sarif: one document on standard error at
+// the end, gcc's fields, every column unit given in JSON and code points in
+// SARIF; the notes of the calls as children and related locations; a stop
+// before the pass in the document too.
+const std::string kPlacedTwice = lines({"macro M X", "X:", "mend M", ".code", "M q", "\tq:"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CommandLine,
+    ::testing::Values(
+        Case{"json: an error with its note, and a warning of two columns",
+             {"-fdiagnostics-format=json", "-fdiagnostics-column-unit=byte", "w"},
+             {{"w.asm", lines({".code", "LOAD \xe6\x97\xa5\xe6\x9c\xac xy"})}},
+             "",
+             "",
+             "[{\"kind\": \"warning\", \"message\": \"'xy' is dropped: a line holds a mnemonic and "
+             "one operand\", \"option\": \"-Wdropped-token\", \"locations\": [{\"caret\": "
+             "{\"file\": \"w.asm\", \"line\": 2, \"display-column\": 11, \"byte-column\": 13, "
+             "\"column\": 13}, \"finish\": {\"file\": \"w.asm\", \"line\": 2, \"display-column\": "
+             "12, \"byte-column\": 14, \"column\": 14}}], \"children\": [], \"column-origin\": 1, "
+             "\"escape-source\": false}]\n",
+             0,
+             {{"w.asm", lines({".code", "LOAD \xe6\x97\xa5\xe6\x9c\xac xy"})}, {"aa.yy", "<any>"}}},
+        Case{"json: a diagnostic on a tab-indented line, its number as the code",
+             {"-fdiagnostics-format=json", "n"},
+             {{"n.asm", kPlacedTwice}},
+             "",
+             "",
+             "[{\"kind\": \"error\", \"message\": \"label 'q' is already placed by the "
+             "expansion of 'M' at line 5\", "
+             "\"code\": 13, \"locations\": [{\"caret\": {\"file\": \"n.asm\", \"line\": 6, "
+             "\"display-column\": 9, \"byte-column\": 2, \"column\": 9}, \"finish\": {\"file\": "
+             "\"n.asm\", \"line\": 6, \"display-column\": 10, \"byte-column\": 3, \"column\": "
+             "10}}], "
+             "\"children\": [], \"column-origin\": 1, \"escape-source\": false}]\n",
+             1,
+             {{"n.asm", kPlacedTwice}}},
+        Case{
+            "sarif: results with rules, related locations for the calls",
+            {"-fdiagnostics-format=sarif", "c.asm"},
+            {{"c.asm", three_levels()}},
+            "",
+            "",
+            "{\"$schema\": \"https://raw.githubusercontent.com/oasis-tcs/sarif-spec/master/"
+            "Schemata/sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": "
+            "{\"driver\": {\"name\": \"macro_30\", \"fullName\": \"macro_30 1.0\", \"version\": "
+            "\"1.0\", \"rules\": [{\"id\": \"16\"}]}}, \"invocations\": [{\"executionSuccessful\": "
+            "true}], \"columnKind\": \"unicodeCodePoints\", \"results\": [{\"ruleId\": \"16\", "
+            "\"level\": \"error\", \"message\": {\"text\": \"label 'q' cannot be placed again: 'q' "
+            "and 'qa' to 'qz' are all taken\"}, \"locations\": [{\"physicalLocation\": "
+            "{\"artifactLocation\": {\"uri\": \"c.asm\"}, \"region\": {\"startLine\": 2, "
+            "\"startColumn\": 1, \"endColumn\": 3}}}], \"relatedLocations\": [{\"id\": 0, "
+            "\"physicalLocation\": {\"artifactLocation\": {\"uri\": \"c.asm\"}, \"region\": "
+            "{\"startLine\": 5, \"startColumn\": 3, \"endColumn\": 4}}, \"message\": {\"text\": "
+            "\"in expansion of macro 'M'\"}}, {\"id\": 1, \"physicalLocation\": "
+            "{\"artifactLocation\": {\"uri\": \"c.asm\"}, \"region\": {\"startLine\": 8, "
+            "\"startColumn\": 2, \"endColumn\": 3}}, \"message\": {\"text\": \"in expansion of "
+            "macro 'T'\"}}, {\"id\": 2, \"physicalLocation\": {\"artifactLocation\": {\"uri\": "
+            "\"c.asm\"}, \"region\": {\"startLine\": 38, \"startColumn\": 5, \"endColumn\": 6}}, "
+            "\"message\": {\"text\": \"in expansion of macro 'U'\"}}]}]}]}\n",
+            1,
+            {{"c.asm", three_levels()}}},
+        Case{"sarif: a source that cannot be opened, the run not successful",
+             {"-fdiagnostics-format=sarif", "gone"},
+             {},
+             "",
+             "",
+             "{\"$schema\": \"https://raw.githubusercontent.com/oasis-tcs/sarif-spec/master/"
+             "Schemata/sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": "
+             "{\"driver\": {\"name\": \"macro_30\", \"fullName\": \"macro_30 1.0\", \"version\": "
+             "\"1.0\", \"rules\": []}}, \"invocations\": [{\"executionSuccessful\": false}], "
+             "\"columnKind\": \"unicodeCodePoints\", \"results\": [{\"level\": \"error\", "
+             "\"message\": {\"text\": \"gone.asm: No such file or directory (nor is there a file "
+             "'gone')\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": "
+             "\"gone\"}}}]}]}]}\n",
+             2,
+             {}}));
+
 // gcc's -Werror=NAME and -Wno-error=NAME decide for one warning; an unknown
 // -Wno-NAME changes nothing.
 INSTANTIATE_TEST_SUITE_P(
@@ -913,8 +990,7 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "",
              "",
-             "macro_30: invalid diagnostic number '99' (give 1 to 19 or a warning's name)\n" +
-                 kTry,
+             "macro_30: invalid diagnostic number '99' (give 1 to 19 or a warning's name)\n" + kTry,
              2,
              {}}));
 

@@ -64,6 +64,13 @@ if(M30_NODE)
            COMMAND ${M30_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/editors/vscode/test/detect.test.js)
 endif()
 
+# -fdiagnostics-format=sarif validated against the SARIF 2.1.0 schema, and
+# =json parsed, over every kind of message. Skipped without node and npm.
+add_test(NAME sarif_schema
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/sarif/sarif_test.sh $<TARGET_FILE:macro_30>
+                 ${CMAKE_BINARY_DIR})
+set_tests_properties(sarif_schema PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
 # The language server with a real client, Neovim in headless mode, where the
 # server is built.
 if(M30_LSP)

@@ -337,7 +337,8 @@ class Parser {
 
   // -fdiagnostics-show-caret and -fdiagnostics-color=WHEN, gcc's spellings,
   // with -fcaret as the short one, and their "no-" forms;
-  // -fdiagnostics-column-unit=UNIT and -ftabstop=N.
+  // -fdiagnostics-column-unit=UNIT, -fdiagnostics-format=FORMAT and
+  // -ftabstop=N.
   bool feature_option(std::string_view feature) {
     Options& o = result_.options;
     bool on = !feature.starts_with("no-");
@@ -354,6 +355,21 @@ class Parser {
       }
       return fail("unrecognized argument in option '-f" + std::string(feature) +
                   "' (give display or byte)");
+    }
+    if (on && name.starts_with("diagnostics-format=")) {
+      std::string_view format = name.substr(std::string_view("diagnostics-format=").size());
+      // gcc's names, with its "-stderr" spellings.
+      if (format == "text") {
+        o.format = MessageFormat::text;
+      } else if (format == "json" || format == "json-stderr") {
+        o.format = MessageFormat::json;
+      } else if (format == "sarif" || format == "sarif-stderr") {
+        o.format = MessageFormat::sarif;
+      } else {
+        return fail("unrecognized argument in option '-f" + std::string(feature) +
+                    "' (give text, json or sarif)");
+      }
+      return true;
     }
     if (on && name.starts_with("tabstop=")) {
       std::optional<long> n = error_count(name.substr(std::string_view("tabstop=").size()));

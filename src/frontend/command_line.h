@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "message.h"
+#include "message_document.h"
 #include "warning.h"
 
 namespace m30 {
@@ -38,7 +39,8 @@ struct Options {
     run,      // process the source
     help,     // --help: print help_text() on standard output
     version,  // --version: print version_text() on standard output
-    explain,  // --explain N|NAME: print explain_text(explain) or warning_explanation on standard output
+    explain,  // --explain N|NAME: print explain_text(explain) or warning_explanation on standard
+              // output
     lsp,      // --lsp: serve an editor on standard input and output (LSP)
   };
   Action action = Action::run;
@@ -71,6 +73,9 @@ struct Options {
   // (-ftabstop=N, 1 to kMostTabStop).
   ColumnUnit column_unit = ColumnUnit::display;
   int tab_stop = kDefaultTabStop;
+  // The messages as text, or as one JSON or SARIF document on standard
+  // error at the end (-fdiagnostics-format=text|json|sarif).
+  MessageFormat format = MessageFormat::text;
 
   bool source_is_stdin() const { return source == "-"; }
 };

@@ -9,8 +9,9 @@ namespace {
 
 // The text of a message's line is wanted under it (the caret) and for the
 // display column.
-bool needs_line_texts(const MessageStyle& style) {
-  return style.caret || style.unit == ColumnUnit::display;
+bool needs_line_texts(const MessageOptions& options) {
+  return options.style.caret || options.style.unit == ColumnUnit::display ||
+         options.format != MessageFormat::text;
 }
 
 }  // namespace
@@ -18,7 +19,7 @@ bool needs_line_texts(const MessageStyle& style) {
 CommandLineOutput::CommandLineOutput(StandardStreams& io, std::string_view file,
                                      const MessageOptions& options, ReplacementFile* stream,
                                      LineEnd end, OutputBudget* budget)
-    : TextOutput(options.warnings.enabled.any() || needs_line_texts(options.style), stream, end),
+    : TextOutput(options.warnings.enabled.any() || needs_line_texts(options), stream, end),
       io_(io),
       file_(file),
       options_(options),
@@ -40,9 +41,7 @@ void CommandLineOutput::label_line(const Origin& at, std::string_view placed,
 void CommandLineOutput::diagnostic(const Diagnostic& d) {
   TextOutput::diagnostic(d);
   if (!shows_another_error()) return;
-  std::string lines;
-  for (const Message& m : diagnostic_messages(d, *tables())) lines += shown(m);
-  print(lines);
+  emit(diagnostic_messages(d, *tables()));
 }
 
 void CommandLineOutput::source_line(const Origin& at, std::string_view text) {
@@ -72,18 +71,33 @@ void CommandLineOutput::end_of_source(const SourceEnd& end) {
   if (tables() != nullptr) finder_.end_of_source(*tables(), end);
 }
 
-std::string CommandLineOutput::fatal_text(const FatalStop& stop) const {
+std::string CommandLineOutput::fatal_text(const FatalStop& stop) {
   std::vector<Message> messages = fatal_messages(stop, tables());
+  if (options_.format != MessageFormat::text) {
+    if (messages.empty()) messages.push_back(program_message(fatal_line(file_, stop, tables())));
+    emit(messages);
+    return {};
+  }
   if (messages.empty()) return fatal_line(file_, stop, tables());
   std::string lines;
   for (const Message& m : messages) lines += shown(m);
   return lines;
 }
 
+void CommandLineOutput::write_document(bool successful) {
+  if (options_.format == MessageFormat::text || written_) return;
+  written_ = true;
+  io_.print_error(document_.write(options_.format, options_.style.unit, successful));
+}
+
 void CommandLineOutput::note_errors_left_out() {
   long shown = options_.max_errors;
   if (noted_ || shown == 0 || errors_ <= shown) return;
   noted_ = true;
+  if (options_.format != MessageFormat::text) {
+    emit({errors_left_out_message(errors_ - shown, shown)});
+    return;
+  }
   io_.print_error(errors_left_out_line(file_, errors_ - shown, shown, options_.style));
 }
 
@@ -94,28 +108,43 @@ void CommandLineOutput::warn(const Warning& w) {
     file_buffer.discard();
   }
   if (as_error && !shows_another_error()) return;
-  std::string lines;
-  for (const Message& m : warning_messages(w, *tables(), as_error)) {
-    lines += shown(m);
+  emit(warning_messages(w, *tables(), as_error));
+}
+
+// A group of messages: printed, or put in the document with the texts of
+// their lines.
+void CommandLineOutput::emit(const std::vector<Message>& group) {
+  if (options_.format == MessageFormat::text) {
+    std::string lines;
+    for (const Message& m : group) lines += shown(m);
+    print(lines);
+    return;
   }
-  print(lines);
+  std::vector<Message> placed;
+  placed.reserve(group.size());
+  for (const Message& m : group) placed.push_back(with_line_text(m));
+  std::size_t before = document_.bytes_held();
+  document_.add(file_, placed, options_.style.tab_stop);
+  if (budget_ != nullptr) budget_->count(document_.bytes_held() - before);
 }
 
 // The message with its line's text: the line being read, or one that a
 // definition recorded.
 std::string CommandLineOutput::shown(const Message& m) const {
-  if (!needs_line_texts(options_.style) || !m.line_text.empty() || m.place.line <= 0) {
-    return render(file_, m, options_.style);
-  }
+  return render(file_, with_line_text(m), options_.style);
+}
+
+Message CommandLineOutput::with_line_text(const Message& m) const {
+  if (!needs_line_texts(options_) || !m.line_text.empty() || m.place.line <= 0) return m;
   Message with_text = m;
   const CurrentLine& current = finder_.current_line();
   with_text.line_text =
       m.place.line == current.physical_line() ? current.text() : texts_.text_of(m.place.line);
-  return render(file_, with_text, options_.style);
+  return with_text;
 }
 
 void CommandLineOutput::keep_line() {
-  if (!needs_line_texts(options_.style)) return;
+  if (!needs_line_texts(options_)) return;
   const CurrentLine& current = finder_.current_line();
   texts_.record(current.physical_line(), current.text());
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "message.h"
+#include "message_document.h"
 #include "output_budget.h"
 #include "source_texts.h"
 #include "standard_streams.h"
@@ -25,6 +26,8 @@ struct MessageOptions {
   // The errors shown (--max-errors), 0 for all of them: each with its notes
   // and lines, a warning counted as an error too. The others are counted.
   long max_errors = 0;
+  // Text as it is raised, or one document at the end (write_document).
+  MessageFormat format = MessageFormat::text;
 };
 
 class CommandLineOutput final : public TextOutput, private WarningSink {
@@ -53,8 +56,9 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   void expansion_begin(const Origin& at, const CallFrame& frame) override;
 
   // The lines of a fatal stop, shown as the diagnostics are (fatal_line).
-  // The tables and the pass's stack must be as the stop left them.
-  std::string fatal_text(const FatalStop& stop) const;
+  // The tables and the pass's stack must be as the stop left them. In a
+  // document format the stop goes into the document, and the text is empty.
+  std::string fatal_text(const FatalStop& stop);
 
   // True once a warning counted as an error (-Werror): the run fails as it
   // does after a diagnostic, and the text is not written.
@@ -68,9 +72,15 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   // counted as errors.
   long errors() const { return errors_; }
 
+  // In a document format, the document of every message, on standard
+  // error; once, last. successful: the run ended without a fatal stop.
+  void write_document(bool successful);
+
  private:
   void warn(const Warning& w) override;
   std::string shown(const Message& m) const;
+  Message with_line_text(const Message& m) const;
+  void emit(const std::vector<Message>& group);
   void keep_line();
   bool shows_another_error();
   void print(const std::string& lines);
@@ -84,6 +94,8 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   OutputBudget* budget_;
   long errors_ = 0;
   bool noted_ = false;
+  MessageDocument document_;  // only in a document format
+  bool written_ = false;
 };
 
 }  // namespace m30

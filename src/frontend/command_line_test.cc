@@ -57,6 +57,8 @@ std::string summary(const Options& o) {
   if (o.max_errors != kDefaultMaxErrors) s += " max-errors " + std::to_string(o.max_errors);
   if (o.column_unit == ColumnUnit::byte) s += " byte columns";
   if (o.tab_stop != kDefaultTabStop) s += " tab stop " + std::to_string(o.tab_stop);
+  if (o.format == MessageFormat::json) s += " json";
+  if (o.format == MessageFormat::sarif) s += " sarif";
   return s;
 }
 
@@ -118,8 +120,7 @@ TEST(CommandLine, ValidLines) {
        "p > aa.yy -Wno-comment-operand -Wno-open-definition -Wno-missing-code "
        "-Wno-unknown-mnemonic -Wno-call-before-definition -Wno-dropped-token -Wno-later-macro "
        "-Wno-suffix-clash -Wno-duplicate-parameter -Wno-literal-reference -Werror=long-line"},
-      {{"-Werror", "-Wno-error=dropped-token", "p"},
-       "p > aa.yy -Werror -Wno-error=dropped-token"},
+      {{"-Werror", "-Wno-error=dropped-token", "p"}, "p > aa.yy -Werror -Wno-error=dropped-token"},
       {{"-Wno-dropped-token", "-Wno-error=dropped-token", "p"},
        "p > aa.yy -Wno-dropped-token -Wno-error=dropped-token"},
       {{"-Werror=missing-code", "-Wno-error=missing-code", "p"},
@@ -135,6 +136,12 @@ TEST(CommandLine, ValidLines) {
       {{"-ftabstop=4", "p"}, "p > aa.yy tab stop 4"},
       {{"-ftabstop=100", "-ftabstop=8", "p"}, "p > aa.yy"},
       {{"-f", "tabstop=1", "p"}, "p > aa.yy tab stop 1"},
+      // The messages as one document, gcc's names; the later counts.
+      {{"-fdiagnostics-format=json", "p"}, "p > aa.yy json"},
+      {{"-fdiagnostics-format=json-stderr", "p"}, "p > aa.yy json"},
+      {{"-fdiagnostics-format=sarif", "p"}, "p > aa.yy sarif"},
+      {{"-fdiagnostics-format=sarif-stderr", "p"}, "p > aa.yy sarif"},
+      {{"-fdiagnostics-format=sarif", "-fdiagnostics-format=text", "p"}, "p > aa.yy"},
       // The caret and colour.
       {{"-fno-diagnostics-show-caret", "p"}, "p > aa.yy no caret"},
       {{"-fno-caret", "-fcaret", "p"}, "p > aa.yy"},
@@ -225,7 +232,8 @@ TEST(CommandLine, UsageErrorsInGnuWording) {
       {{"--lspx"}, "macro_30: unrecognized option '--lspx'"},
       {{"--explain", "99"},
        "macro_30: invalid diagnostic number '99' (give 1 to 19 or a warning's name)"},
-      {{"--explain=0"}, "macro_30: invalid diagnostic number '0' (give 1 to 19 or a warning's name)"},
+      {{"--explain=0"},
+       "macro_30: invalid diagnostic number '0' (give 1 to 19 or a warning's name)"},
       {{"--explain=20"},
        "macro_30: invalid diagnostic number '20' (give 1 to 19 or a warning's name)"},
       {{"--explain=-3"},
@@ -253,11 +261,18 @@ TEST(CommandLine, UsageErrorsInGnuWording) {
        "display or byte)"},
       {{"-fno-diagnostics-column-unit=byte", "p"},
        "macro_30: unrecognized option '-fno-diagnostics-column-unit=byte'"},
+      {{"-fdiagnostics-format=xml", "p"},
+       "macro_30: unrecognized argument in option '-fdiagnostics-format=xml' (give text, json or "
+       "sarif)"},
+      {{"-fdiagnostics-format=sarif-file", "p"},
+       "macro_30: unrecognized argument in option '-fdiagnostics-format=sarif-file' (give text, "
+       "json or sarif)"},
       {{"-ftabstop=0", "p"}, "macro_30: invalid tab stop in option '-ftabstop=0' (give 1 to 100)"},
       {{"-ftabstop=101", "p"},
        "macro_30: invalid tab stop in option '-ftabstop=101' (give 1 to 100)"},
       {{"-ftabstop=", "p"}, "macro_30: invalid tab stop in option '-ftabstop=' (give 1 to 100)"},
-      {{"-ftabstop=4x", "p"}, "macro_30: invalid tab stop in option '-ftabstop=4x' (give 1 to 100)"},
+      {{"-ftabstop=4x", "p"},
+       "macro_30: invalid tab stop in option '-ftabstop=4x' (give 1 to 100)"},
       {{"p", "-W"}, "macro_30: option requires an argument -- 'W'"},
       {{"-fcolour", "p"}, "macro_30: unrecognized option '-fcolour'"},
       {{"-fdiagnostics-color=sometimes", "p"},

@@ -333,12 +333,16 @@ std::string warning_line(std::string_view file, const Warning& w, const Tables& 
   return render_all(file, warning_messages(w, tables, as_error));
 }
 
-std::string errors_left_out_line(std::string_view file, long left_out, long shown,
-                                 MessageStyle style) {
+Message errors_left_out_message(long left_out, long shown) {
   std::string text = std::to_string(left_out);
   text.append(left_out == 1 ? " more error" : " more errors");
   text.append(" not shown (--max-errors=").append(std::to_string(shown)).append(")");
-  return render(file, note({}, std::move(text)), style);
+  return note({}, std::move(text));
+}
+
+std::string errors_left_out_line(std::string_view file, long left_out, long shown,
+                                 MessageStyle style) {
+  return render(file, errors_left_out_message(left_out, shown), style);
 }
 
 std::string listing_cut_line(std::string_view path, std::uint64_t bound) {
@@ -896,6 +900,10 @@ Options:
                         in bytes (UNIT byte, a tab as one)
   -ftabstop=N         the tab stops of the display columns: every Nth
                         column (1 to 100, default 8)
+  -fdiagnostics-format=FORMAT
+                      write the messages as text (the default), or as one
+                        document at the end: FORMAT json (gcc's) or sarif
+                        (SARIF 2.1.0), for CI tools
       --color[=WHEN]  colour the messages: WHEN is auto (on a terminal,
                         unless NO_COLOR is set; the default), always or never
       --max-errors=N  show the first N errors only (default 50; 0: all);

@@ -72,6 +72,8 @@ static_assert(kFirstFatalNumber == kLastDiagnostic + 1,
 // of the messages: the line after the errors shown, when more were raised.
 std::string errors_left_out_line(std::string_view file, long left_out, long shown,
                                  MessageStyle style = {});
+// That note as a message of the file as a whole.
+Message errors_left_out_message(long left_out, long shown);
 
 // "macro_30: PATH: listing stopped at its bound of N bytes; the rest is left
 // out\n", for a listing cut short.

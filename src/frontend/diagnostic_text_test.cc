@@ -565,6 +565,7 @@ TEST(DiagnosticText, HelpListsTheOptionsTheParserTakes) {
       {"-Wno-error=NAME", {"-Wno-error=long-line", "p"}},
       {"-fdiagnostics-column-unit", {"-fdiagnostics-column-unit=byte", "p"}},
       {"-ftabstop", {"-ftabstop=4", "p"}},
+      {"-fdiagnostics-format", {"-fdiagnostics-format=sarif", "p"}},
       {"-fno-diagnostics-show-caret", {"-fno-diagnostics-show-caret", "p"}},
       {"-fno-caret", {"-fno-caret", "p"}},
       {"--color", {"--color=never", "p"}},

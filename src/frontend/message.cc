@@ -49,8 +49,8 @@ char32_t code_point_at(std::string_view line, std::size_t i) {
   if (lead < 0xC0) return lead;
   int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
   char32_t cp = lead & (0x3F >> more);
-  for (std::size_t j = i + 1; j < line.size() && j <= i + static_cast<std::size_t>(more) &&
-                              is_continuation(line[j]);
+  for (std::size_t j = i + 1;
+       j < line.size() && j <= i + static_cast<std::size_t>(more) && is_continuation(line[j]);
        ++j) {
     cp = cp << 6 | (static_cast<unsigned char>(line[j]) & 0x3F);
   }
@@ -64,9 +64,9 @@ bool is_wide(char32_t cp) {
     char32_t first, last;
   };
   static constexpr Range kWide[] = {
-      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
-      {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
+      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF}, {0x3400, 0x4DBF},
+      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
+      {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F},
       {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
   };
   for (const Range& r : kWide) {
