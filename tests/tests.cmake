@@ -47,6 +47,12 @@ add_test(NAME vim_filetype
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/editors/vim_filetype_test.sh)
 set_tests_properties(vim_filetype PROPERTIES SKIP_RETURN_CODE 77)
 
+# vim with ALE and editors/vim: the shipped ALE linter starts the language
+# server and fills the location list. Skipped without vim or ALE.
+add_test(NAME vim_ale
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/editors/vim_ale_test.sh $<TARGET_FILE:macro_30>)
+set_tests_properties(vim_ale PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
 # Emacs in batch loading editors/emacs/macro30.el, without eglot and with
 # it: the modes of *.asm files, M-x compile's columns, the server's
 # diagnostics. Skipped where emacs is not installed.
