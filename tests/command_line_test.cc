@@ -867,9 +867,19 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "",
              "p.asm:2:7: warning: 'b' is dropped: a line holds a mnemonic and one operand "
-             "[-Wdropped-token]\n",
+             "[-Wdropped-token]\n"
+             "macro_30: note: unrecognized command-line option '-Wno-frobnicate' may have been "
+             "intended to silence earlier diagnostics\n",
              0,
-             {{"p.asm", lines({".code", "ADD a b"})}, {"aa.yy", crlf(" .code\t\t\nADD\t\ta\n")}}}));
+             {{"p.asm", lines({".code", "ADD a b"})}, {"aa.yy", crlf(" .code\t\t\nADD\t\ta\n")}}},
+        Case{"an unknown -Wno-NAME says nothing when nothing else is said",
+             {"-Wno-frobnicate", "p"},
+             {{"p.asm", lines({".code", "ADD a"})}},
+             "",
+             "",
+             "",
+             0,
+             {{"p.asm", lines({".code", "ADD a"})}, {"aa.yy", crlf(" .code\t\t\nADD\t\ta\n")}}}));
 
 // The errors shown on standard error: each with its notes and the lines
 // under it counts as one; past the number, one line says how many more.

@@ -328,7 +328,10 @@ class Parser {
     bool on = !name.starts_with("no-");
     std::optional<WarningKind> kind = warning_named(on ? name : name.substr(3));
     if (!kind) {
-      if (!on) return true;
+      if (!on) {
+        result_.options.unknown_warnings.push_back("-W" + std::string(name));
+        return true;
+      }
       return fail("unrecognized warning option '-W" + std::string(name) + "'");
     }
     w.enabled.set(*kind, on);

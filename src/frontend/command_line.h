@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "message.h"
 #include "message_document.h"
@@ -76,6 +77,9 @@ struct Options {
   // The messages as text, or as one JSON or SARIF document on standard
   // error at the end (-fdiagnostics-format=text|json|sarif).
   MessageFormat format = MessageFormat::text;
+  // The -Wno-NAME options let pass because NAME is no warning, as given;
+  // as gcc does, a note names them when the run printed any message.
+  std::vector<std::string> unknown_warnings;
 
   bool source_is_stdin() const { return source == "-"; }
 };

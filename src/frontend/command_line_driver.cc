@@ -340,6 +340,7 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     }
     source.bytes.reset();
     made.output->note_errors_left_out();
+    made.output->note_unknown_warnings(options.unknown_warnings);
     int status = write_outputs(made, options, io);
     made.output->write_document(true);
     return status;

@@ -101,8 +101,20 @@ void CommandLineOutput::note_errors_left_out() {
   io_.print_error(errors_left_out_line(file_, errors_ - shown, shown, options_.style));
 }
 
+void CommandLineOutput::note_unknown_warnings(std::span<const std::string> options) {
+  if (errors_ == 0 && warnings_ == 0) return;
+  for (const std::string& option : options) {
+    if (options_.format != MessageFormat::text) {
+      emit({unknown_option_message(option)});
+    } else {
+      print(unknown_option_line(option));
+    }
+  }
+}
+
 void CommandLineOutput::warn(const Warning& w) {
   bool as_error = options_.warnings.is_error(w.kind);
+  if (!as_error) ++warnings_;
   if (as_error && !failed_) {
     failed_ = true;
     file_buffer.discard();

@@ -6,6 +6,7 @@
 // only counted, so that standard error stays short whatever the source.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "message.h"
@@ -68,6 +69,10 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   // any; once, after the pass or its fatal stop.
   void note_errors_left_out();
 
+  // gcc's note for each unknown -Wno-NAME let pass, when a message was
+  // printed (or put in the document); once, after the other messages.
+  void note_unknown_warnings(std::span<const std::string> options);
+
   // Every error raised, shown or not: the diagnostics, and the warnings
   // counted as errors.
   long errors() const { return errors_; }
@@ -93,6 +98,7 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   bool failed_ = false;
   OutputBudget* budget_;
   long errors_ = 0;
+  long warnings_ = 0;  // the warnings that stayed warnings
   bool noted_ = false;
   MessageDocument document_;  // only in a document format
   bool written_ = false;

@@ -57,6 +57,7 @@ std::string summary(const Options& o) {
   if (o.max_errors != kDefaultMaxErrors) s += " max-errors " + std::to_string(o.max_errors);
   if (o.column_unit == ColumnUnit::byte) s += " byte columns";
   if (o.tab_stop != kDefaultTabStop) s += " tab stop " + std::to_string(o.tab_stop);
+  for (const std::string& unknown : o.unknown_warnings) s += " unknown " + unknown;
   if (o.format == MessageFormat::json) s += " json";
   if (o.format == MessageFormat::sarif) s += " sarif";
   return s;
@@ -128,8 +129,8 @@ TEST(CommandLine, ValidLines) {
       {{"-W", "error=suffix-clash", "p"}, "p > aa.yy -Werror=suffix-clash"},
       // An unknown -Wno-NAME is let pass, as gcc lets it: a build file written
       // for another version keeps working.
-      {{"-Wno-frobnicate", "p"}, "p > aa.yy"},
-      {{"-Wno-", "p"}, "p > aa.yy"},
+      {{"-Wno-frobnicate", "p"}, "p > aa.yy unknown -Wno-frobnicate"},
+      {{"-Wno-", "-W", "no-x", "p"}, "p > aa.yy unknown -Wno- unknown -Wno-x"},
       // The column unit and the tab stop, gcc's spellings; display by default.
       {{"-fdiagnostics-column-unit=byte", "p"}, "p > aa.yy byte columns"},
       {{"-fdiagnostics-column-unit=byte", "-fdiagnostics-column-unit=display", "p"}, "p > aa.yy"},

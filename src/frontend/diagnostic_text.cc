@@ -340,6 +340,15 @@ Message errors_left_out_message(long left_out, long shown) {
   return note({}, std::move(text));
 }
 
+Message unknown_option_message(std::string_view option) {
+  return note({}, "unrecognized command-line option '" + std::string(option) +
+                      "' may have been intended to silence earlier diagnostics");
+}
+
+std::string unknown_option_line(std::string_view option) {
+  return program_line("note: " + unknown_option_message(option).text);
+}
+
 std::string errors_left_out_line(std::string_view file, long left_out, long shown,
                                  MessageStyle style) {
   return render(file, errors_left_out_message(left_out, shown), style);

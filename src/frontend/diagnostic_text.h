@@ -75,6 +75,13 @@ std::string errors_left_out_line(std::string_view file, long left_out, long show
 // That note as a message of the file as a whole.
 Message errors_left_out_message(long left_out, long shown);
 
+// gcc's note after a run that printed messages, for an unknown -Wno-NAME
+// that was let pass: "unrecognized command-line option '-Wno-NAME' may have
+// been intended to silence earlier diagnostics", of the file as a whole; and
+// as the line "macro_30: note: ...\n".
+Message unknown_option_message(std::string_view option);
+std::string unknown_option_line(std::string_view option);
+
 // "macro_30: PATH: listing stopped at its bound of N bytes; the rest is left
 // out\n", for a listing cut short.
 std::string listing_cut_line(std::string_view path, std::uint64_t bound);
