@@ -525,6 +525,14 @@ TEST(DiagnosticText, ExplanationsOfTheFatalStops) {
   }
 }
 
+// The bound of stop 19 counts each line of the text with its CR LF line
+// end, as aa.yy has it (the drivers' OutputBudget); its explanation says so.
+TEST(DiagnosticText, TheExpansionBoundIsToldInTheBytesOfAaYy) {
+  std::string_view text = explain_text(19);
+  EXPECT_NE(text.find("CR LF"), std::string_view::npos) << text;
+  EXPECT_EQ(text.find("line feeds"), std::string_view::npos) << text;
+}
+
 // Every text fits a terminal of 80 columns and ends its last line.
 TEST(DiagnosticText, TextsFitEightyColumns) {
   std::vector<std::string_view> texts = {help_text(), version_text()};
