@@ -75,7 +75,7 @@ std::string CommandLineOutput::fatal_text(const FatalStop& stop) {
   std::vector<Message> messages = fatal_messages(stop, tables());
   if (options_.format != MessageFormat::text) {
     if (messages.empty()) messages.push_back(program_message(fatal_line(file_, stop, tables())));
-    emit(messages);
+    emit(messages, false);
     return {};
   }
   if (messages.empty()) return fatal_line(file_, stop, tables());
@@ -95,7 +95,7 @@ void CommandLineOutput::note_errors_left_out() {
   if (noted_ || shown == 0 || errors_ <= shown) return;
   noted_ = true;
   if (options_.format != MessageFormat::text) {
-    emit({errors_left_out_message(errors_ - shown, shown)});
+    emit({errors_left_out_message(errors_ - shown, shown)}, false);
     return;
   }
   io_.print_error(errors_left_out_line(file_, errors_ - shown, shown, options_.style));
@@ -105,9 +105,9 @@ void CommandLineOutput::note_unknown_warnings(std::span<const std::string> optio
   if (errors_ == 0 && warnings_ == 0) return;
   for (const std::string& option : options) {
     if (options_.format != MessageFormat::text) {
-      emit({unknown_option_message(option)});
+      emit({unknown_option_message(option)}, false);
     } else {
-      print(unknown_option_line(option));
+      io_.print_error(unknown_option_line(option));
     }
   }
 }
@@ -124,12 +124,17 @@ void CommandLineOutput::warn(const Warning& w) {
 }
 
 // A group of messages: printed, or put in the document with the texts of
-// their lines.
-void CommandLineOutput::emit(const std::vector<Message>& group) {
+// their lines. counted: whether it counts against the run's bound (not the
+// lines after the pass, nor a stop's, which may be the bound's own).
+void CommandLineOutput::emit(const std::vector<Message>& group, bool counted) {
   if (options_.format == MessageFormat::text) {
     std::string lines;
     for (const Message& m : group) lines += shown(m);
-    print(lines);
+    if (counted) {
+      print(lines);
+    } else {
+      io_.print_error(lines);
+    }
     return;
   }
   std::vector<Message> placed;
@@ -137,7 +142,7 @@ void CommandLineOutput::emit(const std::vector<Message>& group) {
   for (const Message& m : group) placed.push_back(with_line_text(m));
   std::size_t before = document_.bytes_held();
   document_.add(file_, placed, options_.style.tab_stop);
-  if (budget_ != nullptr) budget_->count(document_.bytes_held() - before);
+  if (counted && budget_ != nullptr) budget_->count(document_.bytes_held() - before);
 }
 
 // The message with its line's text: the line being read, or one that a

@@ -85,7 +85,7 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   void warn(const Warning& w) override;
   std::string shown(const Message& m) const;
   Message with_line_text(const Message& m) const;
-  void emit(const std::vector<Message>& group);
+  void emit(const std::vector<Message>& group, bool counted = true);
   void keep_line();
   bool shows_another_error();
   void print(const std::string& lines);
