@@ -56,7 +56,7 @@ TEST(Grammars, ListTheMachinesMnemonicsAsTheCoreDoes) {
   const Grammar grammars[] = {
       {"web/source_syntax.js", "const kMnemonics = new Set([", "]);"},
       {"editors/vim/syntax/macro30.vim", "syntax match macro30Mnemonic", "\\)\\ze"},
-      {"editors/emacs/macro30.el", ". font-lock-keyword-face)", "'symbols)"},
+      {"editors/emacs/macro30.el", "(defconst macro30--mnemonics", "))"},
       {"editors/vscode/syntaxes/macro30.tmLanguage.json", "\"instruction\": {", "))"},
   };
   for (const Grammar& g : grammars) {

@@ -103,9 +103,9 @@ class CurrentLine {
   long piece_first_column_ = 0;  // and in the line of the file
 };
 
-// The line being read, kept for the carets under a front end's messages: a
-// pass output of its own, plugged in beside that front end's only when it
-// shows carets.
+// The line being read, kept for the carets under a front end's messages
+// (and whatever else it shows of a message's line): a pass output of its
+// own, plugged in beside that front end's only when it shows them.
 class CaretLine final : public PassOutput {
  public:
   CaretLine() : PassOutput(true) {}
