@@ -111,7 +111,14 @@ void CommandLineOutput::warn(const Warning& w) {
 void CommandLineOutput::emit(const std::vector<Message>& group, bool counted) {
   if (options_.format == MessageFormat::text) {
     std::string lines;
-    for (const Message& m : group) lines += shown(m);
+    for (const Message& m : group) {
+      Message placed = with_line_text(m);
+      std::size_t start = lines.size();
+      lines += render(file_, placed, options_.style);
+      if (options_.observer != nullptr) {
+        options_.observer->message(placed, std::string_view(lines).substr(start));
+      }
+    }
     if (counted) {
       print(lines);
     } else {

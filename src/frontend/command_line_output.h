@@ -23,6 +23,15 @@
 namespace m30 {
 
 // How the messages are shown and which warnings are looked for.
+// Where a front end that shows the messages itself (the page) is handed each
+// one as a value, with its line text filled in when wanted and the lines it
+// prints as, besides standard error.
+class MessageObserver {
+ public:
+  virtual ~MessageObserver() = default;
+  virtual void message(const Message& m, std::string_view printed) = 0;
+};
+
 struct MessageOptions {
   WarningOptions warnings{};
   MessageStyle style{};
@@ -31,6 +40,8 @@ struct MessageOptions {
   long max_errors = 0;
   // Text as it is raised, or one document at the end (write_document).
   MessageFormat format = MessageFormat::text;
+  // Handed each message of the text format as it is printed (null: none).
+  MessageObserver* observer = nullptr;
 };
 
 class CommandLineOutput final : public TextOutput, private WarningSink {
