@@ -95,7 +95,7 @@ Outcome run_pass(std::string_view bytes, std::size_t chunk, bool error_at_end, b
   m30::MemoryOutput output;
   PrintableSink sink;
   m30::Listing listing(sink, "f.asm", m30::WarningOptions{});
-  m30::PassOutputs both{&output, &listing.output()};
+  m30::PassOutputs<m30::PassOutput, m30::PassOutput> both(&output, &listing.output());
   m30::PassOptions options{.limits = kLimits, .plain_bodies_at_once = fast_path};
   m30::MacroState state(with_listing ? static_cast<m30::PassOutput&>(both) : output, options);
   m30::MemorySource source(bytes, chunk == 0 ? bytes.size() + 1 : chunk, error_at_end);
@@ -125,7 +125,7 @@ Outcome run_command_line_mode(std::string_view bytes, std::size_t chunk, bool er
   m30::CommandLineOutput output(io, "f.asm", messages, nullptr, m30::LineEnd::lf, &budget);
   PrintableSink sink;
   m30::Listing listing(sink, "f.asm", m30::WarningOptions{}, kListingBound);
-  m30::PassOutputs both{&output.output(), &listing.output()};
+  m30::PassOutputs<m30::PassOutput, m30::PassOutput> both(&output.output(), &listing.output());
   m30::MacroState state(both, m30::PassOptions{.limits = kLimits, .budget = &budget});
   m30::MemorySource source(bytes, chunk == 0 ? bytes.size() + 1 : chunk, error_at_end);
   Outcome outcome;

@@ -247,7 +247,8 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
         streams, options.name, MessageOptions{.warnings = warnings, .observer = &streams}, nullptr);
     listing = std::make_unique<Listing>(sink, options.name, warnings);
     LineOrigins origins(run, options.count);
-    PassOutputs all{&output->output(), &listing->output(), &origins};
+    PassOutputs<PassOutput, PassOutput, LineOrigins> all(&output->output(), &listing->output(),
+                                                         &origins);
     state = std::make_unique<MacroState>(all);
     macro_process(*state, input);
     listing->finish();

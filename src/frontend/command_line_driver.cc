@@ -223,7 +223,7 @@ struct Made {
   std::unique_ptr<HeldFile> held;
   std::unique_ptr<CommandLineOutput> output;
   std::unique_ptr<ListingRun> listing;
-  std::unique_ptr<PassOutputs> both;
+  std::unique_ptr<PassOutputs<PassOutput, PassOutput>> both;
   std::unique_ptr<MacroState> state;
 
   // Where the text goes while it is made.
@@ -323,8 +323,8 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
         io, name, message_options(options, io, environment), made.stream(), end, &budget);
     // Only with -l does each event go through a fan-out to both.
     if (made.listing != nullptr) {
-      made.both = std::make_unique<PassOutputs>(std::initializer_list<PassOutput*>{
-          &made.output->output(), &made.listing->listing->output()});
+      made.both = std::make_unique<PassOutputs<PassOutput, PassOutput>>(
+          &made.output->output(), &made.listing->listing->output());
     }
     PassOutput& out =
         made.both != nullptr ? static_cast<PassOutput&>(*made.both) : made.output->output();

@@ -108,7 +108,7 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   MessageOptions options_;
   CaretLine caret_line_;
   WarningFinder finder_;
-  PassOutputsOf<CommandLineOutput, CaretLine, WarningFinder> outputs_;
+  PassOutputs<CommandLineOutput, CaretLine, WarningFinder> outputs_;
   SourceTexts texts_;  // only with carets or display columns
   bool failed_ = false;
   OutputBudget* budget_;

@@ -202,7 +202,7 @@ class Listing final : private PassOutput, private WarningSink {
 
   std::vector<CachedStart> cached_starts_;
   WarningFinder warnings_found_;
-  PassOutputsOf<WarningFinder, Listing> outputs_;
+  PassOutputs<WarningFinder, Listing> outputs_;
 
   // Scratch texts, reused so that a row costs no allocation.
   std::string line_;  // an output line as made

@@ -2,101 +2,31 @@
 // turn, a traced event only to those that asked for traced events, as the
 // pass would do for each on its own. This is how a front end plugs the
 // pieces it shares with others (the warning finder, the line kept for the
-// carets) in beside its own output (PassOutputsOf, whose types are known),
-// and how a driver runs several front ends over one pass (PassOutputs). A
-// run with one output uses it directly and pays nothing for this.
+// carets) in beside its own output, and how a driver runs several front ends
+// over one pass (each's output()). A run with one output uses it directly
+// and pays nothing for this.
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
 #include <string_view>
 #include <tuple>
-#include <vector>
 
 #include "pass_output.h"
 
 namespace m30 {
 
+// The outputs' types are given (PassOutput for any), and every event is a
+// direct call to each in turn, which the compiler can inline for an output
+// of a final class. A front end's own fan-out runs for every line, and the
+// calls cost: with a virtual call to each output in a loop, -o FILE over
+// 10^6 lines took 12 % longer than the output that called its warning finder
+// itself, and takes as long with this; -l and -o, whose driver joins two
+// front ends, ran 0.8 % more instructions through the loop than through
+// this. A null output is left out.
+template <class... Outputs>
 class PassOutputs final : public PassOutput {
  public:
-  // The outputs in the order they are handed each event; a null one is left
-  // out. Each must outlive the fan-out.
-  PassOutputs(std::initializer_list<PassOutput*> outputs) : PassOutputs(std::vector(outputs)) {}
-  explicit PassOutputs(const std::vector<PassOutput*>& outputs) : PassOutput(any_traced(outputs)) {
-    for (PassOutput* out : outputs) {
-      if (out == nullptr) continue;
-      all_.push_back(out);
-      if (out->traced()) traced_.push_back(out);
-    }
-  }
-
-  void attach(const Tables& tables) override {
-    PassOutput::attach(tables);
-    for (PassOutput* out : all_) out->attach(tables);
-  }
-
-  void instruction_line(const Origin& at, std::string_view mnemonic,
-                        std::string_view operand) override {
-    for (PassOutput* out : all_) out->instruction_line(at, mnemonic, operand);
-  }
-  void label_line(const Origin& at, std::string_view placed, std::string_view passed,
-                  long entry) override {
-    for (PassOutput* out : all_) out->label_line(at, placed, passed, entry);
-  }
-  void diagnostic(const Diagnostic& d) override {
-    for (PassOutput* out : all_) out->diagnostic(d);
-  }
-  void end_of_source(const SourceEnd& end) override {
-    for (PassOutput* out : all_) out->end_of_source(end);
-  }
-
-  void source_line(const Origin& at, std::string_view text, bool cut) override {
-    for (PassOutput* out : traced_) out->source_line(at, text, cut);
-  }
-  void pass_stops(const FatalStop& stop) override {
-    for (PassOutput* out : traced_) out->pass_stops(stop);
-  }
-  void dropped_token(const Origin& at, std::string_view token) override {
-    for (PassOutput* out : traced_) out->dropped_token(at, token);
-  }
-  void definition_header(const Origin& at, const MNT& macro) override {
-    for (PassOutput* out : traced_) out->definition_header(at, macro);
-  }
-  void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
-                       NodeIndex number) override {
-    for (PassOutput* out : traced_) out->definition_line(at, macro, node, number);
-  }
-  void expansion_begin(const Origin& at, const CallFrame& frame) override {
-    for (PassOutput* out : traced_) out->expansion_begin(at, frame);
-  }
-  void expansion_end(const Origin& at, const CallFrame& frame) override {
-    for (PassOutput* out : traced_) out->expansion_end(at, frame);
-  }
-
- private:
-  // What the fan-out asks of the pass: all that any of its outputs asks.
-  static bool any_traced(const std::vector<PassOutput*>& outputs) {
-    for (const PassOutput* out : outputs) {
-      if (out != nullptr && out->traced()) return true;
-    }
-    return false;
-  }
-
-  std::vector<PassOutput*> all_;
-  std::vector<PassOutput*> traced_;
-};
-
-// The same for outputs whose types are known where the fan-out is built,
-// each of a final class: every event is a direct call to each, which the
-// compiler can inline, where PassOutputs makes a virtual call to each. A
-// front end's own fan-out runs for every line, and the calls cost: against
-// PassOutputs, -o FILE over 10^6 lines took 12 % longer than the output
-// that called its warning finder itself, and takes as long with this.
-// A null output is left out.
-template <class... Outputs>
-class PassOutputsOf final : public PassOutput {
- public:
-  explicit PassOutputsOf(Outputs*... outputs)
+  explicit PassOutputs(Outputs*... outputs)
       : PassOutput(((outputs != nullptr && outputs->traced()) || ...)), outputs_(outputs...) {}
 
   void attach(const Tables& tables) override {

@@ -113,11 +113,12 @@ void check_fan_out(Make make) {
 
 TEST(PassOutputs, EachSeesWhatItWouldSeeAloneInTheOrderGiven) {
   check_fan_out([](EventLog& a, EventLog& b, EventLog& c) {
-    return std::make_unique<PassOutputs>(std::vector<PassOutput*>{&a, nullptr, &b, &c});
+    return std::make_unique<PassOutputs<EventLog, EventLog, EventLog, EventLog>>(&a, nullptr, &b,
+                                                                                 &c);
   });
+  // As a driver joins front ends: by their base.
   check_fan_out([](EventLog& a, EventLog& b, EventLog& c) {
-    return std::make_unique<PassOutputsOf<EventLog, EventLog, EventLog, EventLog>>(&a, nullptr, &b,
-                                                                                   &c);
+    return std::make_unique<PassOutputs<PassOutput, PassOutput, PassOutput>>(&a, &b, &c);
   });
   // The traced events are there to be seen.
   EXPECT_NE(alone(true).find("begin 10 2\n"), std::string::npos);

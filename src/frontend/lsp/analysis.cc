@@ -138,7 +138,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   Analysis& a_;
   Limits limits_;
   WarningFinder warnings_;
-  PassOutputsOf<Recorder, WarningFinder> outputs_;
+  PassOutputs<Recorder, WarningFinder> outputs_;
   std::vector<ExpansionRef> open_;  // the calls in progress, outermost first (0: not kept)
   std::uint32_t lines_made_ = 0;    // output lines of expansions so far
 };
