@@ -21,7 +21,7 @@ namespace m30 {
 // calls cost: with a virtual call to each output in a loop, -o FILE over
 // 10^6 lines took 12 % longer than the output that called its warning finder
 // itself, and takes as long with this; -l and -o, whose driver joins two
-// front ends, ran 0.8 % more instructions through the loop than through
+// front ends, ran 1 % more instructions through the loop than through
 // this. A null output is left out.
 template <class... Outputs>
 class PassOutputs final : public PassOutput {
