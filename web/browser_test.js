@@ -637,7 +637,7 @@ const kReadSteps = `(() => {
       sentence: document.getElementById('step-sentence').textContent,
       frames: [...document.querySelectorAll('#step-frames li.frame')].map((li) => ({
         macro: li.querySelector('.frame-macro').textContent,
-        args: [...li.querySelectorAll('.arg')].map((a) => a.textContent.replace(/^#\\d+ = /, '')),
+        args: [...li.querySelectorAll('.arg')].map((a) => a.textContent.replace(/^#\\d+ (\\S+ )?= /, '')),
       })),
       entries: Number(document.getElementById('step-budget').getAttribute('aria-valuenow')),
       output: lists.output.rows,
@@ -652,6 +652,18 @@ const kReadSteps = `(() => {
 })()`;
 
 const stepShown = (page) => evaluate(page, 'window.m30Playground.step()');
+
+// The first step (from 0) for which the expression, of the step shown, holds;
+// -1 for none.
+const stepWhere = (page, expression) => evaluate(page, `(() => {
+  for (let k = 0; k < window.m30Playground.stepCount(); k++) {
+    window.m30Playground.showStep(k);
+    if (${expression}) return k;
+  }
+  return -1;
+})()`);
+const nextFrame = (page) =>
+    evaluate(page, 'new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
 
 // The page's steps of the source, against the rows of the native listing:
 // the problems found (none when they agree), and the steps as shown.
@@ -714,6 +726,32 @@ async function stepping(page, file, program, dir, check, report) {
                         [1], [20], ['loopa:', '2loopa68TIMESa (passed loop)'],
                         {macro: 'TIMES', args: ['loopa', 'k', 'square', 'n']}]));
 
+  // At that step: the frame names its bindings by the header's names, the
+  // stack is drawn as its 49 entries in frame boxes, and the definition
+  // table points at the node replayed and at the node the frame goes on at,
+  // in words as well as colour.
+  await stepWhere(page, `document.getElementById('step-sentence').textContent.includes('placed as loopa')`);
+  check('the frame, the stack\'s entries and the definition table at a label placed in a call',
+        JSON.stringify(await evaluate(page, `(() => {
+          const cue = (e) => getComputedStyle(e, '::after').content;
+          return {
+            args: [...document.querySelectorAll('#step-frames li.frame .arg')].map((a) => a.textContent),
+            cells: document.querySelectorAll('#step-cells .cell').length,
+            frames: [...document.querySelectorAll('#step-cells .cell-frame')].map((f) =>
+                [...f.children].map((c) => c.textContent)),
+            here: [...document.querySelectorAll('#step-mdt .here')].map((r) => [r.firstChild.textContent, cue(r)]),
+            next: [...document.querySelectorAll('#step-mdt .next')].map((r) => [r.firstChild.textContent, cue(r)]),
+            added: [...document.querySelectorAll('#step-labels .added')].map(cue),
+          }; })()`)),
+        JSON.stringify({
+          args: ['#1 lab = loopa', '#2 count = k', '#3 var = square', '#4 amount = n'],
+          cells: 49,
+          frames: [['loopa', 'k', 'square', 'n', '4']],
+          here: [['14', '"◀ here"']],
+          next: [['15', '"◀ next"']],
+          added: ['"new"'],
+        }));
+
   // The controls and their keys: a step, the jumps (Shift: back), the ends,
   // the slider, and F10 from the editor.
   const controls = [];
@@ -763,9 +801,27 @@ async function stepping(page, file, program, dir, check, report) {
     ['the slider at 70', 69], ['F10 in the editor', 70],
   ]));
 
+  // Back pressed to the first step, or Step to the last, goes off: the focus
+  // goes to the other button, and the keys go on working from there.
+  await evaluate(page, `window.m30Playground.showStep(1); document.getElementById('step-back').focus();
+      document.getElementById('step-back').click()`);
+  const atStart = await evaluate(page, `[window.m30Playground.step(), document.activeElement.id]`);
+  await pressKey(page, 'ArrowRight', 'ArrowRight', 39);
+  const onward = await stepShown(page);
+  await evaluate(page, `window.m30Playground.showStep(window.m30Playground.stepCount() - 2);
+      document.getElementById('step-next').focus(); document.getElementById('step-next').click()`);
+  const atEnd = await evaluate(page, `[window.m30Playground.step() === window.m30Playground.stepCount() - 1,
+      document.activeElement.id]`);
+  await pressKey(page, 'ArrowLeft', 'ArrowLeft', 37);
+  check('at the first and the last step the focus stays on a control, and the arrows still step',
+        JSON.stringify([atStart, onward, atEnd,
+                        await evaluate(page, `window.m30Playground.stepCount() - window.m30Playground.step()`)]),
+        JSON.stringify([[0, 'step-next'], 1, [true, 'step-back'], 2]));
+
   // At a replayed node the source shows the call's line and the node's own
   // line in its macro's body.
   await evaluate(page, `window.m30Playground.showStep(${label})`);
+  await nextFrame(page);
   check('a replayed node marks its body line in the source',
         await text(page, '.cm-from-body'), 'lab:');
 
@@ -778,6 +834,15 @@ async function stepping(page, file, program, dir, check, report) {
   check('Step pressed again goes back to aa.yy, and once more to the step it showed',
         JSON.stringify([...back, await stepShown(page), await text(page, '.cm-from-body')]),
         JSON.stringify(['true', 0, label, 'lab:']));
+
+  // Three calls deep, each call line of the chain is marked: SUBFROM's
+  // node replayed, called from DECR's body, called from TIMES's body.
+  await stepWhere(page, `document.querySelectorAll('#step-frames li.frame').length === 3`);
+  await nextFrame(page);
+  check('at depth 3 every call line of the chain is marked in the source',
+        JSON.stringify(await evaluate(page, `[...document.querySelectorAll('.cm-from-chain')]
+            .map((e) => e.textContent.trim().split(/\\s+/).slice(0, 2).join(' '))`)),
+        JSON.stringify(['SUBFROM var,', 'DECR count']));
 
   // A step that raises a diagnostic shows it in the words of standard error.
   const errors = fs.readFileSync(path.join(dir, 'errors.asm'), 'utf8');
@@ -830,6 +895,13 @@ async function stepping(page, file, program, dir, check, report) {
             document.getElementById('step-note').hidden,
             document.getElementById('step-note').textContent.includes('at most 100,000 steps')]`)),
         JSON.stringify(['Step 1 of 100,000', false, true]));
+  // The run goes on, the steps recorded are current: the Step panel is not
+  // dimmed as the panes of the last run are.
+  await waitFor(page, `document.getElementById('run').textContent === 'Stop'`, 'the Stop button');
+  check('during a long run the Step panel is not dimmed as stale',
+        JSON.stringify(await evaluate(page, `[document.getElementById('out-pane').classList.contains('stale'),
+            getComputedStyle(document.getElementById('panel-step')).opacity]`)),
+        JSON.stringify([true, '1']));
   await click(page, await centreOf(page, '#run'));
 
   // Where a line came from, through every call of its chain: a line of
@@ -855,6 +927,81 @@ async function stepping(page, file, program, dir, check, report) {
   check('an expansion\'s diagnostic is underlined at its body line and its note at the call',
         JSON.stringify([await texts(page, '.cm-lintRange-error'), await texts(page, '.cm-lintRange-info')]),
         JSON.stringify([['x:'], ['M']]));
+}
+
+// ---- One stable view per step
+
+// For every step of the Step mode: what the step is about stands in view
+// without scrolling, inside the window and inside the box that scrolls it:
+// its source line and the body line replayed (the editor), the sentence,
+// the frame it pushed, the output line and the table rows it added. Gives
+// the problems, at most a few per kind, and how many steps were looked at.
+const kStepInView = `(async () => {
+  const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const inside = (e) => {
+    const r = e.getBoundingClientRect();
+    if (r.height === 0) return false;
+    if (r.top < -0.5 || r.bottom > innerHeight + 0.5) return false;
+    for (let p = e.parentElement; p; p = p.parentElement) {
+      const style = getComputedStyle(p);
+      if (!/(auto|scroll|hidden)/.test(style.overflowY) || p === document.documentElement) continue;
+      const b = p.getBoundingClientRect();
+      if (r.top < b.top - 0.5 || r.bottom > b.bottom + 0.5) return false;
+    }
+    return true;
+  };
+  const problems = [];
+  const seen = {};
+  const n = window.m30Playground.stepCount();
+  for (let k = 0; k < n; k++) {
+    window.m30Playground.showStep(k);
+    await frame();
+    const wanted = [['the sentence', '#step-sentence'], ['the source line', '.cm-from-origin'],
+                    ['the body line', '.cm-from-body'],
+                    ['the frame pushed', '#step-frames li.added'],
+                    ['the output line added', '#step-output .added'],
+                    ['the table row added', '.step-table .step-rows .added']];
+    const kind = document.getElementById('step-place').textContent.split(':')[0];
+    for (const [what, selector] of wanted) {
+      const all = [...document.querySelectorAll(selector)];
+      // The editor draws a line once it is in its view: one asked for but
+      // not drawn is out of view.
+      const asked = (what === 'the body line' && /node/.test(kind) && /depth/.test(
+          document.getElementById('step-place').textContent)) || what === 'the source line';
+      if (all.length === 0 && !asked) continue;
+      if (all.length === 0 || !all.every(inside)) {
+        seen[what] = (seen[what] || 0) + 1;
+        if (seen[what] <= 3) problems.push('step ' + (k + 1) + ' (' + kind + '): ' + what + ' is out of view');
+      }
+    }
+  }
+  for (const [what, times] of Object.entries(seen)) {
+    if (times > 3) problems.push(what + ': out of view at ' + times + ' steps in all');
+  }
+  return {problems, steps: n};
+})()`;
+
+async function stableViews(file, dir, report) {
+  const sizes = [[1366, 768, false], [390, 844, true]];
+  const examples = exampleCases(dir);
+  for (const [width, height, mobile] of sizes) {
+    const page = await launch(width, height, {mobile});
+    try {
+      for (const c of examples) {
+        await open(page, pageUrl(file, 'test=1&name=' + c.name, c.source));
+        await waitForRuns(page, 1);
+        await click(page, await centreOf(page, '#step-mode'));
+        await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+        const {problems, steps} = await evaluate(page, kStepInView);
+        report(`at ${width}x${height} each of the ${steps} steps of ${c.name} shows what it is ` +
+               'about without scrolling', problems);
+      }
+    } catch (e) {
+      report(`the stable views at ${width}x${height}`, [String(e.message || e)]);
+    } finally {
+      await page.close();
+    }
+  }
 }
 
 // ---- Share, and what stays across reloads (the page outside its test hook)
@@ -996,6 +1143,15 @@ const kContrastCheck = `(() => {
   return {problems, checked, background: background(document.body)};
 })()`;
 
+// The roles assistive technology needs: table headers as column headers,
+// each separator's size.
+const kRoles = `[document.querySelectorAll('.step-table .thead [role="columnheader"]').length,
+    ...['split-columns', 'split-rows'].map((id) => {
+      const e = document.getElementById(id);
+      return ['aria-valuenow', 'aria-valuemin', 'aria-valuemax'].every((a) =>
+          Number.isFinite(Number(e.getAttribute(a))) && e.getAttribute(a) !== null);
+    })]`;
+
 async function layouts(file, dir, report) {
   const library = fs.readFileSync(path.join(dir, 'library.asm'), 'utf8');
   const errors = fs.readFileSync(path.join(dir, 'errors.asm'), 'utf8');
@@ -1008,8 +1164,29 @@ async function layouts(file, dir, report) {
         report(`at ${width}x${height} (${name}) nothing is cut or covered`,
                await evaluate(page, layoutCheck(kPageControls)));
       }
-      await evaluate(page, `document.getElementById('step-mode').click()`);
+      // Step, a step forward and a jump, each tapped: the page stays put, the
+      // sentence in view (the editor scrolls alone to the step's line).
+      await evaluate(page, 'window.scrollTo(0, document.documentElement.scrollHeight)');
+      await click(page, await centreOf(page, '#step-mode'));
       await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+      const taps = [];
+      for (const control of ['#step-next', '#step-next', '[data-jump="call"]', '[data-jump="label"]',
+                             '#step-next']) {
+        await click(page, await centreOf(page, control));
+        await nextFrame(page);
+        taps.push(await evaluate(page, `(() => {
+          const r = document.getElementById('step-sentence').getBoundingClientRect();
+          return [window.scrollY, r.top >= 0 && r.bottom <= innerHeight,
+                  document.querySelector('.cm-from-origin') !== null,
+                  document.querySelector('.cm-scroller').scrollTop, window.m30Playground.step(),
+                  document.querySelector('.cm-line').textContent];
+        })()`));
+      }
+      report(`at ${width}x${height} a tap on Step or a jump leaves the page still, the sentence ` +
+             'and the step\'s line in view',
+             taps.map((t, i) => [t, i]).filter(([t]) => JSON.stringify(t.slice(0, 3)) !== '[0,true,true]')
+                 .map(([t, i]) => `tap ${i + 1}: scrolled to ${t[0]}, sentence in view ${t[1]}, ` +
+                                  `line drawn ${t[2]} (${JSON.stringify(t.slice(3))})`));
       await evaluate(page, `window.m30Playground.showStep(102)`);
       report(`at ${width}x${height} the Step mode's controls are neither cut nor covered`,
              await evaluate(page, layoutCheck(kStepControls)));
@@ -1026,6 +1203,11 @@ async function layouts(file, dir, report) {
       await open(page, pageUrl(file, 'test=1&hint=1&name=errors.asm', errors));
       await waitForRuns(page, 1);
       const first = await evaluate(page, kContrastCheck);
+      if (!dark) {
+        report('the tables\' headers are column headers and each separator tells its size',
+               JSON.stringify(await evaluate(page, kRoles)) === '[17,true,true]' ? [] :
+                   [JSON.stringify(await evaluate(page, kRoles))]);
+      }
       await evaluate(page, `document.getElementById('tab-listing').click()`);
       const listing = await evaluate(page, kContrastCheck);
       await open(page, pageUrl(file, 'test=1&hint=1&name=library.asm', library));
@@ -1242,6 +1424,15 @@ async function main() {
     await screenshot(args[0], args[2], args[3] || 'library.asm', args[4] || '1366x900',
                      args[5] === 'dark', Number(args[6] || 0));
     return true;
+  }
+  if (args.length === 3 && args[1] === '--views') {
+    let failed = 0;
+    await stableViews(args[0], args[2], (name, problems) => {
+      console.log((problems.length ? 'FAIL ' : 'ok   ') + name);
+      for (const p of problems) console.log('     ' + p);
+      failed += problems.length ? 1 : 0;
+    });
+    return failed === 0;
   }
   if (args.length === 2 && args[1] === '--measure') {
     await measure(args[0]);

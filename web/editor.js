@@ -127,7 +127,9 @@ export function createEditor(parent, hooks) {
       view.dispatch(setDiagnostics(view.state, list));
     },
     // The lines to highlight ([{from, to, kind}]); reveal: a place to bring
-    // into view with them (optional).
+    // into view with them (optional). The editor scrolls, and so does any
+    // box around it that can: the Step mode's layout leaves the page none
+    // to scroll.
     highlight(ranges, reveal = -1) {
       const effects = [setHighlight.of(highlightSet(view.state.doc, ranges))];
       if (reveal >= 0) {

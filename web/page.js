@@ -1034,6 +1034,12 @@ function selectTab(tab, focus) {
   $('show-blanks-label').hidden = tab !== tabs[0];
   $('copy').hidden = tab !== tabs[0];
   $('step-mode').setAttribute('aria-pressed', String(tab === tabs[2]));
+  // The Step mode's own layout (page.css) moves the editor without a scroll:
+  // it measures again what of it is in view.
+  if (document.body.classList.contains('stepping') !== (tab === tabs[2])) {
+    document.body.classList.toggle('stepping', tab === tabs[2]);
+    editor.view.requestMeasure();
+  }
   if (tab === tabs[2]) {
     enterStepMode();
   } else {
@@ -1117,10 +1123,7 @@ function showSteps(record, request) {
   document.body.dataset.steps = String(++stepLoads);
 }
 
-// On a narrow screen the panes stand one above the other: the Step mode is
-// brought into view.
 // Pressed again, it goes back to aa.yy.
-const narrow = matchMedia('(max-width: 900px)');
 $('step-mode').addEventListener('click', () => {
   if (stepMode()) {
     selectTab(tabs[0], false);
@@ -1128,7 +1131,6 @@ $('step-mode').addEventListener('click', () => {
   }
   selectTab(tabs[2], false);
   $('step-next').focus({preventScroll: true});
-  if (narrow.matches) $('out-pane').scrollIntoView({block: 'start'});
 });
 
 // ---- Keys for the whole page

@@ -42,7 +42,7 @@ const kRowPx = 20;
 // marked rows (or, keepEndInView, the last one) are brought into view. It
 // grows with the list up to tallest rows, and scrolls past that. A step then
 // costs the same however long the list.
-function virtualRows(box, draw, keepEndInView, tallest) {
+function virtualRows(box, draw, keepEndInView, tallest, pointAt = () => -1) {
   const inner = element('div', 'rows');
   box.replaceChildren(inner);
   let n = 0;
@@ -84,7 +84,9 @@ function virtualRows(box, draw, keepEndInView, tallest) {
       drawnShape = shape;
       inner.style.height = n * kRowPx + 'px';
       box.style.height = Math.min(Math.max(n, 1), tallest) * kRowPx + 2 + 'px';
-      const target = to > from ? from : keepEndInView ? n - 1 : -1;
+      // The rows added, else the row pointed at (pointAt: -1 for none).
+      const pointed = pointAt();
+      const target = to > from ? from : pointed >= 0 ? pointed : keepEndInView ? n - 1 : -1;
       if (target >= 0) {
         const y = target * kRowPx;
         const rows = Math.max(1, to - from) * kRowPx;
@@ -101,6 +103,15 @@ function virtualRows(box, draw, keepEndInView, tallest) {
       return row.children.length ? [...row.children].map((c) => c.textContent) : row.textContent;
     }),
     marked: () => marked,
+    // Brings row i into view, marked for a moment.
+    reveal(i) {
+      if (i < 0 || i >= n) return;
+      box.scrollTop = Math.max(0, i * kRowPx - kRowPx);
+      box.scrollIntoView({block: 'nearest'});
+      paint();
+      const row = [...inner.children].find((r) => r.style.top === i * kRowPx + 'px');
+      if (row) row.classList.add('shown');
+    },
     // The list's rows changed: the next show draws them again.
     redraw() {
       painted = null;
@@ -140,10 +151,22 @@ export function createStepper($, hooks) {
     return line;
   }, true, 10);
   const mnt = virtualRows($('step-mnt'), (i) => tableRow(macroRow(i)), false, 8);
+  // The node replayed at the step shown ("you are here"), and the nodes the
+  // frames go on at ("next"), by node number.
+  let hereNode = 0;
+  let nextNodes = new Set();
   const mdt = virtualRows($('step-mdt'), (i) => {
     const c = nodeCells[i];
-    return tableRow([[String(i + 1), 'num'], [c[0], 'num'], [c[1]], [c[2]], [c[3]], [c[4] || '']]);
-  }, false, 8);
+    const row = tableRow([[String(i + 1), 'num'], [c[0], 'num'], [c[1]], [c[2]], [c[3]], [c[4] || '']]);
+    if (i + 1 === hereNode) {
+      row.classList.add('here');
+      row.dataset.cue = 'here';
+    } else if (nextNodes.has(i + 1)) {
+      row.classList.add('next');
+      row.dataset.cue = 'next';
+    }
+    return row;
+  }, false, 8, () => hereNode - 1);
   const labels = virtualRows($('step-labels'), (i) => {
     const c = labelCells[i];
     return tableRow([[String(i + 1), 'num'], [c[0]], [c[1], 'num'], [c[2]], [c[3] || '']]);
@@ -184,10 +207,54 @@ export function createStepper($, hooks) {
     return all.reverse();
   }
 
+  // The names of a macro's formal parameters, by position: the header's
+  // "lab=#1 count=#2" as the macro name table gives it.
+  function formalNames(index) {
+    const c = macroCells[index - 1];
+    const names = [];
+    for (const part of (c && c[4] ? c[4].split(' ') : [])) {
+      const m = /^(.*)=#(\d)$/.exec(part);
+      if (m) names[Number(m[2]) - 1] = m[1];
+    }
+    return names;
+  }
+
+  // The 49 entries of the stack as cells, each frame's in a box of its own
+  // in the order the frame takes them: the caller's resume node (a call
+  // made from a body), the arguments, the count; then the entries free.
+  function showCells(frames) {
+    const grid = $('step-cells');
+    const part = document.createDocumentFragment();
+    let used = 0;
+    frames.forEach(({frame: f}, level) => {
+      const box = element('span', 'cell-frame level' + (level % 4));
+      box.title = `${macroName(s.frames.macro[f])}'s frame: ${s.frames.entries[f]} ` +
+                  `${s.frames.entries[f] === 1 ? 'entry' : 'entries'}`;
+      const cell = (text, kind, title) => {
+        const c = element('span', 'cell ' + kind, text);
+        c.title = title;
+        box.appendChild(c);
+        used += 1;
+      };
+      const from = s.frames.callNode[f];
+      if (from > 0) cell('↩' + (from + 1), 'resume', `the caller goes on at node ${from + 1}`);
+      const n = s.frames.argumentCount[f];
+      for (let i = 0; i < n; i++) {
+        const text = argumentText(s.arguments[s.frames.firstArgument[f] + i]);
+        cell(text, 'argument', `#${i + 1} = ${text}`);
+      }
+      cell(String(n), 'count', `the count of its arguments: ${n}`);
+      part.appendChild(box);
+    });
+    for (; used < s.maxEntries; used++) part.appendChild(element('span', 'cell free'));
+    grid.replaceChildren(part);
+  }
+
   function showStack(k) {
     const list = $('step-frames');
     list.replaceChildren();
     const frames = framesAt(k);
+    showCells(frames);
     const entries = s.entries[k];
     const most = s.maxEntries;
     const bar = $('step-budget');
@@ -207,7 +274,11 @@ export function createStepper($, hooks) {
       const li = element('li', 'frame');
       if (pushed && level === frames.length - 1) li.classList.add('added');
       const head = element('div', 'frame-head');
-      head.appendChild(element('span', 'frame-macro', macroName(s.frames.macro[f])));
+      const macro = element('button', 'frame-macro', macroName(s.frames.macro[f]));
+      macro.type = 'button';
+      macro.title = `Show ${macroName(s.frames.macro[f])} in the macro name table`;
+      macro.addEventListener('click', () => mnt.reveal(s.frames.macro[f] - 1));
+      head.appendChild(macro);
       const from = s.frames.callNode[f];
       head.appendChild(element('span', 'muted', from > 0 ?
           ` called by node ${from} of ${macroName(s.frames.macro[s.frames.parent[f]])}` :
@@ -215,10 +286,13 @@ export function createStepper($, hooks) {
       li.appendChild(head);
       const args = element('div', 'frame-args');
       const n = s.frames.argumentCount[f];
+      const names = formalNames(s.frames.macro[f]);
       if (n === 0) args.appendChild(element('span', 'muted', 'no arguments'));
       for (let i = 0; i < n; i++) {
+        // "#1 lab = loop": the position, the header's name for it, the text.
         const arg = element('span', 'arg');
         arg.appendChild(element('span', 'ref', '#' + (i + 1)));
+        if (names[i]) arg.appendChild(element('span', 'formal', ' ' + names[i]));
         arg.appendChild(document.createTextNode(' = ' + argumentText(s.arguments[s.frames.firstArgument[f] + i])));
         args.appendChild(arg);
       }
@@ -266,6 +340,12 @@ export function createStepper($, hooks) {
     const line = hooks.place(s.line[k]);
     if (line) ranges.push({...line, kind: 'origin'});
     let reveal = line;
+    // The call lines between: each frame's call node in its caller's body.
+    for (const {frame: f} of framesAt(k)) {
+      const from = s.frames.callNode[f];
+      const call = from > 0 && nodeCells[from - 1] ? hooks.place(Number(nodeCells[from - 1][0])) : null;
+      if (call) ranges.push({...call, kind: 'chain'});
+    }
     const node = s.node[k];
     if (node > 0 && s.depth[k] > 0 && nodeCells[node - 1]) {
       const body = hooks.place(Number(nodeCells[node - 1][0]));
@@ -277,9 +357,37 @@ export function createStepper($, hooks) {
     hooks.highlight(ranges, reveal ? reveal.from : -1);
   }
 
+  // Keeps in the step panel's view, as far as they fit, the sentence and
+  // what the step changed: the frame pushed, the output line and the rows
+  // it added, the node replayed.
+  function reveal() {
+    const body = $('step-body');
+    const targets = [$('step-sentence'),
+                     ...body.querySelectorAll('.frames li.added, .step-rows .added, .step-rows .here')];
+    const base = body.getBoundingClientRect().top - body.scrollTop;
+    let top = Infinity;
+    let bottom = -Infinity;
+    for (const t of targets) {
+      const r = t.getBoundingClientRect();
+      if (r.height === 0) continue;
+      top = Math.min(top, r.top - base);
+      bottom = Math.max(bottom, r.bottom - base);
+    }
+    if (top === Infinity) return;
+    const height = body.clientHeight;
+    if (bottom - top > height) bottom = top + height;
+    if (top < body.scrollTop) {
+      body.scrollTop = top - 4;
+    } else if (bottom > body.scrollTop + height) {
+      body.scrollTop = bottom - height + 4;
+    }
+  }
+
   function show(k) {
     if (!s || s.steps === 0) return;
     at = Math.max(0, Math.min(k, s.steps - 1));
+    hereNode = s.depth[at] > 0 ? s.node[at] : 0;
+    nextNodes = new Set(framesAt(at).map((f) => f.resume).filter((n) => n > 0));
     slider.value = String(at + 1);
     $('step-count').textContent = `Step ${count(at + 1)} of ${count(s.steps)}`;
     $('step-sentence').textContent = s.sentences[at];
@@ -291,14 +399,22 @@ export function createStepper($, hooks) {
                                          `${s.outputs[at] === 1 ? 'line' : 'lines'})`;
     // A macro's first node shows once it is recorded.
     mnt.show(s.macros[at], before('macros', at), s.macros[at], s.nodes[at]);
-    mdt.show(s.nodes[at], before('nodes', at), s.nodes[at]);
+    mdt.show(s.nodes[at], before('nodes', at), s.nodes[at], `${hereNode} ${[...nextNodes]}`);
     labels.show(s.labels[at], before('labels', at), s.labels[at]);
     $('step-mnt-count').textContent = `(${count(s.macros[at])})`;
     $('step-mdt-count').textContent = `(${count(s.nodes[at])})`;
     $('step-labels-count').textContent = `(${count(s.labels[at])})`;
+    // A button that goes off at an end hands the focus to the other one,
+    // so that the keys go on working.
+    const focused = document.activeElement;
     $('step-back').disabled = at === 0;
     $('step-next').disabled = at === s.steps - 1;
+    if (focused && focused.disabled) {
+      const other = focused.id === 'step-back' ? $('step-next') : $('step-back');
+      (other.disabled ? $('step-body') : other).focus({preventScroll: true});
+    }
     highlight(at);
+    reveal();
   }
 
   // The next (direction 1) or previous (-1) step of the kind, or the same.
