@@ -722,7 +722,9 @@ async function stepping(page, file, program, dir, check, report) {
                                             shown[placed].outputAdded, shown[placed].drawnAdded,
                                             shown[placed].frames[0]]),
         JSON.stringify(['Node 14 of TIMES places the label #1 = loop: loop is taken: placed as ' +
-                            'loopa (label 2), and #1 stands for loopa for the rest of this call.',
+                            'loopa (label 2), and #1 stands for loopa for the rest of this call. ' +
+                            'The suffix counts the times loop is placed again: this is the ' +
+                            'first, so a.',
                         [1], [20], ['loopa:', '2loopa68TIMESa (passed loop)'],
                         {macro: 'TIMES', args: ['loopa', 'k', 'square', 'n']}]));
 
@@ -863,6 +865,31 @@ async function stepping(page, file, program, dir, check, report) {
             'D stays',
         JSON.stringify([raised, await stepShown(page) === last]),
         JSON.stringify([stderr.filter((l) => / error: /.test(l)), true]));
+
+  // A suffix that makes a name placed already: the step says so, and shows
+  // the warning as macro_30 prints it; without Warnings, no warning.
+  const clash = 'macro M x\nx:\nmend M\n.code\nspina:\nM spin\nM spin\n';
+  const clashed = [];
+  for (const warnings of [true, false]) {
+    await open(page, pageUrl(file, `test=1&warnings=${warnings ? 1 : 0}&name=clash.asm`, clash));
+    await waitForRuns(page, 1);
+    await evaluate(page, `document.getElementById('tab-step').click()`);
+    await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+    await stepWhere(page, `document.getElementById('step-sentence').textContent.includes('placed as spina')`);
+    clashed.push(await evaluate(page, `[document.getElementById('step-sentence').textContent
+        .replace(/^.*this call\. /, ''), [...document.querySelectorAll('#step-diagnostics li.warning')]
+        .map((e) => e.textContent)]`));
+  }
+  check('a suffix that clashes is told at its step, with its warning',
+        JSON.stringify(clashed), JSON.stringify([
+          ['The suffix counts the times spin is placed again: this is the first, so a. spina was ' +
+               'placed already, at line 5: the letter is not chosen to be free, and the label ' +
+               'table now holds spina twice.',
+           [lines(native(program, 'clash.asm', clash).stderr.toString('utf8')).join('\n')]],
+          ['The suffix counts the times spin is placed again: this is the first, so a. spina was ' +
+               'placed already, at line 5: the letter is not chosen to be free, and the label ' +
+               'table now holds spina twice.', []],
+        ]));
 
   // A fatal stop is the last step, with the stack as it stood.
   const recursion = fs.readFileSync(path.join(dir, 'recursion.asm'), 'utf8');

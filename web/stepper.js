@@ -330,6 +330,9 @@ export function createStepper($, hooks) {
     for (let i = before('diagnostics', k); i < s.diagnostics[k]; i++) {
       list.appendChild(element('li', 'error', s.diagnosticTexts[i]));
     }
+    for (let i = before('warnings', k); i < s.warnings[k]; i++) {
+      list.appendChild(element('li', 'warning', s.warningTexts[i]));
+    }
     if (s.kind[k] === 10 && s.fatal) list.appendChild(element('li', 'fatal', s.fatal));
     list.hidden = list.children.length === 0;
   }
