@@ -738,6 +738,7 @@ async function stepping(page, file, program, dir, check, report) {
           const cue = (e) => getComputedStyle(e, '::after').content;
           return {
             args: [...document.querySelectorAll('#step-frames li.frame .arg')].map((a) => a.textContent),
+            foot: document.querySelector('#step-frames li.frame .frame-foot').textContent,
             cells: document.querySelectorAll('#step-cells .cell').length,
             frames: [...document.querySelectorAll('#step-cells .cell-frame')].map((f) =>
                 [...f.children].map((c) => c.textContent)),
@@ -747,6 +748,7 @@ async function stepping(page, file, program, dir, check, report) {
           }; })()`)),
         JSON.stringify({
           args: ['#1 lab = loopa', '#2 count = k', '#3 var = square', '#4 amount = n'],
+          foot: 'next: node 15 · 5 entries: its 4 arguments and the count',
           cells: 49,
           frames: [['loopa', 'k', 'square', 'n', '4']],
           here: [['14', '"◀ here"']],
@@ -841,6 +843,10 @@ async function stepping(page, file, program, dir, check, report) {
   // node replayed, called from DECR's body, called from TIMES's body.
   await stepWhere(page, `document.querySelectorAll('#step-frames li.frame').length === 3`);
   await nextFrame(page);
+  check('a frame called from a body takes an entry more, and says why',
+        await evaluate(page, `document.querySelectorAll('#step-frames li.frame .frame-foot')[1].textContent
+            .replace(/^.* · /, '')`),
+        '3 entries: the node its caller resumes at, its argument and the count');
   check('at depth 3 every call line of the chain is marked in the source',
         JSON.stringify(await evaluate(page, `[...document.querySelectorAll('.cm-from-chain')]
             .map((e) => e.textContent.trim().split(/\\s+/).slice(0, 2).join(' '))`)),

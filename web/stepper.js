@@ -297,9 +297,16 @@ export function createStepper($, hooks) {
         args.appendChild(arg);
       }
       li.appendChild(args);
+      // Why the frame takes the entries it does.
+      const parts = [];
+      if (from > 0) parts.push('the node its caller resumes at');
+      if (n > 0) parts.push(n === 1 ? 'its argument' : `its ${n} arguments`);
+      parts.push('the count');
+      const last = parts.pop();
       li.appendChild(element('div', 'muted frame-foot',
           (resume > 0 ? `next: node ${resume}` : 'its body is done') +
-          ` · ${s.frames.entries[f]} ${s.frames.entries[f] === 1 ? 'entry' : 'entries'}`));
+          ` · ${s.frames.entries[f]} ${s.frames.entries[f] === 1 ? 'entry' : 'entries'}: ` +
+          (parts.length ? parts.join(', ') + ' and ' : '') + last));
       list.appendChild(li);
     });
   }
