@@ -1049,6 +1049,8 @@ async function sharing(page, file, program, dir, check, report) {
   const plain = 'file://' + path.resolve(file);
   check('the link holds the source in its fragment, compressed',
         link.startsWith(plain + '#') && /[#&]z=/.test(link), true);
+  check('from disk, Share says the link points at this computer\'s file',
+        /points at this page's file on this computer/.test(await text(page, '#share-note')), true);
 
   await open(page, link);
   await waitForRuns(page, 1);
@@ -1076,6 +1078,70 @@ async function sharing(page, file, program, dir, check, report) {
             document.getElementById('name').value, document.getElementById('warnings').checked,
             document.getElementById('hint').hidden]`)),
         JSON.stringify([source + 'WRITE a\n', 'shared.asm', false, true]));
+
+  // A link made in the Step mode opens the Step mode at the same step.
+  const library = fs.readFileSync(path.join(dir, 'library.asm'), 'utf8');
+  await open(page, pageUrl(file, 'test=1&name=library.asm', library));
+  await waitForRuns(page, 1);
+  await evaluate(page, `document.getElementById('tab-step').click()`);
+  await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+  await evaluate(page, `window.m30Playground.showStep(41); document.getElementById('share').click()`);
+  const stepLink = await waitFor(page, 'window.m30Playground.lastLink', 'the link');
+  await open(page, stepLink);
+  await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+  check('a link made at a step opens the Step mode at that step',
+        JSON.stringify([/[#&]step=42&/.test(stepLink), await evaluate(page,
+            `[document.getElementById('tab-step').getAttribute('aria-selected'),
+              window.m30Playground.step(), window.m30Playground.text() === ${JSON.stringify(library)}]`)]),
+        JSON.stringify([true, ['true', 41, true]]));
+
+  // A source too large for a link is not offered as one: the note says so
+  // and offers the file; the clipboard keeps what it held.
+  await evaluate(page, `navigator.clipboard.writeText('before')`);
+  let noise = '';
+  for (let i = 0, x = 7; i < 20000; i++) {
+    x = (x * 1103515245 + 12345) % 2147483648;
+    noise += 'LOAD v' + x.toString(36) + '\n';
+  }
+  await open(page, pageUrl(file, 'test=1&name=noise.asm', '.code\n' + noise));
+  await waitForRuns(page, 1);
+  await evaluate(page, `document.getElementById('share').click()`);
+  await waitFor(page, `!document.getElementById('share-note').hidden`, 'the note');
+  check('a source too large for a link is not copied as one, and the file is offered',
+        JSON.stringify(await evaluate(page, `(async () => [/too large for a link/.test(
+            document.getElementById('share-note').textContent),
+            document.querySelector('#share-note button').textContent,
+            window.m30Playground.lastLink, await navigator.clipboard.readText()])()`)),
+        JSON.stringify([true, 'Save source', null, 'before']));
+
+  // A short link that would inflate past the bound is not opened, and says so.
+  const bomb = require('zlib').deflateRawSync(Buffer.alloc(9 << 20, 0x41)).toString('base64url');
+  await open(page, 'file://' + path.resolve(file) + '#name=bomb.asm&z=' + bomb);
+  await waitForRuns(page, 1);
+  check('a link whose source would inflate past the bound is not opened, and the page says so',
+        JSON.stringify(await evaluate(page, `[/larger than the page opens from a link \\(8\\.0 MB\\)/
+            .test(document.getElementById('share-note').textContent),
+            window.m30Playground.text().length < 1000000]`)),
+        JSON.stringify([true, true]));
+}
+
+// The status and the Diagnostics pane count every diagnostic the pass
+// raised, though the messages kept (an error in an expansion has a note)
+// hold fewer.
+async function counting(page, file, program, dir, check) {
+  let source = 'macro M x\nx:\nmend M\n.code\n';
+  for (let i = 0; i < 10000; i++) source += 'M a\n';
+  await open(page, pageUrl(file, 'test=1&name=many.asm', source));
+  await waitForRuns(page, 1);
+  // The program's own count, past the 50 it prints.
+  const said = native(program, 'many.asm', source).stderr.toString('utf8');
+  const errors = lines(said).filter((l) => / error: /.test(l)).length +
+                 Number((/note: (\d+) more errors not shown/.exec(said) || [0, 0])[1]);
+  check('the counts are those of every diagnostic raised',
+        JSON.stringify(await evaluate(page, `[document.getElementById('status').textContent,
+            document.getElementById('diag-count').textContent]`)),
+        JSON.stringify([`${errors.toLocaleString('en-US')} diagnostics · exit 1`,
+                        `${errors.toLocaleString('en-US')} errors`]));
 }
 
 // ---- The panes at the size of a phone and of a tablet
@@ -1435,7 +1501,7 @@ async function test(file, program, dir) {
       const source = fs.readFileSync(path.join(dir, name), 'utf8');
       await agrees(name + ' without a worker', name, source, 'page');
     }
-    for (const part of [interactions, stepping, sharing]) {
+    for (const part of [interactions, stepping, sharing, counting]) {
       try {
         await part(page, file, program, dir, check, report);
       } catch (e) {

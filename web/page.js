@@ -7,7 +7,7 @@
 import {createEditor} from './editor.js';
 import {originIndex} from './origins.js';
 import {createRunner} from './runner.js';
-import {fragmentOf, kLinkLimit, sourceOfFragment} from './share.js';
+import {fragmentOf, kLinkLimit, kSharedBytesLimit, sourceOfFragment} from './share.js';
 import {attachSplitter} from './splitters.js';
 import {bytesOfText, kCodePage, kUtf8, lineEndsOf, textOfBytes} from './source_text.js';
 import {createStepper} from './stepper.js';
@@ -236,9 +236,12 @@ function plural(n, one, many) {
   return count(n) + ' ' + (n === 1 ? one : many);
 }
 
+// The messages kept, by kind; the errors are all those the pass raised,
+// kept or not.
 function countKinds(result) {
   const counts = {error: 0, warning: 0, note: 0, fatal: 0};
   for (const m of result.messages) counts[m.kind] += 1;
+  counts.error = Math.max(counts.error, result.errors || 0);
   return counts;
 }
 
@@ -967,21 +970,37 @@ async function copyText(text) {
 let sharedLink = false;  // the page's URL holds the source as it stands
 
 async function share() {
-  // The page itself, without the query of the visit that made the link.
+  // The page itself, without the query of the visit that made the link; in
+  // the Step mode, at the step shown.
   const link = location.href.replace(/[?#].*$/, '') +
                await fragmentOf({bytes: sourceBytes().bytes, name: sourceName(),
-                                 warnings: warningsBox.checked});
+                                 warnings: warningsBox.checked,
+                                 step: stepMode() ? stepper.current() : -1});
+  window.m30Playground.lastLink = null;
   if (link.length > kLinkLimit) {
-    tell(`This source is too large for a link (${count(link.length)} characters): use Save ` +
-         'source instead.');
+    const note = tell(`This source is too large for a link (${count(link.length)} characters; ` +
+                      `links past ${count(kLinkLimit)} are cut by browsers and the places ` +
+                      'they are pasted): share the file instead. ', 20000);
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = 'Save source';
+    button.addEventListener('click', saveSource);
+    note.appendChild(button);
     return;
   }
   if (!testing) history.replaceState(null, '', link);
   sharedLink = true;
   window.m30Playground.lastLink = link;
+  // A page opened from disk has a link that names a file of this computer:
+  // it opens only where that file is.
+  const where = location.protocol === 'file:' ?
+      ' The link carries the source, but it points at this page\'s file on this computer: it ' +
+          'opens only where the page is at the same place, so send the page with it.' :
+      ' Nothing is uploaded; the source is in the link itself.';
+  const what = stepMode() ? `this source at step ${count(stepper.current() + 1)}` : 'this source';
   if (await copyText(link)) {
-    tell(`Link copied (${count(link.length)} characters): whoever opens it gets this source. ` +
-         'Nothing is uploaded; the source is in the link itself.');
+    tell(`Link copied (${count(link.length)} characters): whoever opens it gets ${what}.` + where,
+         location.protocol === 'file:' ? 15000 : 6000);
   } else {
     const note = tell('Copy this link: ', 20000);
     const field = document.createElement('input');
@@ -1096,6 +1115,7 @@ const stepper = createStepper($, {
   highlight: (ranges, pos) => editor.highlight(ranges, pos),
 });
 let stepsKey = null;     // what the steps shown are of
+let pendingStep = null;  // the step a link asked for, until the steps come
 let stepStarts = null;   // and the line starts of that source
 let stepLoads = 0;
 
@@ -1120,6 +1140,10 @@ function showSteps(record, request) {
   stepsKey = request.key;
   stepStarts = record.lineStarts;
   stepper.load(record);
+  if (pendingStep !== null) {
+    stepper.show(pendingStep);
+    pendingStep = null;
+  }
   document.body.dataset.steps = String(++stepLoads);
 }
 
@@ -1273,10 +1297,19 @@ async function start() {
     rows.restore(sizes.rows);
   }
   const wanted = examples.find((e) => e.name === query.get('example'));
-  if (shared) {
+  if (shared && shared.tooLarge) {
+    tell('The link holds a source larger than the page opens from a link ' +
+         `(${megabytes(kSharedBytesLimit)}): it is not opened.`, 20000);
+  }
+  if (shared && !shared.tooLarge) {
     warningsBox.checked = shared.warnings;
     sharedLink = true;
     loadBytes(shared.bytes, shared.name);
+    // A link to a step opens the Step mode at it.
+    if (shared.step >= 0) {
+      pendingStep = shared.step;
+      selectTab(tabs[2], false);
+    }
   } else if (stored && typeof stored.source === 'string' && !wanted) {
     warningsBox.checked = stored.warnings !== false;
     loadSource(stored.source, stored.name || 'playground.asm', stored.example,

@@ -102,7 +102,7 @@ val int32_field(const std::vector<Item>& items, Field field) {
 }
 
 // {status, text, textCut, textSize, textLines,
-//  messages: [{kind, text, line, column, number}], messagesLeftOut, fatal,
+//  messages: [{kind, text, line, column, number}], messagesLeftOut, errors, fatal,
 //  listing, listingCut, lineStarts, origins, chains, places}. The texts
 // (text, each message's text, fatal, listing, chains.macroNames) are
 // Uint8Arrays of the pass's bytes; text is the start of aa.yy that the pane
@@ -148,6 +148,7 @@ val run(val source_bytes, std::string name, bool warnings, bool utf8, bool crlf_
   }
   result.set("messages", messages);
   result.set("messagesLeftOut", static_cast<double>(r->messages_left_out));
+  result.set("errors", static_cast<double>(r->errors));
   result.set("fatal", bytes_of(r->fatal));
   result.set("listing", bytes_of(r->listing));
   result.set("listingCut", r->listing_cut);
