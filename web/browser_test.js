@@ -361,6 +361,35 @@ async function interactions(page, file, program, dir, check, report) {
                     document.getElementById('origin').textContent]; })()`)),
         JSON.stringify([false, '28px', '40px', 'Source line 6 gave aa.yy lines 2–3.']));
 
+  // Pointing at a line of aa.yy brings its source line into the editor's
+  // view, far down as it is; the keys do what the pointer does.
+  const library = fs.readFileSync(path.join(dir, 'library.asm'), 'utf8');
+  await open(page, pageUrl(file, 'test=1&name=library.asm', library));
+  await waitForRuns(page, 1);
+  const inEditorView = `(() => { const e = document.querySelector('.cm-from-origin');
+      if (!e) return null;
+      const r = e.getBoundingClientRect(), b = document.querySelector('.cm-scroller').getBoundingClientRect();
+      return [e.textContent.trim(), r.top >= b.top && r.bottom <= b.bottom]; })()`;
+  const aaLines = (await evaluate(page, `document.getElementById('aa-yy').textContent`)).split('\n');
+  const far = aaLines.indexOf('SUB\t\tone');
+  await mouse(page, 'mouseMoved', await outputLine(page, far));
+  await nextFrame(page);
+  const pointed = await evaluate(page, inEditorView);
+  await mouse(page, 'mouseMoved', {x: 5, y: 5});
+  await evaluate(page, `document.getElementById('aa-yy').focus()`);
+  for (let i = 0; i <= far; i++) await pressKey(page, 'ArrowDown', 'ArrowDown', 40);
+  await nextFrame(page);
+  const keyed = [await text(page, '#origin'), await evaluate(page, inEditorView)];
+  await pressKey(page, 'Enter', 'Enter', 13);
+  check('a line of aa.yy brings its source line into view, by pointer and by key',
+        JSON.stringify([pointed, keyed, await selection(page)]),
+        JSON.stringify([['TIMES   loop, k, sum, k', true],
+                        [`aa.yy line ${far + 1} comes from source line 63, through line 3 of TIMES's ` +
+                             'body (source line 43), through line 1 of DECR\'s body (source line 35), ' +
+                             'through line 2 of SUBFROM\'s body (source line 29).',
+                         ['TIMES   loop, k, sum, k', true]],
+                        library.split('\n')[62]]));
+
   // Far down a long aa.yy (the pane lays it out in blocks), the line under
   // the pointer is still the one whose source line is marked.
   let long = '.code\n';

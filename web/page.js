@@ -678,7 +678,12 @@ function describeSource(lines, outputs) {
   return `${which[0].toUpperCase() + which.slice(1)} gave aa.yy ${gave}.`;
 }
 
-// The source line, and the body lines of its chain, highlighted in the editor.
+// Where the panes stand one above the other (page.css), and a line the
+// editor brings into view would move the page away from aa.yy.
+const stacked = matchMedia('(max-width: 900px)');
+
+// The source line, and the body lines of its chain, highlighted in the
+// editor, the source line brought into its view.
 function highlightSourceOf(k) {
   const ranges = [];
   const place = placeOfLine(lastIndex.sourceLine(k));
@@ -687,8 +692,39 @@ function highlightSourceOf(k) {
     const body = placeOfLine(step.line);
     if (body) ranges.push({...body, kind: 'body'});
   }
-  editor.highlight(ranges);
+  editor.highlight(ranges, place && !stacked.matches ? place.from : -1);
 }
+
+// The keys of aa.yy: ↑ ↓ (and Page Up, Page Down, Home, End) move a line
+// marked as the pointer marks one, and Enter selects its source line.
+let keyedOutput = -1;
+aaPane.addEventListener('keydown', (event) => {
+  if (event.ctrlKey || event.metaKey || event.altKey || !lastIndex || lastResult.status !== 0) return;
+  const page = Math.max(1, Math.floor(aaPane.clientHeight / kLineHeight) - 1);
+  const moves = {ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page};
+  const last = lastIndex.count - 1;
+  let k;
+  if (event.key in moves) {
+    k = keyedOutput < 0 ? 0 : keyedOutput + moves[event.key];
+  } else if (event.key === 'Home' || event.key === 'End') {
+    k = event.key === 'Home' ? 0 : last;
+  } else if (event.key === 'Enter' && keyedOutput >= 0) {
+    event.preventDefault();
+    goToLine(lastIndex.sourceLine(keyedOutput));
+    return;
+  } else {
+    return;
+  }
+  event.preventDefault();
+  keyedOutput = Math.max(0, Math.min(last, k));
+  placeBand(hoverBand, [keyedOutput, keyedOutput]);
+  scrollOutputIntoView([keyedOutput, keyedOutput]);
+  highlightSourceOf(keyedOutput);
+  showOrigin(describeOutput(keyedOutput));
+});
+aaPane.addEventListener('blur', () => {
+  keyedOutput = -1;
+});
 
 aaPane.addEventListener('mousemove', (event) => {
   const k = outputLineAt(event);
