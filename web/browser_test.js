@@ -319,6 +319,21 @@ async function interactions(page, file, program, dir, check, report) {
     labelName: 'here:', number: '12',
   }));
 
+  // A program put over the whole of an example is not named as the example.
+  await open(page, 'file://' + path.resolve(file) + '?test=1&example=count.asm#' +
+                   Buffer.from('').toString('base64'));
+  await evaluate(page, `(() => { const s = document.getElementById('example');
+      s.value = 'count.asm'; s.dispatchEvent(new Event('change')); })()`);
+  await waitForRuns(page, 1);
+  const exampleName = await evaluate(page, `document.getElementById('name').value`);
+  await typeOver(page, '.code\ndone:\ndone:\n');
+  await waitFor(page, `[...document.querySelectorAll('#diagnostics button.goto .msg')].length > 0`,
+                'the messages');
+  check('a program pasted over an example is named as the page\'s own, not as the example',
+        JSON.stringify([exampleName, await evaluate(page, `[document.getElementById('name').value,
+            document.querySelector('#diagnostics button.goto .msg').textContent.split(':')[0]]`)]),
+        JSON.stringify(['count.asm', ['playground.asm', 'playground.asm']]));
+
   // Typing runs the new source after a pause; Ctrl+Z takes it back.
   await open(page, pageUrl(file, 'test=1&name=typed.asm', '.code\n'));
   await waitForRuns(page, 1);

@@ -49,7 +49,9 @@ function highlightSet(doc, ranges) {
   return builder.finish();
 }
 
-// hooks: {edited(), moved(head), hovered(pos or null), keys: extra key bindings}
+// hooks: {edited(whole): whole when the edit replaced all of the text (a
+// paste over it all), moved(head), hovered(pos or null), keys: extra key
+// bindings}
 export function createEditor(parent, hooks) {
   const lineBreaks = new Compartment();
 
@@ -84,7 +86,14 @@ export function createEditor(parent, hooks) {
         'autocapitalize': 'off', 'autocorrect': 'off', 'spellcheck': 'false',
       }),
       EditorView.updateListener.of((update) => {
-        if (update.docChanged) hooks.edited();
+        if (update.docChanged) {
+          const before = update.startState.doc.length;
+          let whole = false;
+          update.changes.iterChangedRanges((fromA, toA) => {
+            if (fromA === 0 && toA === before && before > 0) whole = true;
+          });
+          hooks.edited(whole);
+        }
         if (update.selectionSet || update.docChanged) hooks.moved(update.state.selection.main.head);
       }),
       EditorView.domEventHandlers({

@@ -46,7 +46,14 @@ const kTitle = 'macro_30 ' + $('version').textContent.trim() + ' playground';
 let source = {encoding: kUtf8, lineEnds: 'lf'};
 
 const editor = createEditor($('editor-host'), {
-  edited() {
+  edited(whole) {
+    // A text put over the whole of an example is no longer that example:
+    // its messages do not take the example's name.
+    if (whole && exampleSelect.value !== '' && nameInput.value === exampleSelect.value) {
+      nameInput.value = 'playground.asm';
+      exampleSelect.value = '';
+      document.title = sourceName() + ' · ' + kTitle;
+    }
     scheduleRun();
     forgetSharedLink();
   },
