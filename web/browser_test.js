@@ -10,7 +10,11 @@
 //   node web/browser_test.js PAGE.html NATIVE_MACRO_30 EXAMPLES_DIR
 //   node web/browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE [WxH [dark|light [STEP]]]]
 //   node web/browser_test.js PAGE.html --measure    the time of a 10^4-line source's run and
-//                                                   of its Step mode
+//                                                   of its Step mode, and the longest tasks of
+//                                                   the main thread on it and on two 1 MB lines
+//   node web/browser_test.js PAGE.html --views EXAMPLES_DIR
+//                                                   which steps of the examples leave what they
+//                                                   are about out of view (a report)
 'use strict';
 
 const {spawnSync} = require('child_process');
@@ -1428,6 +1432,70 @@ async function screenshot(file, out, example, size, dark, step) {
 // checked).
 const megabytes = (bytes) => (bytes / (1 << 20)).toFixed(1) + ' MB';
 
+// The longest task the page's main thread ran (the Long Tasks API reports
+// those of 50 ms or more, from the page's start on) while work() ran and
+// the page settled: [what work gave, the longest in ms (0: none of 50 ms),
+// how many].
+async function longestTask(page, work) {
+  await evaluate(page, `(() => {
+    window.m30Tasks = window.m30Tasks || [];
+    window.m30Tasks.length = 0;
+    if (!window.m30TaskObserver) {
+      window.m30TaskObserver = new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.m30Tasks.push(e.duration);
+      });
+      window.m30TaskObserver.observe({type: 'longtask', buffered: true});
+    }
+  })()`);
+  const value = await work();
+  await sleep(1500);
+  const tasks = await evaluate(page, 'window.m30Tasks.slice()');
+  return [value, tasks.length ? Math.max(...tasks) : 0, tasks.length];
+}
+
+// The main thread on a long source: the 10^4-line one, and one with two
+// lines of 1 MB (each read as 13,000 pieces, each a message), opened, run,
+// put in the Step mode and stepped; printed, not checked.
+async function measureTasks(file, source) {
+  const huge = '.code\n' + 'x: '.repeat(349525) + '\n' + 'y: '.repeat(349525) + '\nSTOP\n';
+  const page = await launch(1366, 900);
+  try {
+    const files = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-measure-'));
+    for (const [name, text] of [['large.asm', source], ['two-long-lines.asm', huge]]) {
+      // Opened as a file (Open...): a link could not carry 2 MB.
+      await open(page, pageUrl(file, 'test=1&name=' + name, '.code\n'));
+      await waitForRuns(page, 1);
+      fs.writeFileSync(path.join(files, name), text);
+      const loaded = await longestTask(page, async () => {
+        const t = Date.now();
+        await openFile(page, path.join(files, name));
+        await waitForRuns(page, 2);
+        return Date.now() - t;
+      });
+      const stepped = await longestTask(page, () => evaluate(page, `(async () => {
+        const t = performance.now();
+        const loads = Number(document.body.dataset.steps || 0);
+        document.getElementById('step-mode').click();
+        while (Number(document.body.dataset.steps || 0) <= loads) await new Promise((r) => setTimeout(r, 5));
+        for (let k = 0; k < 50; k++) {
+          window.m30Playground.showStep(k * 7);
+          await new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+        }
+        document.getElementById('step-mode').click();
+        return performance.now() - t;
+      })()`));
+      console.log(`${name} (${(text.length / 1e6).toFixed(2)} MB): opened and run in ` +
+                  `${loaded[0].toFixed(0)} ms, its longest main-thread task ${loaded[1].toFixed(0)} ms ` +
+                  `(${loaded[2]} of 50 ms or more); the Step mode entered, 50 steps shown and left in ` +
+                  `${stepped[0].toFixed(0)} ms, the longest task ${stepped[1].toFixed(0)} ms ` +
+                  `(${stepped[2]} of 50 ms or more)`);
+    }
+    fs.rmSync(files, {recursive: true, force: true});
+  } finally {
+    await page.close();
+  }
+}
+
 async function measure(file) {
   let source = 'macro INCR v\nLOAD v\nADD one\nSTORE v\nmend INCR\n.code\n';
   for (let i = 0; source.split('\n').length <= 10000; i++) {
@@ -1502,6 +1570,7 @@ async function measure(file) {
   } finally {
     await page.close();
   }
+  await measureTasks(file, source);
 }
 
 async function test(file, program, dir) {
@@ -1584,7 +1653,8 @@ async function main() {
   if (args.length !== 3) {
     console.error('usage: node browser_test.js PAGE.html NATIVE_MACRO_30 EXAMPLES_DIR\n' +
                   '       node browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE [WxH [dark|light [STEP]]]]\n' +
-                  '       node browser_test.js PAGE.html --measure');
+                  '       node browser_test.js PAGE.html --measure\n' +
+                  '       node browser_test.js PAGE.html --views EXAMPLES_DIR');
     return false;
   }
   return test(args[0], path.resolve(args[1]), args[2]);

@@ -108,6 +108,8 @@ export function createEditor(parent, hooks) {
   }
 
   const view = new EditorView({parent, state: EditorState.create({extensions: extensions(false)})});
+  let lastHighlight = null;  // the marks set last, and the text they were set on
+  let lastHighlightDoc = null;
 
   return {
     view,
@@ -140,6 +142,13 @@ export function createEditor(parent, hooks) {
     // box around it that can: the Step mode's layout leaves the page none
     // to scroll.
     highlight(ranges, reveal = -1) {
+      // The same marks again (steps on one line of the file, a line cut
+      // into thousands of pieces) cost nothing: the editor lays out a long
+      // line anew for each change of its marks.
+      const key = JSON.stringify([ranges, reveal]);
+      if (key === lastHighlight && view.state.doc === lastHighlightDoc) return;
+      lastHighlight = key;
+      lastHighlightDoc = view.state.doc;
       const effects = [setHighlight.of(highlightSet(view.state.doc, ranges))];
       if (reveal >= 0) {
         effects.push(EditorView.scrollIntoView(Math.min(reveal, view.state.doc.length), {y: 'nearest'}));

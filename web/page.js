@@ -433,13 +433,15 @@ function placeOfLine(line) {
 // The same, by the line starts of a run (lineStarts).
 function placeWith(starts, line) {
   if (!starts || !line || line < 1 || line >= starts.length) return null;
-  const place = {from: starts[line - 1], to: starts[line]};
   const end = editor.length();
-  const from = Math.min(place.from, end);
+  const from = Math.min(starts[line - 1], end);
   // Without its line end: the editor's line break, or carriage returns that
-  // stand in the text as characters.
-  const text = editor.view.state.doc.sliceString(from, Math.min(place.to, end), '\n');
-  return {from, to: from + text.replace(/[\r\n]+$/, '').length};
+  // stand in the text as characters. Only the line's last characters are
+  // read: a line may be megabytes long, and thousands of messages name it.
+  const doc = editor.view.state.doc;
+  let to = Math.min(starts[line], end);
+  while (to > from && /[\r\n]/.test(doc.sliceString(to - 1, to, '\n'))) to -= 1;
+  return {from, to};
 }
 
 function noneItem(text) {
@@ -550,8 +552,12 @@ function appendMessageText(span, m, name) {
 
 // The first token of the line at place (the pass's separators are tabs,
 // blanks and commas), or null.
+// A message's mark is looked for in this much of its line at most: a line
+// may be megabytes long, and thousands of messages name it.
+const kMarkScan = 4096;
+
 function firstTokenAt(place) {
-  const line = editor.view.state.doc.sliceString(place.from, place.to);
+  const line = editor.view.state.doc.sliceString(place.from, Math.min(place.to, place.from + kMarkScan));
   const token = /^[\t ,]*([^\t ,]+)/.exec(line);
   if (!token) return null;
   const from = place.from + token[0].length - token[1].length;
@@ -586,7 +592,7 @@ function markDiagnostics(result, request) {
       }
     }
     if (!mark) {
-      const line = doc.sliceString(place.from, place.to);
+      const line = doc.sliceString(place.from, Math.min(place.to, place.from + kMarkScan));
       mark = {from: place.from + (line.length - line.trimStart().length),
               to: place.from + line.trimEnd().length};
       const quoted = /'([^']+)'/.exec(m.text.slice(locationLength(m, request.name)));
