@@ -870,6 +870,44 @@ async function stepping(page, file, program, dir, check, report) {
                         await evaluate(page, `window.m30Playground.stepCount() - window.m30Playground.step()`)]),
         JSON.stringify([[0, 'step-next'], 1, [true, 'step-back'], 2]));
 
+  // Moving by calls and lines: over a call to the line after it, out of a
+  // call to its caller, on to the cursor's line (its own step, or a body
+  // line replayed), comments passed over; Play steps on until pressed again.
+  const moves = await evaluate(page, `(async () => {
+    const m = window.m30Playground;
+    const place = () => document.getElementById('step-place').textContent;
+    const find = (test) => {
+      for (let k = 0; k < m.stepCount(); k++) { m.showStep(k); if (test(place())) return k; }
+      return -1;
+    };
+    const press = (id, from) => { m.showStep(from); document.getElementById(id).click(); return place(); };
+    const call = find((p) => p.startsWith('Source call: source line 61'));
+    const deep = find((p) => p.endsWith('depth 3'));
+    const line29 = ${library.indexOf('        SUB     amount')};
+    m.select(line29, line29);
+    const cursor = [press('step-to-cursor', 0), press('step-to-cursor', call)];
+    document.getElementById('step-skip-comments').checked = true;
+    const skipped = [press('step-next', 0), m.step() === find((p) => !p.startsWith('Comment'))];
+    document.getElementById('step-skip-comments').checked = false;
+    const result = {over: press('step-over', call), out: press('step-out', deep), cursor, skipped};
+    m.showStep(0);
+    document.getElementById('step-speed').value = '20';
+    document.getElementById('step-play').click();
+    while (m.step() < 3) await new Promise((r) => setTimeout(r, 20));
+    document.getElementById('step-play').click();
+    const paused = m.step();
+    await new Promise((r) => setTimeout(r, 300));
+    result.play = [m.step() === paused, document.getElementById('step-play').textContent];
+    return result;
+  })()`);
+  check('over, out, to the cursor\'s line, skipping comments and play go where they say',
+        JSON.stringify([moves.over, /depth 2$/.test(moves.out), moves.cursor[0],
+                        /from source line 29/.test(moves.cursor[1]), !/^Comment/.test(moves.skipped[0]),
+                        moves.skipped[1], moves.play]),
+        JSON.stringify(['Source call: source line 62', true,
+                        'Definition line: source line 29 · recorded as node 9', true, true, true,
+                        [true, 'Play']]));
+
   // At a replayed node the source shows the call's line and the node's own
   // line in its macro's body.
   await evaluate(page, `window.m30Playground.showStep(${label})`);

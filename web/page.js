@@ -1111,6 +1111,7 @@ function selectTab(tab, focus) {
   if (tab === tabs[2]) {
     enterStepMode();
   } else {
+    stepper.pause();
     editor.highlight([]);
   }
   if (focus) tab.focus();
@@ -1162,6 +1163,18 @@ const rows = attachSplitter($('split-rows'), left, '--diag-height', {
 const stepper = createStepper($, {
   place: (line) => (stepsKey && sameKey(stepsKey, currentKey()) ? placeWith(stepStarts, line) : null),
   highlight: (ranges, pos) => editor.highlight(ranges, pos),
+  // The pass's line that holds the editor's cursor, or 0.
+  cursorLine: () => {
+    if (!stepsKey || !sameKey(stepsKey, currentKey()) || !stepStarts) return 0;
+    const pos = editor.lineAt(editor.head()).from;
+    let lo = 1;
+    let hi = stepStarts.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (stepStarts[mid - 1] <= pos) lo = mid; else hi = mid - 1;
+    }
+    return lo;
+  },
 });
 let stepsKey = null;     // what the steps shown are of
 let pendingStep = null;  // the step a link asked for, until the steps come

@@ -435,9 +435,67 @@ export function createStepper($, hooks) {
     }
   }
 
+  // With "Skip comments", a step forward or back passes over comment lines.
+  const skipComments = $('step-skip-comments');
+  function stepBy(direction) {
+    if (!s) return;
+    let k = at + direction;
+    while (skipComments.checked && k > 0 && k < s.steps - 1 && s.kind[k] === 0) k += direction;
+    show(k);
+  }
+
+  // Over a call: the first step after it back at its depth or above (the
+  // frame it pushed is gone); out of a call: the first one above the
+  // step's depth. Elsewhere each is a step.
+  function over() {
+    if (!s) return;
+    const call = s.kind[at] === 5 || s.kind[at] === 6;
+    if (!call) return stepBy(1);
+    let k = at + 1;
+    while (k < s.steps - 1 && s.depth[k] > s.depth[at]) k += 1;
+    // The mend node of the call is at the callee's depth: the step after it.
+    show(k);
+  }
+  function out() {
+    if (!s) return;
+    if (s.depth[at] === 0) return stepBy(1);
+    let k = at + 1;
+    while (k < s.steps - 1 && s.depth[k] >= s.depth[at]) k += 1;
+    show(k);
+  }
+  // The next step of the source line (its own, or a body line replayed).
+  function toLine(line) {
+    if (!s) return;
+    for (let k = at + 1; k < s.steps; k++) {
+      const node = s.node[k];
+      const body = node > 0 && s.depth[k] > 0 && nodeCells[node - 1] ? Number(nodeCells[node - 1][0]) : 0;
+      if (s.line[k] === line || body === line) return show(k);
+    }
+  }
+
+  // Play: a step forward at the speed chosen, until the last or a press.
+  let playing = 0;
+  function play(on) {
+    clearTimeout(playing);
+    playing = 0;
+    $('step-play').setAttribute('aria-pressed', String(on));
+    $('step-play').textContent = on ? 'Pause' : 'Play';
+    if (!on) return;
+    const tick = () => {
+      if (!s || at >= s.steps - 1) return play(false);
+      stepBy(1);
+      playing = setTimeout(tick, 1000 / Number($('step-speed').value));
+    };
+    playing = setTimeout(tick, 1000 / Number($('step-speed').value));
+  }
+
   slider.addEventListener('input', () => show(Number(slider.value) - 1));
-  $('step-back').addEventListener('click', () => show(at - 1));
-  $('step-next').addEventListener('click', () => show(at + 1));
+  $('step-back').addEventListener('click', () => stepBy(-1));
+  $('step-next').addEventListener('click', () => stepBy(1));
+  $('step-over').addEventListener('click', over);
+  $('step-out').addEventListener('click', out);
+  $('step-to-cursor').addEventListener('click', () => toLine(hooks.cursorLine()));
+  $('step-play').addEventListener('click', () => play(!playing));
   for (const button of document.querySelectorAll('[data-jump]')) {
     button.addEventListener('click', () => jump(button.dataset.jump, 1));
   }
@@ -449,14 +507,25 @@ export function createStepper($, hooks) {
     if (e.ctrlKey || e.metaKey || e.altKey || !s) return;
     const onSlider = e.target === slider;
     const jumpKind = kJumpKeys[e.key.toLowerCase()];
-    if (jumpKind) {
+    const key = e.key.toLowerCase();
+    if (e.target.matches && e.target.matches('input[type="range"]:not(#step-slider), input[type="checkbox"]')) {
+      return;
+    } else if (jumpKind) {
       jump(jumpKind, e.shiftKey ? -1 : 1);
+    } else if (key === 'o') {
+      over();
+    } else if (key === 'u') {
+      out();
+    } else if (key === 't') {
+      toLine(hooks.cursorLine());
+    } else if (key === 'p') {
+      play(!playing);
     } else if (onSlider) {
       return;
     } else if (e.key === 'ArrowRight') {
-      show(at + 1);
+      stepBy(1);
     } else if (e.key === 'ArrowLeft') {
-      show(at - 1);
+      stepBy(-1);
     } else if (e.key === 'Home') {
       show(0);
     } else if (e.key === 'End') {
@@ -471,6 +540,7 @@ export function createStepper($, hooks) {
     // A new record: the steps of the source as it stands. The step shown
     // stays where it was, as far as the new record goes.
     load(record) {
+      play(false);
       s = record;
       const split = (rows) => rows.map((r) => r.split('\t'));
       macroCells = split(s.macroRows);
@@ -504,7 +574,9 @@ export function createStepper($, hooks) {
     },
     show,
     jump,
-    step: (direction) => show(at + direction),
+    step: stepBy,
+    // Play stops when the record changes or the Step mode is left.
+    pause: () => play(false),
     current: () => at,
     count: () => (s ? s.steps : 0),
     // What the output and each table hold at the step shown, as drawn, and
