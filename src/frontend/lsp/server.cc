@@ -133,6 +133,11 @@ void LanguageServer::framing_error(const std::string& why) {
   respond_error(nullptr, error_code::kParseError, why);
 }
 
+void LanguageServer::out_of_memory() {
+  respond_error(nullptr, error_code::kInternalError,
+                "out of memory: the server dropped what it was doing");
+}
+
 void LanguageServer::receive(std::string_view body) {
   if (nested_too_deep(body)) {
     return respond_error(

@@ -33,6 +33,9 @@ class LanguageServer {
   void receive(std::string_view body);
   // A header block the framing could not read, answered as a ParseError.
   void framing_error(const std::string& why);
+  // The step in progress (a message, or publishing) ran out of memory and
+  // was dropped: told to the client as an InternalError without an id.
+  void out_of_memory();
   // No more input is waiting: the documents changed since the last call are
   // analysed, and their diagnostics published. Changes that arrive together
   // are analysed once, for the last of them.
