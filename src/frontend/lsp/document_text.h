@@ -21,6 +21,10 @@ class DocumentText {
   std::size_t line_count() const { return starts_.size(); }
   // Line i without its line end ("\n" or "\r\n"); empty past the last line.
   std::string_view line(std::size_t i) const;
+  // The memory held, in bytes.
+  std::size_t bytes_held() const {
+    return text_.capacity() + starts_.capacity() * sizeof(std::size_t);
+  }
 
  private:
   std::string text_;

@@ -344,6 +344,28 @@ std::vector<Conversation> conversations() {
                  "params":{"uri":")" +
                 kUri + R"(","diagnostics":[]}}])"},
        }},
+      {"DiagnosticsStopAtTheirBoundAndTellHowManyMore",
+       {
+           {initialize(), result(1, kCapabilities)},
+           // 103 errors: the first 100 are kept, and the rest told at the
+           // first left out. Fixed, the list is emptied.
+           {open([] {
+              std::string text = ".code\ndone:\n";
+              for (int i = 0; i < 103; ++i) text += "done:\n";
+              return text;
+            }()),
+            published([] {
+              std::string list = "[";
+              for (int line = 2; line < 102; ++line) {
+                list +=
+                    diagnostic(line, 0, 5, "label 'done' is already placed at line 2", 13) + ",";
+              }
+              return list + R"({"range":)" + range(102, 0, 5) +
+                     R"(,"severity":3,"source":"macro_30","message":"3 more errors and warnings )"
+                     R"x(not shown, from here on (the language server shows the first 100)"}])x";
+            }())},
+           {change(".code\ndone:\n", 2), published("[]", 2)},
+       }},
       // The error stands at the call in the source; its related information
       // leads through the body line that raised it and each call on the way.
       {"AnErrorTwoCallsDeepNamesTheBodyLineAndEachCall",
