@@ -102,8 +102,7 @@ std::size_t offset_of(const DocumentText& text, const json& position, PositionEn
   std::size_t line = unsigned_member(position, "line");
   std::size_t character = unsigned_member(position, "character");
   if (line >= text.line_count()) return text.text().size();
-  std::string_view l = text.line(line);
-  return static_cast<std::size_t>(l.data() - text.text().data()) + byte_of(l, character, encoding);
+  return text.line_start(line) + text.byte_at(line, character, encoding);
 }
 
 }  // namespace
