@@ -59,13 +59,13 @@ std::size_t find_column(std::string_view line, std::size_t i, std::size_t counte
 DocumentText::DocumentText(std::string text) : text_(std::move(text)) {
   starts_.push_back(0);
   for (std::size_t i = text_.find('\n'); i != std::string::npos; i = text_.find('\n', i + 1)) {
-    mark(starts_.size() - 1);
     starts_.push_back(i + 1);
+    mark(starts_.size() - 2);
   }
   mark(starts_.size() - 1);
 }
 
-// Marks line i, the last line read so far, if it needs them: longer than a
+// Marks line i, once the line after it is known, if it needs them: longer than a
 // stride and holding a carriage return or a byte past ASCII. A longer line
 // without marks holds neither, and its three counts are its bytes.
 void DocumentText::mark(std::size_t i) {

@@ -68,6 +68,7 @@ class DocumentText {
     std::uint32_t end = 0;
   };
 
+  // Keeps the counts along line i, as its length and bytes need.
   void mark(std::size_t i);
   // The marks of line i (none for a line without).
   const Mark* marks_begin(std::size_t i, const Mark** end) const;

@@ -1,8 +1,10 @@
 #include "server.h"
 
 #include <new>
+#include <optional>
 
 #include "diagnostic_text.h"
+#include "editable_text.h"
 #include "requests.h"
 
 namespace m30::lsp {
@@ -97,12 +99,10 @@ bool valid_id(const json& id) {
   return id.is_string() || id.is_number_integer();
 }
 
-// The byte offset in text of a position, for a change that replaces a range.
-std::size_t offset_of(const DocumentText& text, const json& position, PositionEncoding encoding) {
-  std::size_t line = unsigned_member(position, "line");
-  std::size_t character = unsigned_member(position, "character");
-  if (line >= text.line_count()) return text.text().size();
-  return text.line_start(line) + text.byte_at(line, character, encoding);
+// The offset in text of a position, for a change that replaces a range.
+std::size_t offset_of(EditableText& text, const json& position, PositionEncoding encoding) {
+  return text.offset(unsigned_member(position, "line"), unsigned_member(position, "character"),
+                     encoding);
 }
 
 }  // namespace
@@ -285,21 +285,34 @@ void LanguageServer::did_change(const json& params) {
   Document& doc = it->second;
   const json& changes = member(params, "contentChanges");
   if (!changes.is_array()) return;
-  for (const json& change : changes) {
-    const std::string& text = string_member(change, "text");
-    if (!change.contains("range")) {
-      doc.text = text;
-      continue;
+  // The edits by ranges that follow one another are made on one
+  // EditableText, made whole when they are done or one fails.
+  std::optional<EditableText> editing;
+  auto done = [&] {
+    if (editing) doc.text = editing->take();
+    editing.reset();
+  };
+  try {
+    for (const json& change : changes) {
+      const std::string& text = string_member(change, "text");
+      if (!change.contains("range")) {
+        editing.reset();
+        doc.text = text;
+        continue;
+      }
+      // A client may send ranges though the server asks for whole texts.
+      const json& range = member(change, "range");
+      if (!editing) editing.emplace(std::move(doc.text));
+      std::size_t from = offset_of(*editing, member(range, "start"), encoding_);
+      std::size_t to = offset_of(*editing, member(range, "end"), encoding_);
+      editing->replace(from, to, text);
     }
-    // A client may send ranges though the server asks for whole texts.
-    DocumentText current(std::move(doc.text));
-    std::size_t from = offset_of(current, member(member(change, "range"), "start"), encoding_);
-    std::size_t to = offset_of(current, member(member(change, "range"), "end"), encoding_);
-    std::string edited = current.text();
-    if (to < from) std::swap(from, to);
-    edited.replace(from, to - from, text);
-    doc.text = std::move(edited);
+  } catch (...) {
+    done();
+    doc.changed = true;
+    throw;
   }
+  done();
   doc.version = item.value("version", json());
   doc.changed = true;
 }

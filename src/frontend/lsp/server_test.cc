@@ -463,6 +463,25 @@ std::vector<Conversation> conversations() {
            {at(2, "textDocument/hover", 2, 5),
             hover_result(2, "**label** `\u00e9t\u00e9`, placed at line 2", 2, 4, 9)},
        }},
+      // Edits by ranges, each on the text the one before left, in UTF-16
+      // units: "\u00e9t\u00e9" is three.
+      {"EditsByRangesOneAfterAnother",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(".code\n\u00e9t\u00e9:\nSTOP\n"), published("[]")},
+           {notification("textDocument/didChange",
+                         R"({"textDocument":{"uri":")" + kUri +
+                             R"(","version":2},"contentChanges":[)"
+                             R"({"range":)" +
+                             range(1, 3, 3) + R"(,"text":":\n\u00e9t\u00e9"},)" + R"({"range":)" +
+                             range(0, 0, 0) + R"(,"text":"; note\n"},)" +
+                             R"({"range":{"start":{"line":1,"character":0},)"
+                             R"("end":{"line":0,"character":0}},"text":""}]})"),
+            published(
+                "[" + diagnostic(2, 0, 4, "label '\u00e9t\u00e9' is already placed at line 2", 13) +
+                    "]",
+                2)},
+       }},
       {"ChangesThatComeTogetherAreAnalysedOnce",
        {
            {initialize(), result(1, kCapabilities)},
