@@ -70,10 +70,19 @@ std::string server_version() {
 // a value recurses once per level.
 constexpr int kMaxNesting = 128;
 
-// Whether the JSON text opens more than kMaxNesting arrays and objects at
-// once, counting the brackets outside strings.
-bool nested_too_deep(std::string_view text) {
+// Messages with more values than this are refused before they are parsed:
+// a value parsed takes some tens of bytes however short its text ("{}," is
+// three bytes and takes some 100), so that 2^18 of them stay below 30 MB.
+// A change of 10^4 edits by ranges holds some 9 * 10^4.
+constexpr std::size_t kMaxValues = std::size_t{1} << 18;
+
+// Why the JSON text cannot be parsed within the bounds, or empty: more than
+// kMaxNesting arrays and objects open at once, or more than kMaxValues
+// values, counted as the brackets that open one and the commas between
+// elements and members, outside strings.
+std::string too_large_to_parse(std::string_view text) {
   int depth = 0;
+  std::size_t values = 0;
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -85,13 +94,18 @@ bool nested_too_deep(std::string_view text) {
       }
     } else if (c == '"') {
       in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxNesting) return true;
+    } else if (c == '[' || c == '{' || c == ',') {
+      if (++values > kMaxValues) {
+        return "the message holds more than " + std::to_string(kMaxValues) + " values";
+      }
+      if (c != ',' && ++depth > kMaxNesting) {
+        return "the message nests deeper than " + std::to_string(kMaxNesting) + " levels";
+      }
     } else if (c == ']' || c == '}') {
       --depth;
     }
   }
-  return false;
+  return {};
 }
 
 // A request's id as JSON-RPC allows it: a string or an integer.
@@ -138,10 +152,8 @@ void LanguageServer::out_of_memory() {
 }
 
 void LanguageServer::receive(std::string_view body) {
-  if (nested_too_deep(body)) {
-    return respond_error(
-        nullptr, error_code::kParseError,
-        "the message nests deeper than " + std::to_string(kMaxNesting) + " levels");
+  if (std::string why = too_large_to_parse(body); !why.empty()) {
+    return respond_error(nullptr, error_code::kParseError, why);
   }
   json message = json::parse(body, nullptr, false);
   if (message.is_discarded()) {

@@ -34,6 +34,12 @@ std::string notification(const std::string& method, const std::string& params) {
   return R"({"jsonrpc":"2.0","method":")" + method + R"(","params":)" + params + "}";
 }
 
+std::string repeated(const std::string& piece, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
 std::string quoted(const std::string& text) {
   return json(text).dump();
 }
@@ -306,6 +312,12 @@ std::vector<Conversation> conversations() {
            {R"({"jsonrpc":"1.0","id":6,"method":"shutdown"})",
             error("6", -32600, "not a JSON-RPC 2.0 request with a method name")},
            {R"({"jsonrpc":"2.0","id":8,"result":null})", "[]"},  // a response: dropped
+           // The number of values is bounded before the message is parsed: each
+           // takes some tens of bytes.
+           {request(16, "x/y", "[" + repeated("{},", 300000) + "{}]"),
+            error("null", -32700, "the message holds more than 262144 values")},
+           {request(17, "x/y", "[" + repeated("0,", 200000) + R"("[,,,{,,,"])"),
+            error("17", -32601, "unknown method 'x/y'")},
            // Nesting is bounded before the message is parsed.
            {request(13, "x/y", std::string(127, '[') + std::string(127, ']')),
             error("13", -32601, "unknown method 'x/y'")},
