@@ -126,11 +126,14 @@ struct LanguageServer::Document {
   json version;  // as the client numbers it
   bool changed = true;
   bool to_publish = false;
+  // Why the text was not kept (a bound it passes), or empty.
+  std::string refused;
+  std::uint64_t used = 0;  // when its analysis was last made or asked for
   std::unique_ptr<Analysis> analysis;
 };
 
-LanguageServer::LanguageServer(Send send, const Limits& limits)
-    : send_(std::move(send)), limits_(limits) {}
+LanguageServer::LanguageServer(Send send, const Limits& limits, const DocumentBounds& bounds)
+    : send_(std::move(send)), limits_(limits), bounds_(bounds) {}
 
 LanguageServer::~LanguageServer() = default;
 
@@ -285,9 +288,27 @@ json LanguageServer::initialize(const json& params) {
 void LanguageServer::did_open(const json& params) {
   const json& item = member(params, "textDocument");
   Document& doc = documents_[string_member(item, "uri")];
-  doc.text = string_member(item, "text");
+  take_text(doc, string_member(item, "text"));
   doc.version = item.value("version", json());
   doc.changed = true;
+}
+
+void LanguageServer::take_text(Document& doc, std::string text) {
+  doc.text.clear();
+  doc.text.shrink_to_fit();
+  std::uint64_t others = 0;
+  for (const auto& [uri, d] : documents_) others += d.text.size();
+  if (text.size() > bounds_.document_bytes) {
+    doc.refused = "the document is longer than " + std::to_string(bounds_.document_bytes) +
+                  " bytes (the language server's bound)";
+  } else if (others + text.size() > bounds_.all_documents_bytes) {
+    doc.refused = "the open documents would hold more than " +
+                  std::to_string(bounds_.all_documents_bytes) +
+                  " bytes together (the language server's bound); close some";
+  } else {
+    doc.refused.clear();
+    doc.text = std::move(text);
+  }
 }
 
 void LanguageServer::did_change(const json& params) {
@@ -301,7 +322,7 @@ void LanguageServer::did_change(const json& params) {
   // EditableText, made whole when they are done or one fails.
   std::optional<EditableText> editing;
   auto done = [&] {
-    if (editing) doc.text = editing->take();
+    if (editing) take_text(doc, editing->take());
     editing.reset();
   };
   try {
@@ -309,11 +330,13 @@ void LanguageServer::did_change(const json& params) {
       const std::string& text = string_member(change, "text");
       if (!change.contains("range")) {
         editing.reset();
-        doc.text = text;
+        take_text(doc, text);
         continue;
       }
       // A client may send ranges though the server asks for whole texts.
+      // A text not kept takes none.
       const json& range = member(change, "range");
+      if (!doc.refused.empty()) continue;
       if (!editing) editing.emplace(std::move(doc.text));
       std::size_t from = offset_of(*editing, member(range, "start"), encoding_);
       std::size_t to = offset_of(*editing, member(range, "end"), encoding_);
@@ -342,19 +365,57 @@ Analysis& LanguageServer::analysed(const json& params) {
   auto it = documents_.find(uri);
   if (it == documents_.end()) invalid_params("no open document " + uri);
   Document& doc = it->second;
-  if (doc.changed) analyse(uri, doc);
+  if (!doc.refused.empty())
+    throw RpcError{error_code::kRequestFailed, "not analysed: " + doc.refused};
+  if (doc.changed || doc.analysis == nullptr) analyse(uri, doc);
   if (doc.analysis == nullptr) throw RpcError{error_code::kInternalError, "no analysis"};
+  doc.used = ++clock_;
   return *doc.analysis;
 }
 
+// An analysis made again after it was dropped is not published again: its
+// diagnostics were.
 void LanguageServer::analyse(const std::string& uri, Document& doc) {
-  doc.analysis = std::make_unique<Analysis>(uri, doc.text, encoding_, limits_);
+  if (doc.refused.empty()) {
+    doc.analysis = std::make_unique<Analysis>(uri, doc.text, encoding_, limits_);
+    doc.used = ++clock_;
+    keep_within_bounds(doc);
+  } else {
+    doc.analysis.reset();
+  }
+  if (doc.changed) doc.to_publish = true;
   doc.changed = false;
-  doc.to_publish = true;
+}
+
+// Analyses not yet published are kept, as is the one just made.
+void LanguageServer::keep_within_bounds(const Document& keep) {
+  std::uint64_t held = 0;
+  for (const auto& [uri, d] : documents_) {
+    held += d.text.capacity() + (d.analysis != nullptr ? d.analysis->bytes_held() : 0);
+  }
+  while (held > bounds_.all_documents_bytes) {
+    Document* oldest = nullptr;
+    for (auto& [uri, d] : documents_) {
+      if (&d == &keep || d.analysis == nullptr || d.to_publish) continue;
+      if (oldest == nullptr || d.used < oldest->used) oldest = &d;
+    }
+    if (oldest == nullptr) return;
+    held -= oldest->analysis->bytes_held();
+    oldest->analysis.reset();
+  }
 }
 
 void LanguageServer::publish(const std::string& uri, const Document& doc) {
-  json params = {{"uri", uri}, {"diagnostics", doc.analysis->diagnostics()}};
+  json diagnostics = json::array();
+  if (!doc.refused.empty()) {
+    diagnostics.push_back({{"range", to_json(Range{})},
+                           {"severity", static_cast<int>(Severity::warning)},
+                           {"source", "macro_30"},
+                           {"message", "not analysed: " + doc.refused}});
+  } else if (doc.analysis != nullptr) {
+    diagnostics = doc.analysis->diagnostics();
+  }
+  json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   if (doc.version.is_number_integer()) params["version"] = doc.version;
   send_({{"jsonrpc", "2.0"},
          {"method", "textDocument/publishDiagnostics"},
@@ -364,13 +425,13 @@ void LanguageServer::publish(const std::string& uri, const Document& doc) {
 void LanguageServer::idle() {
   for (auto& [uri, doc] : documents_) {
     try {
-      if (doc.changed) analyse(uri, doc);
+      if (doc.changed || doc.analysis == nullptr) analyse(uri, doc);
     } catch (const std::bad_alloc&) {
       // The last finished analysis stays.
       doc.changed = false;
       continue;
     }
-    if (doc.to_publish && doc.analysis != nullptr) {
+    if (doc.to_publish && (doc.analysis != nullptr || !doc.refused.empty())) {
       publish(uri, doc);
       doc.to_publish = false;
     }

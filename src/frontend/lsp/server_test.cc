@@ -23,6 +23,7 @@ struct Conversation {
   std::string name;  // what it shows
   std::vector<Turn> turns;
   Limits limits = kEditorLimits;
+  DocumentBounds bounds = {};
 };
 
 std::string request(int id, const std::string& method, const std::string& params) {
@@ -90,6 +91,42 @@ std::string published(const std::string& diagnostics, int version = 1) {
   return R"([{"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":")" +
          kUri + R"(","version":)" + std::to_string(version) + R"(,"diagnostics":)" + diagnostics +
          "}}]";
+}
+
+// The same for a document of another name.
+std::string open_as(const std::string& uri, const std::string& text, int version = 1) {
+  return notification(
+      "textDocument/didOpen",
+      json{{"textDocument",
+            {{"uri", uri}, {"languageId", "macro30"}, {"version", version}, {"text", text}}}}
+          .dump());
+}
+
+std::string change_as(const std::string& uri, const std::string& text, int version) {
+  return notification("textDocument/didChange",
+                      json{{"textDocument", {{"uri", uri}, {"version", version}}},
+                           {"contentChanges", json::array({{{"text", text}}})}}
+                          .dump());
+}
+
+std::string published_as(const std::string& uri, const std::string& diagnostics, int version = 1) {
+  return json::array(
+             {{{"jsonrpc", "2.0"},
+               {"method", "textDocument/publishDiagnostics"},
+               {"params",
+                {{"uri", uri}, {"version", version}, {"diagnostics", json::parse(diagnostics)}}}}})
+      .dump();
+}
+
+// The one diagnostic of a document not analysed.
+std::string not_analysed(const std::string& why) {
+  return json::array({{{"range",
+                        {{"start", {{"line", 0}, {"character", 0}}},
+                         {"end", {{"line", 0}, {"character", 0}}}}},
+                       {"severity", 2},
+                       {"source", "macro_30"},
+                       {"message", "not analysed: " + why}}})
+      .dump();
 }
 
 // A range on one line, from character `from` to `to`.
@@ -494,6 +531,42 @@ std::vector<Conversation> conversations() {
                     "]",
                 2)},
        }},
+      // Under bounds of 64 bytes a document and 80 bytes all of them, which
+      // every analysis passes alone: each drops those of the others, made
+      // again when a request needs them.
+      {"DocumentsWithinTheServersBounds",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(".code\n" + std::string(59, ';')),
+            published(not_analysed("the document is longer than 64 bytes (the language "
+                                   "server's bound)"))},
+           {on_document(2, "textDocument/documentSymbol"),
+            error("2", -32803,
+                  "not analysed: the document is longer than 64 bytes (the language server's "
+                  "bound)")},
+           {change(".code\ndone:\ndone:\n", 2),
+            published(
+                "[" + diagnostic(2, 0, 5, "label 'done' is already placed at line 2", 13) + "]",
+                2)},
+           {open_as("file:///w/q.asm", ".code\n" + std::string(58, ';')),
+            published_as("file:///w/q.asm",
+                         not_analysed("the open documents would hold more than 80 bytes "
+                                      "together (the language server's bound); close some"))},
+           {notification("textDocument/didClose", R"({"textDocument":{"uri":")" + kUri + R"("}})"),
+            R"([{"jsonrpc":"2.0","method":"textDocument/publishDiagnostics",
+                 "params":{"uri":")" +
+                kUri + R"(","diagnostics":[]}}])"},
+           {change_as("file:///w/q.asm", ".code\nx:\nJMP x\n", 2),
+            published_as("file:///w/q.asm", "[]", 2)},
+           {open(".code\nloop:\nJMP loop\n"), published("[]")},
+           {request(3, "textDocument/definition",
+                    R"({"textDocument":{"uri":"file:///w/q.asm"},)"
+                    R"("position":{"line":2,"character":4}})"),
+            result(3, R"({"uri":"file:///w/q.asm","range":)" + range(1, 0, 1) + "}")},
+           {at(4, "textDocument/definition", 2, 5), result(4, in_document(1, 0, 4))},
+       },
+       kEditorLimits,
+       DocumentBounds{.document_bytes = 64, .all_documents_bytes = 80}},
       {"ChangesThatComeTogetherAreAnalysedOnce",
        {
            {initialize(), result(1, kCapabilities)},
@@ -744,7 +817,7 @@ class Conversations : public testing::TestWithParam<Conversation> {};
 TEST_P(Conversations, AnswerAsTheProtocolSays) {
   const Conversation& c = GetParam();
   std::vector<json> sent;
-  LanguageServer server([&](const json& m) { sent.push_back(m); }, c.limits);
+  LanguageServer server([&](const json& m) { sent.push_back(m); }, c.limits, c.bounds);
   for (const Turn& turn : c.turns) {
     sent.clear();
     // Several messages on lines of their own arrive together.
