@@ -425,7 +425,7 @@ void LanguageServer::publish(const std::string& uri, const Document& doc) {
 void LanguageServer::idle() {
   for (auto& [uri, doc] : documents_) {
     try {
-      if (doc.changed || doc.analysis == nullptr) analyse(uri, doc);
+      if (doc.changed) analyse(uri, doc);
     } catch (const std::bad_alloc&) {
       // The last finished analysis stays.
       doc.changed = false;
