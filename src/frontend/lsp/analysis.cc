@@ -198,6 +198,7 @@ Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,
     recorder_->stopped(FatalStop{FatalKind::memory}, state_->stack);
   }
   recorder_->finish();
+  bytes_held_ = count_bytes_held();
 }
 
 namespace {
@@ -209,7 +210,7 @@ std::uint64_t capacity_bytes(const std::vector<T>& v) {
 
 }  // namespace
 
-std::uint64_t Analysis::bytes_held() const {
+std::uint64_t Analysis::count_bytes_held() const {
   std::uint64_t diagnostics = 0;
   for (const json& d : diagnostics_) {
     auto related = d.find("relatedInformation");

@@ -95,7 +95,7 @@ class Analysis {
   // The memory the analysis holds, in bytes: its records at their capacity
   // and the pass's tables as bytes_held counts them; each diagnostic and
   // each entry of its related information at kDiagnosticBytes.
-  std::uint64_t bytes_held() const;
+  std::uint64_t bytes_held() const { return bytes_held_; }
   // What a diagnostic, or one entry of its related information, is counted
   // as: more than the JSON values of a message and a location take.
   static constexpr std::size_t kDiagnosticBytes = 1 << 10;
@@ -122,6 +122,8 @@ class Analysis {
  private:
   class Recorder;
 
+  std::uint64_t count_bytes_held() const;
+
   std::string uri_;
   DocumentText document_;
   SourceMap map_;
@@ -133,6 +135,7 @@ class Analysis {
   std::vector<std::uint32_t> line_ends_;       // where each kept line ends in output_
   std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<MacroState> state_;
+  std::uint64_t bytes_held_ = 0;  // as counted once the pass is done
 };
 
 }  // namespace m30::lsp
