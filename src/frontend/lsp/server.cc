@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -301,6 +302,10 @@ void LanguageServer::take_text(Document& doc, std::string text) {
   if (text.size() > bounds_.document_bytes) {
     doc.refused = "the document is longer than " + std::to_string(bounds_.document_bytes) +
                   " bytes (the language server's bound)";
+  } else if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >=
+             bounds_.document_lines) {
+    doc.refused = "the document has more than " + std::to_string(bounds_.document_lines) +
+                  " lines (the language server's bound)";
   } else if (others + text.size() > bounds_.all_documents_bytes) {
     doc.refused = "the open documents would hold more than " +
                   std::to_string(bounds_.all_documents_bytes) +

@@ -25,8 +25,11 @@ namespace m30::lsp {
 // finished analysis of each.
 struct DocumentBounds {
   // A longer document is not kept or analysed: one diagnostic says so, and
-  // a request on it fails, until a change makes it short enough.
+  // a request on it fails, until a change makes it short enough. An
+  // analysis holds some 40 bytes a line besides three copies of the text,
+  // so that one of a document within both bounds stays below some 100 MB.
   std::size_t document_bytes = std::size_t{16} << 20;
+  std::size_t document_lines = std::size_t{1} << 20;
   // The texts and analyses of all open documents together (Analysis::
   // bytes_held). Past it the analyses of the documents used longest ago are
   // dropped, to be made again when a request needs one; a document whose

@@ -531,7 +531,8 @@ std::vector<Conversation> conversations() {
                     "]",
                 2)},
        }},
-      // Under bounds of 64 bytes a document and 80 bytes all of them, which
+      // Under bounds of 64 bytes and 4 lines a document and 80 bytes all of
+      // them, which
       // every analysis passes alone: each drops those of the others, made
       // again when a request needs them.
       {"DocumentsWithinTheServersBounds",
@@ -544,10 +545,15 @@ std::vector<Conversation> conversations() {
             error("2", -32803,
                   "not analysed: the document is longer than 64 bytes (the language server's "
                   "bound)")},
-           {change(".code\ndone:\ndone:\n", 2),
+           // Five lines (the last one empty), one too many.
+           {change(".code\nA\nB\nC\n", 2),
+            published(not_analysed("the document has more than 4 lines (the language server's "
+                                   "bound)"),
+                      2)},
+           {change(".code\ndone:\ndone:\n", 3),
             published(
                 "[" + diagnostic(2, 0, 5, "label 'done' is already placed at line 2", 13) + "]",
-                2)},
+                3)},
            {open_as("file:///w/q.asm", ".code\n" + std::string(58, ';')),
             published_as("file:///w/q.asm",
                          not_analysed("the open documents would hold more than 80 bytes "
@@ -566,7 +572,7 @@ std::vector<Conversation> conversations() {
            {at(4, "textDocument/definition", 2, 5), result(4, in_document(1, 0, 4))},
        },
        kEditorLimits,
-       DocumentBounds{.document_bytes = 64, .all_documents_bytes = 80}},
+       DocumentBounds{.document_bytes = 64, .document_lines = 4, .all_documents_bytes = 80}},
       {"ChangesThatComeTogetherAreAnalysedOnce",
        {
            {initialize(), result(1, kCapabilities)},
