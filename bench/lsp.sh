@@ -2,7 +2,9 @@
 # Times the language server: from a change notification of a whole 10^4-line
 # source to the diagnostics published for it (bench/lsp_bench.cc), and the
 # same for a source that runs away (calls that double at each of 22 levels),
-# which the server's bound stops; then the server under load: that source
+# which the server's bound stops; a document of one long line (0.7 and
+# 2.1 MB) opened, its semantic tokens and a hover at its end; then the
+# server under load: that source
 # opened as 200 documents, and typed into one of them for a minute (its
 # answers' times and the server's peak memory). Not a test: it prints the
 # figures.
@@ -47,6 +49,7 @@ trap 'rm -rf "$work"' EXIT
 echo "lsp bench: $(wc -l <"$work/source.asm") lines, $(stat -c %s "$work/source.asm") bytes," \
   "$rounds changes" >&2
 "$build/lsp_bench" "$bin" "$work/source.asm" "$rounds" "$work/runaway.asm"
+"$build/lsp_bench" --long-line "$bin" 700000 2100000
 if ((documents > 0)); then
   echo "lsp bench under load: $documents documents, $seconds s of typing" >&2
   "$build/lsp_bench" --load "$bin" "$work/source.asm" "$documents" "$seconds"

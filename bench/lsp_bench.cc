@@ -14,8 +14,14 @@
 // median, 99th percentile and largest time of each kind of answer, and the
 // server's peak resident memory.
 //
+// With --long-line, one document of a single line of BYTES bytes of
+// two-byte letters ("LOAD \u00e9t\u00e9 " over and over) for each size given:
+// the time from its open to its diagnostics, to the semantic tokens of the
+// whole line, and to a hover at its end.
+//
 //   lsp_bench PROGRAM SOURCE ROUNDS [RUNAWAY]
 //   lsp_bench --load PROGRAM SOURCE DOCUMENTS SECONDS
+//   lsp_bench --long-line PROGRAM BYTES...
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -257,14 +264,51 @@ int load(char** argv) {
   return peak > 0 ? 0 : 1;
 }
 
+int long_line(int sizes, char** argv) {
+  start(argv[0]);
+  send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
+  next_message();
+  send(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
+  std::printf("%-12s %12s %12s %12s\n", "line bytes", "open (ms)", "tokens (ms)", "hover (ms)");
+  int id = 10;
+  for (int i = 1; i <= sizes; ++i) {
+    std::size_t bytes = std::strtoul(argv[i], nullptr, 10);
+    const std::string piece = "LOAD \xc3\xa9t\xc3\xa9 ";  // 9 UTF-16 units
+    std::string line;
+    while (line.size() + piece.size() <= bytes) line += piece;
+    std::string uri = "file:///long" + std::to_string(i) + ".asm";
+    auto sent = Clock::now();
+    open(".code\n" + line + "\n", 1, uri);
+    wait_diagnostics(1);
+    double opened = ms(Clock::now() - sent);
+    sent = Clock::now();
+    send(R"({"jsonrpc":"2.0","id":)" + std::to_string(++id) +
+         R"(,"method":"textDocument/semanticTokens/full","params":{"textDocument":{"uri":")" + uri +
+         R"("}}})");
+    wait_response(id);
+    double tokens = ms(Clock::now() - sent);
+    sent = Clock::now();
+    send(R"({"jsonrpc":"2.0","id":)" + std::to_string(++id) +
+         R"(,"method":"textDocument/hover","params":{"textDocument":{"uri":")" + uri +
+         R"("},"position":{"line":1,"character":)" +
+         std::to_string(line.size() / piece.size() * 9 - 3) + "}}}");
+    wait_response(id);
+    double hover = ms(Clock::now() - sent);
+    std::printf("%-12zu %12.2f %12.2f %12.2f\n", line.size(), opened, tokens, hover);
+  }
+  return shut_down() > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 6 && std::string(argv[1]) == "--load") return load(argv + 2);
+  if (argc >= 4 && std::string(argv[1]) == "--long-line") return long_line(argc - 3, argv + 2);
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: lsp_bench PROGRAM SOURCE ROUNDS [RUNAWAY]\n"
-                 "       lsp_bench --load PROGRAM SOURCE DOCUMENTS SECONDS\n");
+                 "       lsp_bench --load PROGRAM SOURCE DOCUMENTS SECONDS\n"
+                 "       lsp_bench --long-line PROGRAM BYTES...\n");
     return 2;
   }
   start(argv[1]);
