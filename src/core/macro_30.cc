@@ -91,7 +91,13 @@ void dispatch(MacroState& s, Line& line) {
   }
   if (equals_ignore_case(line.token_1, "mend")) return handle_expansion_end(s, line);
   if (equals_ignore_case(line.token_1, "macro")) return handle_definition_header(s, line);
-  if (MNT* callee = search_mnt(s.tables, line.token_1)) {
+  MNT* callee = nullptr;
+  if (!s.options.first_token_fast) {
+    callee = search_mnt(s.tables, line.token_1);
+  } else if (s.tables.mnt_filter.may_hold(line.token_1)) {
+    callee = search_mnt_cached(s.tables, line.token_1);
+  }
+  if (callee != nullptr) {
     return handle_source_call(s, line, *callee);
   }
   handle_plain_line(s, line);

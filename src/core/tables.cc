@@ -137,6 +137,16 @@ MNT* search_mnt(Tables& t, std::string_view token_1) {
   return i >= 1 ? &macro_at(t, static_cast<std::uint32_t>(i)) : nullptr;
 }
 
+MNT* search_mnt_cached(Tables& t, std::string_view token_1) {
+  ShortKey key;
+  if (!ShortKey::of(token_1, &key)) return search_mnt(t, token_1);
+  Tables::MacroCacheEntry& slot = t.mnt_cache[key.slot(Tables::kMacroCacheBits)];
+  if (slot.macro != 0 && slot.key == key) return &macro_at(t, slot.macro);
+  MNT* found = search_mnt(t, token_1);
+  if (found != nullptr) slot = {key, found->index};
+  return found;
+}
+
 const MNT* find_macro(const Tables& t, std::string_view name) {
   long i = t.mnt_first.find(name, macro_names(t));
   return i >= 1 ? &t.mnt_entry[static_cast<std::size_t>(i)] : nullptr;
@@ -213,6 +223,7 @@ void set_macro_name(Tables& t, MNT& macro, std::string_view name) {
   macro.name = t.texts.add(name);
   std::string_view stored = macro_name(t, macro);
   t.mnt_first.add(stored, macro.index, macro_names(t));
+  t.mnt_filter.add(stored);
 }
 
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names) {

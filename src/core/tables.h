@@ -12,6 +12,7 @@
 // stored once (text_table.h). Read them through the accessors below.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,7 +23,9 @@
 #include "first_index.h"
 #include "label_record.h"
 #include "line_map.h"
+#include "name_filter.h"
 #include "origin.h"
+#include "short_key.h"
 #include "stable_array.h"
 #include "text_table.h"
 
@@ -185,6 +188,16 @@ struct Tables {
 
   // Hash indexes: the first entry of each case-folded name.
   FirstIndex mnt_first;
+  // The macro names, for the first token of a source line: most name no
+  // macro, and the filter tells them so without a hash.
+  NameFilter mnt_filter;
+  // The macros found for short first tokens, by key (search_mnt_cached).
+  struct MacroCacheEntry {
+    ShortKey key;
+    std::uint32_t macro = 0;  // 0: an empty slot
+  };
+  static constexpr unsigned kMacroCacheBits = 8;
+  std::array<MacroCacheEntry, 1u << kMacroCacheBits> mnt_cache{};
   FirstIndex label_first;
   FirstIndex parameter_first;  // formal parameters of mnt_entry[mnt_index]
 };
@@ -270,6 +283,11 @@ Columns first_token_of(const Tables& t, const macro_def_table& node);
 
 // The first macro named token_1, or null when no macro has that name.
 MNT* search_mnt(Tables& t, std::string_view token_1);
+// search_mnt, through a cache of the macros found for names of up to 15
+// bytes: a hit compares two words and does not hash the name. A hit stays
+// right for good, since the first entry of a name never changes; misses are
+// not kept (the name filter turns most of them away first).
+MNT* search_mnt_cached(Tables& t, std::string_view token_1);
 // The same for a reader of the tables (a front end), which changes nothing.
 const MNT* find_macro(const Tables& t, std::string_view name);
 
