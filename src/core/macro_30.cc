@@ -11,7 +11,8 @@ MacroState::MacroState(PassOutput& out_, PassOptions options_)
     : out(out_),
       options(options_),
       own_budget(options.limits.max_output_bytes),
-      budget(options.budget != nullptr ? *options.budget : own_budget) {
+      budget(options.budget != nullptr ? *options.budget : own_budget),
+      tables(options.label_filter) {
   // What the tables hold before the first line is the same for every run:
   // only what they take on from there is counted.
   pass.tables_counted = bytes_held(tables);

@@ -44,6 +44,10 @@ struct PassOptions {
   // in the dialogue: the filter 1.4 to 3.3 % less wall time; the cache
   // 3.1 to 3.4 % less on top of the filter.
   bool first_token_fast = true;
+  // The label index keeps a filter in front of it and takes new labels in
+  // batches (FilteredIndex). Measured, interleaved, in the dialogue:
+  // 11 % less wall time at 10^7 lines, 2 to 10 % at 10^6.
+  bool label_filter = true;
   // Where the pass counts what it makes against the bound, shared with the
   // front end that adds its own bytes; it must outlive the pass. Null: the
   // pass counts in a budget of its own, of limits.max_output_bytes and

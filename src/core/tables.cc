@@ -85,7 +85,8 @@ std::uint32_t current_macro(const Tables& t) {
 
 }  // namespace
 
-Tables::Tables() {
+Tables::Tables(bool label_filter) {
+  label_first.set_filtered(label_filter);
   mnt_entry.emplace_back();
   label_entry.emplace_back() = new_label(*this, "", 0, nullptr);
   nodes.emplace_back();  // the head
@@ -94,11 +95,12 @@ Tables::Tables() {
 
 std::uint64_t bytes_held(const Tables& t) {
   auto elements = [](const auto& array) { return std::uint64_t{array.size()} * sizeof(array[0]); };
-  std::uint64_t names = t.mnt_first.size() + t.label_first.size() + t.parameter_first.size();
+  std::uint64_t names = t.mnt_first.size() + t.parameter_first.size();
   return std::uint64_t{t.arena.bytes_reserved()} +
          std::uint64_t{t.texts.size()} * decltype(t.texts)::kPeakBytesPerText + elements(t.slots) +
          elements(t.mnt_entry) + elements(t.nodes) + elements(t.label_entry) +
          names * FirstIndex::kPeakBytesPerName +
+         std::uint64_t{t.label_first.size()} * FilteredIndex::kPeakBytesPerName +
          std::uint64_t{t.lines.size()} * LineMap::kPeakBytesPerEntry;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "arena.h"
+#include "filtered_index.h"
 #include "first_index.h"
 #include "label_record.h"
 #include "line_map.h"
@@ -158,7 +159,9 @@ class LABEL_ENTRY {
 static_assert(sizeof(LABEL_ENTRY) == sizeof(char*));
 
 struct Tables {
-  Tables();
+  // label_filter: the label index keeps its filter and batch (FilteredIndex),
+  // the fast path; tests turn it off to check it against the plain index.
+  explicit Tables(bool label_filter = true);
 
   std::string_view text(TextId id) const { return texts.text(id); }
 
@@ -198,7 +201,7 @@ struct Tables {
   };
   static constexpr unsigned kMacroCacheBits = 8;
   std::array<MacroCacheEntry, 1u << kMacroCacheBits> mnt_cache{};
-  FirstIndex label_first;
+  FilteredIndex label_first;
   FirstIndex parameter_first;  // formal parameters of mnt_entry[mnt_index]
 };
 
@@ -208,8 +211,8 @@ struct Tables {
 // new one). So what they take never passes the value for what they held
 // before the last record, whenever they grow; the chunks of the arrays, of 2
 // MiB each, come on top. The pass counts it against the runaway bound
-// (count_tables in macro_30.h). A label takes its name and 66 bytes (its
-// record 10, its entry 8, the label index 48); a body line 16 bytes, and 32
+// (count_tables in macro_30.h). A label takes its name and 69 bytes (its
+// record 10, its entry 8, the label index 51); a body line 16 bytes, and 32
 // and its characters for each text it does not share with an earlier one.
 // Measured as the peak memory of a run over 2^21 and 2^22 of them (the
 // arrays just grown), 74 bytes a label of 8 characters, 16.0 a body line
