@@ -1,9 +1,8 @@
 // The fuzz target: the input bytes are the source of a pass of the core, run
 // on an in-memory source and output under small expansion bounds, once with
 // the fast paths (plain bodies at once, the macro name filter and cache, the
-// label filter), once without
-// them, once with a listing beside the
-// output, and once as the command-line mode runs it: its output, counting
+// label filter), once without them, once with a listing beside the output,
+// and once as the command-line mode runs it: its output, counting
 // what it prints against the bound and showing only a few errors, beside a
 // listing under a small bound of its own.
 //
@@ -191,8 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool error_at_end = (first & 0x80) != 0;
 
   // The fast paths (bodies of plain lines replayed in one go, the macro name
-  // filter and cache, the label filter) must give what the replay of one node after the other, with
-  // every name looked up, gives.
+  // filter and cache, the label filter) must give what the replay of one
+  // node after the other, with every name looked up in the plain index,
+  // gives.
   Outcome fast = run_pass(bytes, chunk, error_at_end, true);
   Outcome slow = run_pass(bytes, chunk, error_at_end, false);
   if (fast.out_of_memory || slow.out_of_memory) return 0;
