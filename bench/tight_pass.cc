@@ -216,6 +216,13 @@ class FlatTable {
       if (s.key == Key{}) return nullptr;
     }
   }
+  void prefetch(Key k) const { __builtin_prefetch(&slots_[hash_of(k) & (slots_.size() - 1)], 1); }
+  template <class F>
+  void for_each_key(F f) const {
+    for (const Slot& s : slots_) {
+      if (!(s.key == Key{})) f(s.key);
+    }
+  }
   // Inserts k (absent) with v.
   void insert(Key k, V v) {
     if (2 * (size_ + 1) > slots_.size()) grow();
@@ -242,6 +249,114 @@ class FlatTable {
     }
   }
   std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+};
+
+// The label table: most lookups are of names not there yet, and the table
+// outgrows the caches. A blocked Bloom filter (one word a lookup, 8 to 16
+// bits a name) turns most of them away without touching the table, and new
+// names wait in a batch of 16, their slots prefetched, before they go in.
+class LabelTable {
+  // Open addressing over 16-byte slots: a label name has at most 14 bytes,
+  // so byte 14 of its key is free, and holds the suffix counter.
+  class Slots {
+   public:
+    static constexpr std::uint64_t kCounter = 0xFFull << 48;
+    Slots() { slots_.resize(1024); }
+    char* find(Key k) {
+      std::size_t mask = slots_.size() - 1;
+      for (std::size_t i = hash_of(k) & mask;; i = (i + 1) & mask) {
+        Key& s = slots_[i];
+        if (s.lo == k.lo && (s.hi & ~kCounter) == k.hi) return counter(s);
+        if (s == Key{}) return nullptr;
+      }
+    }
+    void insert(Key k, char v) {
+      if (4 * (size_ + 1) > 3 * slots_.size()) grow();
+      place(Key{k.lo, k.hi | static_cast<std::uint64_t>(static_cast<unsigned char>(v)) << 48});
+      ++size_;
+    }
+    void prefetch(Key k) const { __builtin_prefetch(&slots_[hash_of(k) & (slots_.size() - 1)], 1); }
+    template <class F>
+    void for_each_key(F f) const {
+      for (const Key& s : slots_) {
+        if (!(s == Key{})) f(Key{s.lo, s.hi & ~kCounter});
+      }
+    }
+
+   private:
+    static char* counter(Key& s) { return reinterpret_cast<char*>(&s.hi) + 6; }
+    void place(Key k) {
+      std::size_t mask = slots_.size() - 1;
+      std::size_t i = hash_of(Key{k.lo, k.hi & ~kCounter}) & mask;
+      while (!(slots_[i] == Key{})) i = (i + 1) & mask;
+      slots_[i] = k;
+    }
+    void grow() {
+      std::vector<Key> old(slots_.size() * 2);
+      old.swap(slots_);
+      for (const Key& s : old) {
+        if (!(s == Key{})) place(s);
+      }
+    }
+    std::vector<Key> slots_;
+    std::size_t size_ = 0;
+  };
+
+ public:
+  // The suffix counter of the name, or null.
+  char* find(Key k) {
+    if (!may_hold(k)) return nullptr;
+    if (char* v = table_.find(k)) return v;
+    for (std::size_t i = 0; i < waiting_; ++i) {
+      if (batch_[i].key == k) return &batch_[i].value;
+    }
+    return nullptr;
+  }
+  void insert(Key k, char v) {
+    if (k.hi >> 48 & 0xFF) refuse("a label name of 15 bytes");
+    if ((++size_) * 8 > filter_.size() * 64) grow_filter();
+    set_bits(k);
+    table_.prefetch(k);
+    batch_[waiting_++] = {k, v};
+    if (waiting_ == kBatch) {
+      for (const Waiting& w : batch_) table_.insert(w.key, w.value);
+      waiting_ = 0;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kBatch = 16;
+  struct Waiting {
+    Key key;
+    char value;
+  };
+  struct Place {
+    std::size_t word;
+    std::uint64_t bits;
+  };
+  Place place(Key k) const {
+    std::uint64_t h = (k.lo ^ (k.hi * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+    return {static_cast<std::size_t>(h >> 40) & (filter_.size() - 1),
+            std::uint64_t{1} << (h >> 20 & 63) | std::uint64_t{1} << (h >> 26 & 63)};
+  }
+  bool may_hold(Key k) const {
+    Place p = place(k);
+    return (filter_[p.word] & p.bits) == p.bits;
+  }
+  void set_bits(Key k) {
+    Place p = place(k);
+    filter_[p.word] |= p.bits;
+  }
+  void grow_filter() {
+    filter_.assign(filter_.size() * 2, 0);
+    table_.for_each_key([this](Key k) { set_bits(k); });
+    for (std::size_t i = 0; i < waiting_; ++i) set_bits(batch_[i].key);
+  }
+  Slots table_;
+  std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>(64);
+  Waiting batch_[kBatch];
+  std::size_t waiting_ = 0;
   std::size_t size_ = 0;
 };
 
@@ -560,7 +675,7 @@ class Pass {
   Output& out_;
   FlatTable<int> keywords_;
   FlatTable<int> macros_by_name_;
-  FlatTable<char> labels_;  // the name placed -> its suffix counter
+  LabelTable labels_;  // the name placed -> its suffix counter
   std::vector<Macro> macros_;
   bool open_ = false;
   bool code_ = false;
