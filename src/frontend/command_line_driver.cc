@@ -1,9 +1,11 @@
 #include "command_line_driver.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "command_line_output.h"
@@ -103,8 +105,9 @@ class FileSink final : public ListingSink {
   ReplacementFile& file_;
 };
 
-// The listing on standard output (-l -). A failed write shows when standard
-// output is flushed, before any file is put in place.
+// The listing on standard output (-l -) where no file can hold it until
+// the verdict: it goes out as it is made. A failed write shows when
+// standard output is flushed.
 class StandardOutputSink final : public ListingSink {
  public:
   explicit StandardOutputSink(StandardStreams& io) : io_(io) {}
@@ -121,8 +124,14 @@ class StandardOutputSink final : public ListingSink {
 struct ListingRun {
   std::string path;
   std::unique_ptr<ReplacementFile> file;  // null for standard output
+  // For standard output, the file that holds the listing until the
+  // verdict; null where the system has no room for one.
+  std::unique_ptr<HeldFile> held;
   std::unique_ptr<ListingSink> sink;
   std::unique_ptr<Listing> listing;
+
+  // Where the listing's bytes are, to be finished: its file, or the held one.
+  ReplacementFile* stream() const { return file != nullptr ? file.get() : held.get(); }
 };
 
 // The listing -l asks for, or null without -l. A file that cannot be created
@@ -134,14 +143,18 @@ std::unique_ptr<ListingRun> open_listing(const Options& options, std::string_vie
   auto run = std::make_unique<ListingRun>();
   run->path = *options.listing;
   if (run->path == "-") {
-    run->sink = std::make_unique<StandardOutputSink>(io);
+    run->held = files.create_held();
   } else {
-    run->file = files.create_replacement(run->path, false);
+    run->file = files.create_replacement(run->path);
     if (run->file == nullptr) {
       throw FatalStop{
           .kind = FatalKind::write_error, .path = run->path, .reason = files.error_text()};
     }
-    run->sink = std::make_unique<FileSink>(*run->file);
+  }
+  if (run->stream() != nullptr) {
+    run->sink = std::make_unique<FileSink>(*run->stream());
+  } else {
+    run->sink = std::make_unique<StandardOutputSink>(io);
   }
   run->listing = std::make_unique<Listing>(*run->sink, source_name, options.warnings, bound);
   return run;
@@ -150,15 +163,16 @@ std::unique_ptr<ListingRun> open_listing(const Options& options, std::string_vie
 [[noreturn]] void listing_failed(const ListingRun& run) {
   throw FatalStop{.kind = FatalKind::write_error,
                   .path = run.path,
-                  .reason = run.file != nullptr ? run.file->error_text() : std::string()};
+                  .reason = run.stream() != nullptr ? run.stream()->error_text() : std::string()};
 }
 
 // Ends the listing with its tables, saying so when it was cut short at its
-// bound; a listing that cannot be written is a fatal stop.
+// bound, and finishes its file; a listing that cannot be written is a fatal
+// stop.
 void finish_listing(const ListingRun& run, StandardStreams& io) {
   bool ok = run.listing->finish();
   if (run.listing->cut()) io.print_error(listing_cut_line(run.path, run.listing->bound()));
-  if (!ok) listing_failed(run);
+  if (!ok || (run.stream() != nullptr && !run.stream()->finish())) listing_failed(run);
 }
 
 // After a fatal stop the listing holds what was made, the stop's line and
@@ -171,6 +185,7 @@ void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& 
     run->listing->fatal_stop(stop);
     finish_listing(*run, io);
     if (run->file != nullptr && !run->file->commit()) listing_failed(*run);
+    if (run->held != nullptr) io.send(*run->held);
   } catch (const FatalStop& failed) {
     io.print_error(fatal_line(source_name, failed));
   } catch (const std::bad_alloc&) {
@@ -181,9 +196,14 @@ void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& 
 // An output that is the source file would replace it when put in place: the
 // source would be lost (a slip such as "-o prog.asm prog"); so would the
 // text or the listing when both name one file, under any names, and both
-// would mix on standard output. That is refused before anything is made.
+// would mix on standard output, under any of its names. That is refused
+// before anything is made.
 void refuse_source_as_output(const Options& options, const ByteSource& source, FileSystem& files) {
-  if (options.listing.has_value() && options.output == "-" && *options.listing == "-") {
+  auto standard_output = [&](const std::string& path) {
+    return path == "-" || files.is_standard_output(path);
+  };
+  if (options.listing.has_value() && standard_output(options.output) &&
+      standard_output(*options.listing)) {
     throw FatalStop{.kind = FatalKind::write_error,
                     .path = "standard output",
                     .reason = "is named for both the output and the listing"};
@@ -225,12 +245,45 @@ struct Made {
   ReplacementFile* stream() const { return held != nullptr ? held.get() : file.get(); }
 };
 
-// The verdict. Every output is made in full before any is put in place, and
-// standard output is flushed first, so that a write that fails anywhere
-// leaves no output written: the listing's rows and tables, the text on
-// standard output (only without diagnostics), standard output flushed, the
-// text's file written to its end; then the listing put in place, then the
-// text. A source with diagnostics, or with a warning counted as an error,
+// The outputs put in place so far, so that a failure after them takes them
+// back.
+class Placed {
+ public:
+  void add(std::string path, ReplacementFile* file) { placed_.push_back({std::move(path), file}); }
+
+  // Puts each back, the last first; returns the lines that name those that
+  // stay in place, and why.
+  std::string take_back() {
+    std::string staying;
+    for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
+      if (it->file != nullptr && it->file->undo()) continue;
+      // "macro_30: PATH: left in place after that failure (REASON)"
+      std::string why = it->file != nullptr ? it->file->error_text() : std::string();
+      staying +=
+          fatal_line({}, FatalStop{.kind = FatalKind::write_error,
+                                   .path = it->path,
+                                   .reason = "left in place after that failure (" + why + ")"});
+    }
+    placed_.clear();
+    return staying;
+  }
+
+ private:
+  struct Output {
+    std::string path;
+    ReplacementFile* file;  // null for standard output
+  };
+  std::vector<Output> placed_;
+};
+
+// The verdict. Every output is made in full before any is put in place:
+// the listing's rows and tables, the text (only without diagnostics), each
+// in its temporary file, written to its end and closed. Then what can be
+// taken back is put in place (renamed over its final name), then what
+// cannot (a file written in place, a FIFO, a terminal), and standard output
+// last. A failure on the way takes back what was put in place before it, as
+// far as the system allows, and the lines that follow its own name what
+// stays. A source with diagnostics, or with a warning counted as an error,
 // gets no text.
 int write_outputs(Made& made, const Options& options, StandardStreams& io) {
   bool text_wanted = made.state->error_flag == 0 && !made.output->failed();
@@ -238,35 +291,61 @@ int write_outputs(Made& made, const Options& options, StandardStreams& io) {
   // Out of the run's hands: a listing that fails here is not ended again.
   std::unique_ptr<ListingRun> listing = std::move(made.listing);
   if (listing != nullptr) finish_listing(*listing, io);
-  if (text_wanted && to_standard_output) {
-    if (made.held == nullptr) {
-      io.write_crlf(made.output->file_buffer.blocks());
-    } else if (made.output->file_buffer.flush_stream() && made.held->commit()) {
-      io.send(*made.held);
-    } else {
-      throw FatalStop{
-          .kind = FatalKind::write_error, .path = "-", .reason = made.held->error_text()};
-    }
-  }
-  bool used_standard_output =
-      (text_wanted && to_standard_output) || (listing != nullptr && listing->file == nullptr);
-  // A failed standard output is reported by the streams when they finish.
-  if (used_standard_output && !io.flush_output()) return kStatusFatal;
   auto text_failed = [&]() {
-    return FatalStop{.kind = FatalKind::write_error,
-                     .path = options.output,
-                     .reason = made.file != nullptr ? made.file->error_text() : made.file_error};
+    return FatalStop{
+        .kind = FatalKind::write_error,
+        .path = to_standard_output ? std::string("-") : options.output,
+        .reason = made.stream() != nullptr ? made.stream()->error_text() : made.file_error};
   };
-  if (text_wanted && !to_standard_output &&
-      (made.file == nullptr || !made.output->file_buffer.flush_stream())) {
+  if (text_wanted && (!to_standard_output || made.held != nullptr) &&
+      (made.stream() == nullptr || !made.output->file_buffer.flush_stream() ||
+       !made.stream()->finish())) {
     throw text_failed();
   }
-  if (listing != nullptr && listing->file != nullptr && !listing->file->commit()) {
-    listing_failed(*listing);
+
+  // What is put in place, in order: by rename first, then in place.
+  struct Output {
+    std::string path;
+    ReplacementFile* file;
+  };
+  std::vector<Output> files;
+  if (listing != nullptr && listing->file != nullptr) {
+    files.push_back({listing->path, listing->file.get()});
   }
-  if (!text_wanted) return kStatusDiagnostics;
-  if (!to_standard_output && !made.file->commit()) throw text_failed();
-  return kStatusWritten;
+  if (text_wanted && !to_standard_output) files.push_back({options.output, made.file.get()});
+  std::stable_partition(files.begin(), files.end(),
+                        [](const Output& o) { return !o.file->writes_in_place(); });
+  Placed placed;
+  auto failed = [&](const FatalStop& stop) {
+    io.print_error(made.output->fatal_text(stop));
+    io.print_error(placed.take_back());
+    return kStatusFatal;
+  };
+  for (const Output& o : files) {
+    if (!o.file->commit()) {
+      return failed(FatalStop{
+          .kind = FatalKind::write_error, .path = o.path, .reason = o.file->error_text()});
+    }
+    placed.add(o.path, o.file);
+  }
+
+  bool text_out = text_wanted && to_standard_output;
+  if (text_out) {
+    if (made.held == nullptr) {
+      io.write_crlf(made.output->file_buffer.blocks());
+    } else {
+      io.send(*made.held);
+    }
+  }
+  if (listing != nullptr && listing->held != nullptr) io.send(*listing->held);
+  bool used_standard_output = text_out || (listing != nullptr && listing->file == nullptr);
+  // A failed standard output is reported by the streams when they finish,
+  // after the lines that name what stays.
+  if (used_standard_output && !io.flush_output()) {
+    io.print_error(placed.take_back());
+    return kStatusFatal;
+  }
+  return text_wanted ? kStatusWritten : kStatusDiagnostics;
 }
 
 // After a fatal stop: no text is written, and the errors not shown are told
@@ -296,9 +375,9 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     // The text streams into its file as it is made, with its CRLF line
     // ends; for standard output into a file that holds it until the verdict.
     if (options.output == "-") {
-      made.held = files.create_held(false);
+      made.held = files.create_held();
     } else {
-      made.file = files.create_replacement(options.output, false);
+      made.file = files.create_replacement(options.output);
       if (made.file == nullptr) made.file_error = files.error_text();
     }
     // Held in memory (no room for a held file), the text waits for write_crlf.

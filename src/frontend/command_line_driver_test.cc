@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,10 @@ struct Faults {
   bool held_fails = false;  // no room to hold the text
   bool read_fails = false;  // a read error after the last byte of the source
   std::size_t read_size = 1 << 16;
+  std::set<std::string> commit_fails{};  // names not put in place (a rename refused)
+  std::set<std::string> in_place{};      // names written in place, with no way back
+  bool undo_fails = false;
+  std::map<std::string, std::string> before{};  // files there before the run
 };
 
 Outcome run(std::vector<std::string_view> args, const std::string& source, Limits limits = {},
@@ -63,6 +68,10 @@ Outcome run(std::vector<std::string_view> args, const std::string& source, Limit
   files.held_fails = faults.held_fails;
   files.read_fails = faults.read_fails;
   files.read_size = faults.read_size;
+  files.commit_fails = faults.commit_fails;
+  files.in_place = faults.in_place;
+  files.undo_fails = faults.undo_fails;
+  for (const auto& [name, bytes] : faults.before) files.files[name] = bytes;
   int status = run_command_line(args, io, files, limits, {}, listing_bound);
   files.files.erase("p.asm");
   return {status, io.out, io.err, files.files};
@@ -84,6 +93,79 @@ TEST(CommandLineRun, StandardOutputGetsTheTextAfterTheVerdict) {
         run({"-o", "-", "p"}, kProg + "A:\nA:\n", {}, Listing::kBound, {.held_fails = held_fails});
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "");
+  }
+}
+
+// Every output is made in full before any is put in place; what is put in
+// place by a rename comes before what is written in place, standard output
+// last, and a failure takes back what came before it, or names what stays.
+TEST(CommandLineRun, NothingStaysFromAFailedVerdict) {
+  const std::map<std::string, std::string> kOld = {{"p.lst", "old listing"},
+                                                   {"out.yy", "old text"}};
+  struct Case {
+    const char* what;
+    std::vector<std::string_view> args;
+    Faults faults;
+    std::string out;
+    std::string err;
+    std::map<std::string, std::string> files;  // besides the listing, when "<new>"
+  };
+  const Case cases[] = {
+      {"the text's rename refused after the listing's: the listing put back",
+       {"-o", "out.yy", "-l", "p.lst", "p"},
+       {.commit_fails = {"out.yy"}, .before = kOld},
+       "",
+       "macro_30: out.yy: Operation not permitted\n",
+       kOld},
+      {"a new listing put back is no listing",
+       {"-o", "out.yy", "-l", "p.lst", "p"},
+       {.commit_fails = {"out.yy"}, .before = {{"out.yy", "old text"}}},
+       "",
+       "macro_30: out.yy: Operation not permitted\n",
+       {{"out.yy", "old text"}}},
+      {"the listing's rename refused: nothing on standard output",
+       {"-o", "-", "-l", "p.lst", "p"},
+       {.commit_fails = {"p.lst"}, .before = kOld},
+       "",
+       "macro_30: p.lst: Operation not permitted\n",
+       kOld},
+      {"a listing that cannot be put back is named",
+       {"-o", "out.yy", "-l", "p.lst", "p"},
+       {.commit_fails = {"out.yy"}, .undo_fails = true, .before = kOld},
+       "",
+       "macro_30: out.yy: Operation not permitted\n"
+       "macro_30: p.lst: left in place after that failure (it cannot be put back)\n",
+       {{"p.lst", "<new>"}, {"out.yy", "old text"}}},
+      {"written in place after the renames: the text's refused rename comes first",
+       {"-o", "out.yy", "-l", "p.lst", "p"},
+       {.commit_fails = {"out.yy"}, .in_place = {"p.lst"}, .before = kOld},
+       "",
+       "macro_30: out.yy: Operation not permitted\n",
+       kOld},
+      {"standard output under another name for the listing",
+       {"-o", "-", "-l", "/dev/stdout", "p"},
+       {.before = kOld},
+       "",
+       "macro_30: standard output: is named for both the output and the listing\n",
+       kOld},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome o = run(c.args, kProg, {}, Listing::kBound, c.faults);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, c.err);
+    auto listing = c.files.find("p.lst");
+    if (listing != c.files.end() && listing->second == "<new>") {
+      ASSERT_EQ(o.files.count("p.lst"), 1u);
+      EXPECT_TRUE(o.files["p.lst"].starts_with("macro_30 listing")) << o.files["p.lst"];
+      o.files.erase("p.lst");
+      std::map<std::string, std::string> rest = c.files;
+      rest.erase("p.lst");
+      EXPECT_EQ(o.files, rest);
+    } else {
+      EXPECT_EQ(o.files, c.files);
+    }
   }
 }
 

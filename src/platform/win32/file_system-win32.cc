@@ -169,6 +169,15 @@ std::wstring temporary_folder() {
   return folder;
 }
 
+// Why no text could be held: the system's reason and the folder tried (the
+// output is named by the message itself).
+std::string holding_error_text(DWORD error) {
+  std::wstring folder = temporary_folder();
+  std::string named =
+      folder.empty() ? std::string("the folder for temporary files") : to_utf8(folder);
+  return system_error_text(error) + " (holding the text in " + named + ")";
+}
+
 // A new file of a fresh name in folder (which ends in its separator), to be
 // read and written and removed by the system once its handle is closed, also
 // when the program ends midway; INVALID_HANDLE_VALUE with *error set.
@@ -235,7 +244,7 @@ bool copy_file(HANDLE from, HANDLE to, DWORD* error) {
 // by the system with its handle.
 class Win32HeldFile : public HeldFile {
  public:
-  explicit Win32HeldFile(bool crlf) : writer_(crlf) {}
+  Win32HeldFile() : writer_(false) {}
   Win32HeldFile(const Win32HeldFile&) = delete;
   Win32HeldFile& operator=(const Win32HeldFile&) = delete;
   ~Win32HeldFile() override {
@@ -257,7 +266,7 @@ class Win32HeldFile : public HeldFile {
   bool write(std::string_view bytes) override {
     return writer_.put(bytes) || fail(writer_.error());
   }
-  bool commit() override {
+  bool finish() override {
     if (!writer_.flush()) return fail(writer_.error());
     LARGE_INTEGER start{};
     return SetFilePointerEx(file_, start, nullptr, FILE_BEGIN) || fail(GetLastError());
@@ -287,13 +296,15 @@ class Win32HeldFile : public HeldFile {
 // replaced file's attributes and permissions itself (ReplaceFileW).
 class Win32ReplacementFile : public ReplacementFile {
  public:
-  explicit Win32ReplacementFile(bool crlf) : crlf_(crlf), writer_(crlf) {}
+  Win32ReplacementFile() : writer_(false) {}
   Win32ReplacementFile(const Win32ReplacementFile&) = delete;
   Win32ReplacementFile& operator=(const Win32ReplacementFile&) = delete;
   ~Win32ReplacementFile() override { abandon(); }
 
-  // 0, or the Windows error code of the failure.
+  // 0, or the Windows error code of the failure, with reason() where that
+  // alone does not say it.
   DWORD open_for(const std::string& name);
+  const std::string& reason() const { return reason_; }
 
   bool write(std::string_view bytes) override {
     if (held_ != nullptr) return held_->write(bytes) || fail(0, held_->error_text());
@@ -301,7 +312,15 @@ class Win32ReplacementFile : public ReplacementFile {
     return writer_.put(bytes) || fail(writer_.error());
   }
 
+  bool finish() override;
   bool commit() override;
+  // A file put in place is not put back here: the old one is gone with
+  // ReplaceFileW.
+  bool writes_in_place() const override { return held_ != nullptr || in_place_; }
+  bool undo() override {
+    if (!committed_) return true;
+    return fail(0, "put in place, it cannot be put back");
+  }
   std::string error_text() const override {
     return reason_.empty() ? system_error_text(error_) : reason_;
   }
@@ -326,8 +345,10 @@ class Win32ReplacementFile : public ReplacementFile {
     temporary_.clear();
   }
 
-  bool crlf_;
   Win32CrlfWriter writer_;
+  bool finished_ = false;
+  bool committed_ = false;
+  bool in_place_ = false;               // committed by writing the final file itself
   HANDLE file_ = INVALID_HANDLE_VALUE;  // the temporary file beside the final name, or NUL
   std::wstring target_name_;
   std::wstring temporary_;  // empty when the file is written in place
@@ -419,21 +440,42 @@ DWORD Win32ReplacementFile::open_beside() {
 DWORD Win32ReplacementFile::hold_for(HANDLE target, bool cut) {
   target_ = target;
   cut_target_ = cut;
-  held_ = std::make_unique<Win32HeldFile>(crlf_);
+  held_ = std::make_unique<Win32HeldFile>();
   DWORD error = held_->open();
-  if (error != 0) abandon();
+  if (error != 0) {
+    abandon();
+    fail(error, holding_error_text(error));
+  }
   return error;
 }
 
 // There is no FlushFileBuffers: the replacement is already all or nothing
 // against the program's own failures (a full disk, a stop midway), and
 // surviving a system crash is not attempted.
-bool Win32ReplacementFile::commit() {
-  if (held_ != nullptr) return commit_held();
+// The file stays open until the commit: closed, it would go with its mark
+// for deletion.
+bool Win32ReplacementFile::finish() {
+  if (finished_) return true;
+  if (held_ != nullptr) {
+    if (held_->finish()) return finished_ = true;
+    std::string reason = held_->error_text();
+    abandon();
+    return fail(0, std::move(reason));
+  }
   if (file_ == INVALID_HANDLE_VALUE) return false;
-  bool ok = writer_.flush();
-  DWORD error = ok ? 0 : writer_.error();
-  if (ok && !temporary_.empty() && !set_delete_on_close(file_, false)) {
+  if (writer_.flush()) return finished_ = true;
+  DWORD error = writer_.error();
+  abandon();
+  return fail(error);
+}
+
+bool Win32ReplacementFile::commit() {
+  if (!finish()) return false;
+  committed_ = true;
+  if (held_ != nullptr) return commit_held();
+  bool ok = true;
+  DWORD error = 0;
+  if (!temporary_.empty() && !set_delete_on_close(file_, false)) {
     ok = false;
     error = GetLastError();
   }
@@ -447,6 +489,7 @@ bool Win32ReplacementFile::commit() {
   }
   if (ok && !temporary_.empty()) ok = put_in_place(target_name_, temporary_, &error);
   if (!ok) {
+    committed_ = false;
     abandon();
     return fail(error);
   }
@@ -458,11 +501,7 @@ bool Win32ReplacementFile::commit() {
 // failure on the way may leave that file in part, as for any file written in
 // place.
 bool Win32ReplacementFile::commit_held() {
-  if (!held_->commit()) {
-    std::string reason = held_->error_text();
-    abandon();
-    return fail(0, std::move(reason));
-  }
+  in_place_ = true;
   DWORD error = 0;
   bool ok = !cut_target_ || SetEndOfFile(target_) || ((error = GetLastError()), false);
   ok = ok && copy_file(held_->handle(), target_, &error);
@@ -490,6 +529,7 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name
   std::wstring wide;
   if (!to_utf16(name, &wide)) {
     last_error_ = ERROR_NO_UNICODE_TRANSLATION;
+    reason_.clear();
     return nullptr;
   }
   // Others may go on reading, writing or renaming the source meanwhile, as
@@ -499,6 +539,7 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name
       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     last_error_ = open_error(wide, GetLastError());
+    reason_.clear();
     return nullptr;
   }
   // A device (CON, NUL, COM1, ...), a pipe or a directory is no source.
@@ -518,6 +559,7 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name
   if (error != 0) {
     CloseHandle(file);
     last_error_ = error;
+    reason_.clear();
     return nullptr;
   }
   return std::make_unique<FileByteSource>(file, FileIdentity::of(information), true);
@@ -529,6 +571,7 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_standard_input() {
 }
 
 std::string Win32FileSystem::error_text() const {
+  if (!reason_.empty()) return reason_;
   return last_error_ == 0 ? std::string() : system_error_text(last_error_);
 }
 
@@ -552,6 +595,7 @@ bool Win32FileSystem::create_empty(const std::string& name, const ByteSource& so
   std::wstring wide;
   if (!to_utf16(name, &wide)) {
     last_error_ = ERROR_NO_UNICODE_TRANSLATION;
+    reason_.clear();
     return false;
   }
   // OPEN_ALWAYS and then a cut to length 0, not CREATE_ALWAYS, which refuses
@@ -561,6 +605,7 @@ bool Win32FileSystem::create_empty(const std::string& name, const ByteSource& so
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     last_error_ = open_error(wide, GetLastError());
+    reason_.clear();
     return false;
   }
   bool ok = true;
@@ -579,29 +624,47 @@ bool Win32FileSystem::create_empty(const std::string& name, const ByteSource& so
     ok = false;
     error = GetLastError();
   }
-  if (!ok) last_error_ = error;
+  if (!ok) {
+    last_error_ = error;
+    reason_.clear();
+  }
   return ok;
 }
 
-std::unique_ptr<ReplacementFile> Win32FileSystem::create_replacement(const std::string& name,
-                                                                     bool crlf) {
-  auto file = std::make_unique<Win32ReplacementFile>(crlf);
+std::unique_ptr<ReplacementFile> Win32FileSystem::create_replacement(const std::string& name) {
+  auto file = std::make_unique<Win32ReplacementFile>();
   DWORD error = file->open_for(name);
   if (error != 0) {
     last_error_ = error;
+    reason_ = file->reason();
     return nullptr;
   }
   return file;
 }
 
-std::unique_ptr<HeldFile> Win32FileSystem::create_held(bool crlf) {
-  auto file = std::make_unique<Win32HeldFile>(crlf);
+std::unique_ptr<HeldFile> Win32FileSystem::create_held() {
+  auto file = std::make_unique<Win32HeldFile>();
   DWORD error = file->open();
   if (error != 0) {
     last_error_ = error;
+    reason_ = holding_error_text(error);
     return nullptr;
   }
   return file;
+}
+
+bool Win32FileSystem::is_standard_output(const std::string& name) {
+  std::wstring wide;
+  if (!to_utf16(name, &wide)) return false;
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return false;
+  HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool same = FileIdentity::of(file).same_as(FileIdentity::of(output));
+  CloseHandle(file);
+  return same;
 }
 
 // What replacing a name would replace: an existing disk file, known by its
