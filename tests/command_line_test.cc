@@ -394,6 +394,29 @@ INSTANTIATE_TEST_SUITE_P(
              "      | ^~~~\n",
              1,
              {{"p.asm", kCallTwice}, {"aa.yy", kOld}}},
+        Case{"control characters of the source shown as '?', in the text as on the line",
+             {"-o", "-", "p"},
+             {{"p.asm", lines({".code", "X\033]0;t\a:", "X\033]0;t\a:", "B\aEL\033[2J x"})}},
+             "",
+             "",
+             "p.asm:3:1: error: label 'X?]0;t?' is already placed at line 2 [13]\n"
+             "    3 | X?]0;t?:\n"
+             "      | ^~~~~~~~\n"
+             "p.asm:4:1: warning: unknown mnemonic 'B?EL?[2J': no mnemonic, no macro "
+             "[-Wunknown-mnemonic]\n"
+             "    4 | B?EL?[2J x\n"
+             "      | ^~~~~~~~\n",
+             1,
+             {{"p.asm", lines({".code", "X\033]0;t\a:", "X\033]0;t\a:", "B\aEL\033[2J x"})}}},
+        Case{"with -o - an error after the first block of text is full sends none of it",
+             {"-fno-caret", "-o", "-", "p"},
+             {{"p.asm", kLateError}},
+             "",
+             "",
+             "p.asm:50008:1: error: label 'A' is already placed at line 50007 [13]\n",
+             1,
+             {{"p.asm", kLateError}},
+             true},
         Case{"with -o - a diagnostic writes nothing to standard output",
              {"-o", "-", "-"},
              {},

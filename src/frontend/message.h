@@ -39,8 +39,8 @@ struct MessageStyle {
 };
 
 // The message as lines, each ending in '\n': "FILE:LINE:COLUMN: KIND: TEXT
-// TAG", or "FILE: KIND: TEXT TAG" for line 0; with style.caret and a known
-// text, then
+// TAG", or "FILE: KIND: TEXT TAG" for line 0, each control character of
+// TEXT shown as '?'; with style.caret and a known text, then
 //
 //       6 | INCR a b
 //         | ^~~~
