@@ -220,6 +220,48 @@ TEST(CommandLineRun, StandardErrorCountsAgainstTheBound) {
       << shown.err;
 }
 
+// Warnings never fail a run, nor make standard error grow without bound:
+// they count against no bound but their own (the first 1000 shown, then a
+// count), and a line of the file gives one long-line warning however many
+// pieces the read cuts it into. The status is the dialogue's.
+TEST(CommandLineRun, WarningsHaveABoundOfTheirOwn) {
+  auto long_lines = [](int lines, std::size_t length) {
+    std::string source = ".code\n";
+    for (int i = 0; i < lines; ++i) source += "; " + std::string(length, 'c') + "\n";
+    return source;
+  };
+  struct Case {
+    const char* what;
+    std::string source;
+    long warnings;     // long-line warnings shown
+    std::string last;  // the last line of standard error
+  };
+  const Case cases[] = {
+      {"more warnings than the bound of the text", long_lines(300, 100), 300,
+       "p.asm:301:80: warning: line longer than 78 characters: the 79-character read cuts it "
+       "here, and the rest is read as a line of its own [-Wlong-line]\n"},
+      {"one line of many pieces", long_lines(1, 10000), 1,
+       "p.asm:2:80: warning: line longer than 78 characters: the 79-character read cuts it "
+       "here, and the rest is read as a line of its own [-Wlong-line]\n"},
+      {"more than a thousand", long_lines(1003, 80), 1000,
+       "p.asm: note: 3 more warnings not shown (at most 1000 are)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome o = run({"-fno-caret", "-o", "out.yy", "p"}, c.source, {.max_output_bytes = 20000});
+    EXPECT_EQ(o.status, 0);
+    long shown = 0;
+    for (std::size_t at = o.err.find("[-Wlong-line]"); at != std::string::npos;
+         at = o.err.find("[-Wlong-line]", at + 1)) {
+      ++shown;
+    }
+    EXPECT_EQ(shown, c.warnings);
+    EXPECT_TRUE(o.err.ends_with(c.last))
+        << o.err.substr(o.err.size() > 300 ? o.err.size() - 300 : 0);
+    EXPECT_EQ(o.files.count("out.yy"), 1u);
+  }
+}
+
 // A read error comes while the next line is read, over the room of the line
 // before (read a byte at a time, each line is copied into the reader's own
 // room, which a longer line moves): the stop shows no line, and nothing of

@@ -71,10 +71,19 @@ std::string CommandLineOutput::fatal_text(const FatalStop& stop) const {
 }
 
 void CommandLineOutput::note_errors_left_out() {
-  long shown = options_.max_errors;
-  if (noted_ || shown == 0 || errors_ <= shown) return;
+  if (noted_) return;
   noted_ = true;
-  io_.print_error(errors_left_out_line(file_, errors_ - shown, shown, options_.style));
+  if (warnings_ > kMostWarningsShown) {
+    long left_out = warnings_ - kMostWarningsShown;
+    Message note{.severity = Severity::note,
+                 .text = std::to_string(left_out) + " more warning" + (left_out == 1 ? "" : "s") +
+                         " not shown (at most " + std::to_string(kMostWarningsShown) + " are)"};
+    io_.print_error(render(file_, note, options_.style));
+  }
+  long shown = options_.max_errors;
+  if (shown != 0 && errors_ > shown) {
+    io_.print_error(errors_left_out_line(file_, errors_ - shown, shown, options_.style));
+  }
 }
 
 void CommandLineOutput::warn(const Warning& w) {
@@ -82,12 +91,11 @@ void CommandLineOutput::warn(const Warning& w) {
     failed_ = true;
     file_buffer.discard();
   }
-  if (options_.warnings.as_errors && !shows_another_error()) return;
+  bool as_error = options_.warnings.as_errors;
+  if (as_error ? !shows_another_error() : ++warnings_ > kMostWarningsShown) return;
   std::string lines;
-  for (const Message& m : warning_messages(w, *tables(), options_.warnings.as_errors)) {
-    lines += shown(m);
-  }
-  print(lines);
+  for (const Message& m : warning_messages(w, *tables(), as_error)) lines += shown(m);
+  print(lines, as_error);
 }
 
 // The message with its line's text: the line being read, or one that a
@@ -116,8 +124,8 @@ bool CommandLineOutput::shows_another_error() {
 }
 
 // What would pass the bound is the runaway stop instead.
-void CommandLineOutput::print(const std::string& lines) {
-  if (budget_ != nullptr) budget_->count(lines.size());
+void CommandLineOutput::print(const std::string& lines, bool counted) {
+  if (counted && budget_ != nullptr) budget_->count(lines.size());
   io_.print_error(lines);
 }
 

@@ -27,6 +27,13 @@ struct MessageOptions {
   long max_errors = 0;
 };
 
+// The warnings shown in a run, each with its notes and lines; the others
+// are counted. With one long-line warning for a line of the file and at
+// most CurrentLine::kKept characters of a line shown, what warnings print
+// has a bound of its own, and none of it counts against the run's bound:
+// warnings never fail a run (unless -Werror makes them errors).
+inline constexpr long kMostWarningsShown = 1000;
+
 class CommandLineOutput final : public TextOutput, private WarningSink {
  public:
   // file: the source as diagnostics name it. Warnings and carets need the
@@ -60,8 +67,8 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   // does after a diagnostic, and the text is not written.
   bool failed() const { return failed_; }
 
-  // The line that says how many errors were not shown, when there were
-  // any; once, after the pass or its fatal stop.
+  // The lines that say how many errors and warnings were not shown, when
+  // there were any; once, after the pass or its fatal stop.
   void note_errors_left_out();
 
   // Every error raised, shown or not: the diagnostics, and the warnings
@@ -73,7 +80,8 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   std::string shown(const Message& m) const;
   void keep_line();
   bool shows_another_error();
-  void print(const std::string& lines);
+  // Errors count against the run's bound; warnings do not.
+  void print(const std::string& lines, bool counted = true);
 
   StandardStreams& io_;
   std::string file_;
@@ -83,6 +91,7 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   bool failed_ = false;
   OutputBudget* budget_;
   long errors_ = 0;
+  long warnings_ = 0;  // warnings that are no errors, shown or not
   bool noted_ = false;
 };
 
