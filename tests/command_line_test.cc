@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -798,7 +799,23 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              0,
              {{"p.asm", kNoLateError}},
-             true}));
+             true},
+        Case{"-o - and -l /dev/stdout: standard output for both, under two names",
+             {"-o", "-", "-l", "/dev/stdout", "p"},
+             {{"p.asm", kProg}},
+             "",
+             "",
+             "macro_30: standard output: is named for both the output and the listing\n",
+             2,
+             {{"p.asm", kProg}}},
+        Case{"-o /dev/stdout and -l -: standard output for both, under two names",
+             {"-o", "/dev/stdout", "-l", "-", "p"},
+             {{"p.asm", kProg}},
+             "",
+             "",
+             "macro_30: standard output: is named for both the output and the listing\n",
+             2,
+             {{"p.asm", kProg}}}));
 
 // Usage, help, version and explanations.
 INSTANTIATE_TEST_SUITE_P(
@@ -1071,6 +1088,57 @@ TEST(CommandLineTexts, AFullStandardOutputLeavesNoOutputWritten) {
   EXPECT_EQ(shell(dir, program + " -o - -l p.lst p >/dev/full 2>err"), 2);
   EXPECT_EQ(dir.read("err"), "macro_30: write error: No space left on device\n");
   EXPECT_EQ(dir.listing(), "err p.asm");
+}
+
+// A failure that shows only when an output is written to its end (here the
+// listing past the file size limit, its signal ignored) comes before any
+// output is put in place or sent: nothing on standard output, no file
+// replaced, no temporary file left.
+TEST(CommandLineTexts, AFailureAtTheEndOfAnOutputLeavesNoneWritten) {
+  const std::string kLimited = "trap '' XFSZ; ulimit -f 1; ";
+  for (const char* outputs : {"-o - -l p.lst", "-o out.yy -l p.lst", "-l p.lst -o out.yy"}) {
+    SCOPED_TRACE(outputs);
+    TempDir dir;
+    dir.write("p.asm", kProg);
+    dir.write("out.yy", kOld);
+    std::string program = program_command();
+    EXPECT_EQ(shell(dir, kLimited + program + " " + outputs + " p >out 2>err"), 2);
+    EXPECT_EQ(dir.read("out"), "");
+    EXPECT_EQ(dir.read("err"), "macro_30: p.lst: File too large\n");
+    EXPECT_EQ(dir.read("out.yy"), kOld);
+    EXPECT_EQ(dir.listing(), "err out out.yy p.asm");
+  }
+}
+
+// A FIFO as the source, opened before its writer: the run waits for the
+// writer, as cat does, and expands what it writes.
+TEST(CommandLineTexts, AFifoSourceWaitsForItsWriter) {
+  TempDir dir;
+  std::string fifo = (dir.path() / "p.asm").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RunResult run;
+  std::thread program([&] { run = run_program(dir, "", {"-o", "out.yy", "p.asm"}); });
+  // Opens once the program reads (a FIFO without a reader refuses a writer
+  // that does not wait); a program that met an end at once and went is
+  // never there.
+  int writer = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (writer < 0) {
+    ADD_FAILURE() << "the program never opened the FIFO, or went at once";
+    writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // lets a waiting open go
+  } else {
+    EXPECT_EQ(write(writer, kProg.data(), kProg.size()), static_cast<ssize_t>(kProg.size()));
+  }
+  close(writer);
+  program.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(dir.read("out.yy"), kProgText);
+  EXPECT_EQ(dir.listing(), "out.yy p.asm");
 }
 
 // A pipe named as a file (a shell's process substitution) is read as given,
