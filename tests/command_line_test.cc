@@ -1077,6 +1077,54 @@ TEST(CommandLineTexts, AWritableOutputInAFolderThatTakesNoNewFile) {
   EXPECT_EQ(dir.listing(), "bad.asm out.yy p.asm");
 }
 
+// The outputs of an unprivileged user (as the superuser, the program runs as
+// the user nobody, in a folder of its own): another user's file that the
+// user may write, in a folder with the sticky bit, is written in place, as
+// it cannot be replaced, and stays its owner's; a replaced file of the
+// user's own keeps its set-user-ID, set-group-ID and sticky bits, which its
+// writing clears.
+TEST(CommandLineTexts, OutputsOfAnUnprivilegedUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs the superuser, to make files of two users";
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* what;
+    mode_t folder;
+    uid_t owner;  // of out.yy
+    mode_t mode;  // of out.yy, before and after
+  };
+  const Case cases[] = {
+      {"another user's file in a sticky folder", 01777, 0, 0666},
+      {"the user's set-user-ID file", 0755, kNobody, 04755},
+      {"the user's set-group-ID file", 0755, kNobody, 02755},
+      {"the user's file with the sticky bit", 0755, kNobody, 01755},
+  };
+  const std::string as_user = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  std::string program = program_command();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("p.asm", kProg);
+    dir.write("out.yy", kOld);
+    std::string out = (dir.path() / "out.yy").string();
+    ASSERT_EQ(chown(dir.path().c_str(), c.folder == 01777 ? 0 : kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), c.folder), 0);
+    ASSERT_EQ(chown(out.c_str(), c.owner, c.owner == 0 ? 0 : kNobody), 0);
+    ASSERT_EQ(chmod(out.c_str(), c.mode), 0);
+    if (shell(dir, as_user + program + " --version >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "the user nobody cannot run " << program << " in " << dir.path()
+                   << " here (setpriv missing, or a folder on the way closed)";
+    }
+    EXPECT_EQ(shell(dir, as_user + program + " -o out.yy p 2>err"), 0);
+    EXPECT_EQ(dir.read("err"), "");
+    EXPECT_EQ(dir.read("out.yy"), kProgText);
+    struct stat status {};
+    ASSERT_EQ(stat(out.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, c.owner);
+    EXPECT_EQ(status.st_mode & 07777, c.mode);
+    EXPECT_EQ(dir.listing(), "err out.yy p.asm");
+  }
+}
+
 // A write error of standard output, whatever it carries, is reported with
 // the system's own reason and leaves no other output written.
 TEST(CommandLineTexts, AFullStandardOutputLeavesNoOutputWritten) {
