@@ -204,6 +204,23 @@ TEST(CommandLineRun, TheListingStopsAtItsBoundAndWithThePass) {
       << listing.substr(listing.size() > 600 ? listing.size() - 600 : 0);
 }
 
+// The listing's bound is exact: a listing of S bytes is written whole under
+// a bound of S, and cut short under a bound of S - 1.
+TEST(CommandLineRun, TheListingsBoundIsExact) {
+  std::vector<std::string_view> args = {"-o", "out.yy", "-l", "p.lst", "p"};
+  Outcome whole = run(args, kProg);
+  const std::string& listing = whole.files["p.lst"];
+  ASSERT_GT(listing.size(), 100u);
+  Outcome at = run(args, kProg, {}, listing.size());
+  EXPECT_EQ(at.err, "");
+  EXPECT_EQ(at.files["p.lst"], listing);
+  Outcome below = run(args, kProg, {}, listing.size() - 1);
+  EXPECT_EQ(below.err, "macro_30: p.lst: listing stopped at its bound of " +
+                           std::to_string(listing.size() - 1) + " bytes; the rest is left out\n");
+  EXPECT_NE(below.files["p.lst"].find("the listing stops here"), std::string::npos);
+  EXPECT_EQ(below.status, 0);
+}
+
 // What the command line prints on standard error counts against the bound,
 // with --max-errors=0 as well: the runaway stop comes instead of more lines.
 TEST(CommandLineRun, StandardErrorCountsAgainstTheBound) {

@@ -638,26 +638,59 @@ TEST_F(PosixFileSystemTest, SameOutputFile) {
   }
 }
 
-// A folder that takes no new file, with a file in it the user may write:
-// the file is written in place, at the commit only.
-TEST_F(PosixFileSystemTest, AFileInAFolderThatTakesNoNewFile) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "the superuser may make a file in any folder; the end-to-end tests run this "
-                    "case as an unprivileged user";
+// A file the user may write but not replace is written in place, at the
+// commit only, and has no way back: in a folder that takes no new file, or
+// another user's file in a folder with the sticky bit. Permissions hold no
+// superuser back, so as the superuser the case runs in a child turned into
+// the user nobody, which tells by its exit status what failed.
+TEST_F(PosixFileSystemTest, AFileThatCanBeWrittenButNotReplaced) {
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* what;
+    mode_t folder;
+    bool others_file;  // the file is not the user's (only as the superuser)
+  };
+  const Case cases[] = {
+      {"a folder that takes no new file", 0555, false},
+      {"another user's file in a sticky folder", 01777, true},
+  };
+  bool root = geteuid() == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.others_file && !root) continue;
+    write_file("out", "old\n");
+    ASSERT_EQ(chmod(path("out").c_str(), 0666), 0);
+    if (root && !c.others_file) ASSERT_EQ(chown(path("out").c_str(), kNobody, kNobody), 0);
+    if (root) ASSERT_EQ(chown(dir_.c_str(), c.others_file ? 0 : kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), c.folder), 0);
+    auto attempt = [&]() -> int {
+      auto file = files_.create_replacement(path("out"));
+      if (file == nullptr) return 1;
+      if (!file->writes_in_place() || !file->write("new\r\n")) return 2;
+      if (read_file("out") != "old\n") return 3;
+      if (!file->commit()) return 4;
+      if (file->undo()) return 5;
+      return 0;
+    };
+    int failed = 0;
+    if (root) {
+      pid_t child = fork();
+      if (child == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(9);
+        _exit(attempt());
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      failed = WIFEXITED(status) ? WEXITSTATUS(status) : 10;
+    } else {
+      failed = attempt();
+    }
+    chmod(dir_.c_str(), 0755);
+    EXPECT_EQ(failed, 0) << files_.error_text();
+    EXPECT_EQ(read_file("out"), "new\r\n");
+    EXPECT_EQ(entries(), std::set<std::string>{"out"});
+    fs::remove(path("out"));
   }
-  write_file("out", "old\n");
-  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
-  auto file = files_.create_replacement(path("out"));
-  bool made = file != nullptr;
-  bool written = made && file->write("new\r\n");
-  std::string before = read_file("out");
-  bool committed = written && file->commit();
-  chmod(dir_.c_str(), 0755);
-  ASSERT_TRUE(made) << files_.error_text();
-  EXPECT_TRUE(committed);
-  EXPECT_EQ(before, "old\n");
-  EXPECT_EQ(read_file("out"), "new\r\n");
-  EXPECT_EQ(entries(), std::set<std::string>{"out"});
 }
 
 }  // namespace
