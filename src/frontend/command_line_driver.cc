@@ -120,6 +120,18 @@ class StandardOutputSink final : public ListingSink {
   StandardStreams& io_;
 };
 
+// Prints the held bytes from the first as text, as the listing is printed
+// when it goes out as it is made (a Windows console turns its line feeds
+// into CRLF). False when they cannot be read back.
+bool print_held(HeldFile& held, StandardStreams& io) {
+  char buffer[std::size_t{64} << 10];
+  long n;
+  while ((n = held.read(buffer, sizeof buffer)) > 0) {
+    io.print(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+  return n == 0;
+}
+
 // A listing being made, where -l says.
 struct ListingRun {
   std::string path;
@@ -185,7 +197,7 @@ void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& 
     run->listing->fatal_stop(stop);
     finish_listing(*run, io);
     if (run->file != nullptr && !run->file->commit()) listing_failed(*run);
-    if (run->held != nullptr) io.send(*run->held);
+    if (run->held != nullptr && !print_held(*run->held, io)) listing_failed(*run);
   } catch (const FatalStop& failed) {
     io.print_error(fatal_line(source_name, failed));
   } catch (const std::bad_alloc&) {
@@ -337,7 +349,11 @@ int write_outputs(Made& made, const Options& options, StandardStreams& io) {
       io.send(*made.held);
     }
   }
-  if (listing != nullptr && listing->held != nullptr) io.send(*listing->held);
+  if (listing != nullptr && listing->held != nullptr && !print_held(*listing->held, io)) {
+    return failed(FatalStop{.kind = FatalKind::write_error,
+                            .path = listing->path,
+                            .reason = listing->held->error_text()});
+  }
   bool used_standard_output = text_out || (listing != nullptr && listing->file == nullptr);
   // A failed standard output is reported by the streams when they finish,
   // after the lines that name what stays.

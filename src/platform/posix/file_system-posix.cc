@@ -297,7 +297,7 @@ class PosixHeldFile : public HeldFile {
         read_at_ += n;
         return static_cast<long>(n);
       }
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) return fail(errno) ? 0 : -1;
     }
   }
 
