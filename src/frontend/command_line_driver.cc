@@ -257,36 +257,51 @@ struct Made {
   ReplacementFile* stream() const { return held != nullptr ? held.get() : file.get(); }
 };
 
+// An output to put in place, and the name it goes by in messages.
+struct PlacedOutput {
+  std::string path;
+  ReplacementFile* file;
+};
+
 // The outputs put in place so far, so that a failure after them takes them
 // back.
 class Placed {
  public:
-  void add(std::string path, ReplacementFile* file) { placed_.push_back({std::move(path), file}); }
+  void add(const PlacedOutput& output) { placed_.push_back(output); }
 
   // Puts each back, the last first; returns the lines that name those that
-  // stay in place, and why.
+  // stay in place, and why: "macro_30: PATH: left in place after that
+  // failure (REASON)".
   std::string take_back() {
     std::string staying;
     for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
-      if (it->file != nullptr && it->file->undo()) continue;
-      // "macro_30: PATH: left in place after that failure (REASON)"
-      std::string why = it->file != nullptr ? it->file->error_text() : std::string();
-      staying +=
-          fatal_line({}, FatalStop{.kind = FatalKind::write_error,
-                                   .path = it->path,
-                                   .reason = "left in place after that failure (" + why + ")"});
+      if (it->file->undo()) continue;
+      staying += fatal_line({}, FatalStop{.kind = FatalKind::write_error,
+                                          .path = it->path,
+                                          .reason = "left in place after that failure (" +
+                                                    it->file->error_text() + ")"});
     }
     placed_.clear();
     return staying;
   }
 
  private:
-  struct Output {
-    std::string path;
-    ReplacementFile* file;  // null for standard output
-  };
-  std::vector<Output> placed_;
+  std::vector<PlacedOutput> placed_;
 };
+
+// The files to put in place, in the order they go: those renamed over their
+// final names first, as they can be taken back, then those written in place.
+std::vector<PlacedOutput> files_in_order(const ListingRun* listing, const Made& made,
+                                         const Options& options, bool text_wanted) {
+  std::vector<PlacedOutput> files;
+  if (listing != nullptr && listing->file != nullptr) {
+    files.push_back({listing->path, listing->file.get()});
+  }
+  if (text_wanted && made.file != nullptr) files.push_back({options.output, made.file.get()});
+  std::stable_partition(files.begin(), files.end(),
+                        [](const PlacedOutput& o) { return !o.file->writes_in_place(); });
+  return files;
+}
 
 // The verdict. Every output is made in full before any is put in place:
 // the listing's rows and tables, the text (only without diagnostics), each
@@ -315,30 +330,18 @@ int write_outputs(Made& made, const Options& options, StandardStreams& io) {
     throw text_failed();
   }
 
-  // What is put in place, in order: by rename first, then in place.
-  struct Output {
-    std::string path;
-    ReplacementFile* file;
-  };
-  std::vector<Output> files;
-  if (listing != nullptr && listing->file != nullptr) {
-    files.push_back({listing->path, listing->file.get()});
-  }
-  if (text_wanted && !to_standard_output) files.push_back({options.output, made.file.get()});
-  std::stable_partition(files.begin(), files.end(),
-                        [](const Output& o) { return !o.file->writes_in_place(); });
   Placed placed;
   auto failed = [&](const FatalStop& stop) {
     io.print_error(made.output->fatal_text(stop));
     io.print_error(placed.take_back());
     return kStatusFatal;
   };
-  for (const Output& o : files) {
+  for (const PlacedOutput& o : files_in_order(listing.get(), made, options, text_wanted)) {
     if (!o.file->commit()) {
       return failed(FatalStop{
           .kind = FatalKind::write_error, .path = o.path, .reason = o.file->error_text()});
     }
-    placed.add(o.path, o.file);
+    placed.add(o);
   }
 
   bool text_out = text_wanted && to_standard_output;
