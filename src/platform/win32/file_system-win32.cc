@@ -319,7 +319,8 @@ class Win32ReplacementFile : public ReplacementFile {
   bool writes_in_place() const override { return held_ != nullptr || in_place_; }
   bool undo() override {
     if (!committed_) return true;
-    return fail(0, "put in place, it cannot be put back");
+    return fail(0, in_place_ ? "written in place, it cannot be put back"
+                             : "the file it replaced is not kept");
   }
   std::string error_text() const override {
     return reason_.empty() ? system_error_text(error_) : reason_;
