@@ -121,8 +121,10 @@ std::uint64_t random_seed() {
 
 // Puts the temporary file in the place of target. An existing target is
 // replaced with ReplaceFileW, so the file keeps its attributes and
-// permissions as an edited file would; a new one comes by a rename.
-bool put_in_place(const std::wstring& target, const std::wstring& temporary, DWORD* error) {
+// permissions as an edited file would, and the old one is kept under the
+// name backup; a new one comes by a rename.
+bool put_in_place(const std::wstring& target, const std::wstring& temporary,
+                  const std::wstring& backup, DWORD* error) {
   DWORD attributes = GetFileAttributesW(target.c_str());
   // A directory is never replaced. Windows refuses that itself, but Wine's
   // ReplaceFileW moves the directory aside.
@@ -131,15 +133,16 @@ bool put_in_place(const std::wstring& target, const std::wstring& temporary, DWO
     return false;
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr)) {
+    if (ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(),
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
       return true;
     }
     DWORD replace_error = GetLastError();
-    // ERROR_UNABLE_TO_MOVE_REPLACEMENT: without a backup name this leaves
-    // the old file gone and the new text under the temporary name, so the
-    // rename below completes the replacement. ERROR_FILE_NOT_FOUND: the
-    // target went away meanwhile. Any other error left the target as it was.
+    // ERROR_UNABLE_TO_MOVE_REPLACEMENT: the new text is still under the
+    // temporary name, and the old file under its own or the backup's, so
+    // the rename below completes the replacement (the caller looks for the
+    // backup). ERROR_FILE_NOT_FOUND: the target went away meanwhile. Any
+    // other error left the target as it was.
     if (replace_error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
         replace_error != ERROR_FILE_NOT_FOUND) {
       *error = replace_error;
@@ -299,7 +302,10 @@ class Win32ReplacementFile : public ReplacementFile {
   Win32ReplacementFile() : writer_(false) {}
   Win32ReplacementFile(const Win32ReplacementFile&) = delete;
   Win32ReplacementFile& operator=(const Win32ReplacementFile&) = delete;
-  ~Win32ReplacementFile() override { abandon(); }
+  ~Win32ReplacementFile() override {
+    abandon();
+    if (!old_.empty()) DeleteFileW(old_.c_str());
+  }
 
   // 0, or the Windows error code of the failure, with reason() where that
   // alone does not say it.
@@ -314,14 +320,8 @@ class Win32ReplacementFile : public ReplacementFile {
 
   bool finish() override;
   bool commit() override;
-  // A file put in place is not put back here: the old one is gone with
-  // ReplaceFileW.
   bool writes_in_place() const override { return held_ != nullptr || in_place_; }
-  bool undo() override {
-    if (!committed_) return true;
-    return fail(0, in_place_ ? "written in place, it cannot be put back"
-                             : "the file it replaced is not kept");
-  }
+  bool undo() override;
   std::string error_text() const override {
     return reason_.empty() ? system_error_text(error_) : reason_;
   }
@@ -349,7 +349,12 @@ class Win32ReplacementFile : public ReplacementFile {
   Win32CrlfWriter writer_;
   bool finished_ = false;
   bool committed_ = false;
-  bool in_place_ = false;               // committed by writing the final file itself
+  bool in_place_ = false;  // committed by writing the final file itself
+  bool renamed_ = false;   // committed by ReplaceFileW or a rename
+  // After a commit by ReplaceFileW: the name the old file is kept under
+  // until the object goes (empty when none is), and whether there was one.
+  std::wstring old_;
+  bool had_old_ = false;
   HANDLE file_ = INVALID_HANDLE_VALUE;  // the temporary file beside the final name, or NUL
   std::wstring target_name_;
   std::wstring temporary_;  // empty when the file is written in place
@@ -417,6 +422,7 @@ DWORD Win32ReplacementFile::open_beside() {
   std::uint64_t state = random_seed();
   std::wstring temporary;
   temporary.reserve(target_name_.size() + 9);
+  old_.reserve(target_name_.size() + 9);
   DWORD error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
     make_temporary_name(target_name_, base_name_start(target_name_), &state, &temporary);
@@ -488,13 +494,39 @@ bool Win32ReplacementFile::commit() {
     ok = false;
     error = GetLastError();
   }
-  if (ok && !temporary_.empty()) ok = put_in_place(target_name_, temporary_, &error);
+  if (ok && !temporary_.empty()) {
+    had_old_ = GetFileAttributesW(target_name_.c_str()) != INVALID_FILE_ATTRIBUTES;
+    std::uint64_t state = random_seed();
+    make_temporary_name(target_name_, base_name_start(target_name_), &state, &old_);
+    ok = put_in_place(target_name_, temporary_, old_, &error);
+    if (!ok || GetFileAttributesW(old_.c_str()) == INVALID_FILE_ATTRIBUTES) old_.clear();
+    renamed_ = ok;
+  }
   if (!ok) {
     committed_ = false;
     abandon();
     return fail(error);
   }
   temporary_.clear();
+  return true;
+}
+
+bool Win32ReplacementFile::undo() {
+  if (!committed_) return true;
+  if (in_place_) return fail(0, "written in place, it cannot be put back");
+  if (!renamed_) return true;  // NUL: nothing was put anywhere
+  if (!had_old_) {
+    if (!DeleteFileW(target_name_.c_str())) return fail(GetLastError());
+  } else if (old_.empty()) {
+    return fail(0, "the file it replaced was kept under no other name");
+  } else {
+    if (!MoveFileExW(old_.c_str(), target_name_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      return fail(GetLastError());
+    }
+    old_.clear();
+  }
+  committed_ = false;
+  renamed_ = false;
   return true;
 }
 

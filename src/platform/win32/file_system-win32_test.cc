@@ -167,6 +167,41 @@ TEST_F(Win32FileSystemTest, AReplacementWithoutCommitLeavesTheOldFile) {
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 }
 
+// Two outputs put in place one after the other, the second refused (a
+// folder put in its place after it was made): the first is put back as it
+// was, its old file or no file, and only the names that were there stay.
+TEST_F(Win32FileSystemTest, APutInPlaceIsTakenBackWhenALaterOneFails) {
+  for (bool first_existed : {true, false}) {
+    SCOPED_TRACE(first_existed ? "the first output replaced a file" : "the first output is new");
+    if (first_existed) write_file("p.lst", "old listing\r\n");
+    write_file("out", "old text\r\n");
+    {
+      auto listing = files_.create_replacement(path("p.lst"));
+      auto text = files_.create_replacement(path("out"));
+      ASSERT_NE(listing, nullptr);
+      ASSERT_NE(text, nullptr);
+      EXPECT_TRUE(listing->write("new listing\r\n"));
+      EXPECT_TRUE(text->write("new text\r\n"));
+      EXPECT_TRUE(listing->finish());
+      EXPECT_TRUE(text->finish());
+      fs::remove(native("out"));
+      fs::create_directory(native("out"));
+      EXPECT_TRUE(listing->commit());
+      EXPECT_EQ(read_file("p.lst"), "new listing\r\n");
+      EXPECT_FALSE(text->commit());
+      EXPECT_TRUE(listing->undo()) << listing->error_text();
+    }
+    if (first_existed) {
+      EXPECT_EQ(read_file("p.lst"), "old listing\r\n");
+      EXPECT_EQ(entries(), (std::set<std::string>{"out", "p.lst"}));
+    } else {
+      EXPECT_EQ(entries(), std::set<std::string>{"out"});
+    }
+    fs::remove_all(native("out"));
+    fs::remove_all(native("p.lst"));
+  }
+}
+
 // A device is written in place: nothing is made beside it.
 TEST_F(Win32FileSystemTest, ADeviceIsWrittenInPlace) {
   fs::path previous = fs::current_path();
