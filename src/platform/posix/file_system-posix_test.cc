@@ -611,6 +611,34 @@ TEST_F(PosixFileSystemTest, AHeldFileGivesItsBytesBack) {
   EXPECT_TRUE(entries().empty());
 }
 
+// With no usable folder for temporary files, the reason names the folder
+// tried (the message names the output): for the held text of -o -, and for
+// a FIFO, which gets its text only at the commit.
+TEST_F(PosixFileSystemTest, NoFolderToHoldInNamesTheFolder) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  int reader = open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const char* earlier = std::getenv("TMPDIR");
+  std::string kept = earlier != nullptr ? earlier : "";
+  setenv("TMPDIR", path("missing").c_str(), 1);
+  auto held = files_.create_held();
+  std::string held_reason = files_.error_text();
+  auto fifo = files_.create_replacement(path("fifo"));
+  std::string fifo_reason = files_.error_text();
+  if (earlier != nullptr) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  close(reader);
+  const std::string expected =
+      "No such file or directory (holding the text in " + path("missing") + ")";
+  EXPECT_EQ(held, nullptr);
+  EXPECT_EQ(held_reason, expected);
+  EXPECT_EQ(fifo, nullptr);
+  EXPECT_EQ(fifo_reason, expected);
+}
+
 // Two names are one output when replacing both would replace one file.
 TEST_F(PosixFileSystemTest, SameOutputFile) {
   write_file("out", "x");
