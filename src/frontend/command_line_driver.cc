@@ -33,7 +33,8 @@ int show(StandardStreams& io, const Options& options) {
       io.print(version_text());
       break;
     case Options::Action::explain:
-      io.print(explain_text(options.explain));
+      io.print(options.explained_warning ? warning_explanation(*options.explained_warning)
+                                         : explain_text(options.explain));
       break;
     case Options::Action::run:
     case Options::Action::lsp:  // served by main, never here
@@ -91,8 +92,12 @@ MessageOptions message_options(const Options& options, StandardStreams& io,
       break;
   }
   return {.warnings = options.warnings,
-          .style = {.caret = options.caret, .colour = colour},
-          .max_errors = options.max_errors};
+          .style = {.caret = options.caret,
+                    .colour = colour,
+                    .unit = options.column_unit,
+                    .tab_stop = options.tab_stop},
+          .max_errors = options.max_errors,
+          .format = options.format};
 }
 
 // The listing's bytes into its replacement file.
@@ -269,17 +274,17 @@ class Placed {
  public:
   void add(const PlacedOutput& output) { placed_.push_back(output); }
 
-  // Puts each back, the last first; returns the lines that name those that
-  // stay in place, and why: "macro_30: PATH: left in place after that
-  // failure (REASON)".
-  std::string take_back() {
-    std::string staying;
+  // Puts each back, the last first; returns what names those that stay in
+  // place, and why, as stops to tell: "macro_30: PATH: left in place after
+  // that failure (REASON)".
+  std::vector<FatalStop> take_back() {
+    std::vector<FatalStop> staying;
     for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
       if (it->file->undo()) continue;
-      staying += fatal_line({}, FatalStop{.kind = FatalKind::write_error,
-                                          .path = it->path,
-                                          .reason = "left in place after that failure (" +
-                                                    it->file->error_text() + ")"});
+      staying.push_back(
+          FatalStop{.kind = FatalKind::write_error,
+                    .path = it->path,
+                    .reason = "left in place after that failure (" + it->file->error_text() + ")"});
     }
     placed_.clear();
     return staying;
@@ -331,9 +336,14 @@ int write_outputs(Made& made, const Options& options, StandardStreams& io) {
   }
 
   Placed placed;
+  auto take_back = [&]() {
+    for (const FatalStop& staying : placed.take_back()) {
+      io.print_error(made.output->fatal_text(staying));
+    }
+  };
   auto failed = [&](const FatalStop& stop) {
     io.print_error(made.output->fatal_text(stop));
-    io.print_error(placed.take_back());
+    take_back();
     return kStatusFatal;
   };
   for (const PlacedOutput& o : files_in_order(listing.get(), made, options, text_wanted)) {
@@ -361,10 +371,21 @@ int write_outputs(Made& made, const Options& options, StandardStreams& io) {
   // A failed standard output is reported by the streams when they finish,
   // after the lines that name what stays.
   if (used_standard_output && !io.flush_output()) {
-    io.print_error(placed.take_back());
+    take_back();
     return kStatusFatal;
   }
   return text_wanted ? kStatusWritten : kStatusDiagnostics;
+}
+
+// A stop met where the messages' output cannot tell it (before the pass,
+// or out of memory): its line, or in a document format a document of it.
+std::string stop_before_pass(const Options& options, std::string_view name, const FatalStop& stop) {
+  std::string line = fatal_line(name, stop);
+  if (options.format == MessageFormat::text) return line;
+  MessageDocument document;
+  Message message = program_message(line);
+  document.add(name, {&message, 1}, options.tab_stop);
+  return document.write(options.format, options.column_unit, false);
 }
 
 // After a fatal stop: no text is written, and the errors not shown are told
@@ -422,18 +443,26 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     }
     source.bytes.reset();
     made.output->note_errors_left_out();
-    return write_outputs(made, options, io);
+    made.output->note_unknown_warnings(options.unknown_warnings);
+    int status = write_outputs(made, options, io);
+    made.output->write_document(status != kStatusFatal);
+    return status;
   } catch (const FatalStop& stop) {
     drop_text_after_stop(made);
-    bool located = made.output != nullptr && made.state != nullptr;
-    io.print_error(located ? made.output->fatal_text(stop) : fatal_line(name, stop));
+    // A document, once begun, takes the stop too: there is one document.
+    bool located =
+        made.output != nullptr && (made.state != nullptr || options.format != MessageFormat::text);
+    io.print_error(located ? made.output->fatal_text(stop) : stop_before_pass(options, name, stop));
     close_listing_after(made.listing, stop, name, io);
   } catch (const std::bad_alloc&) {
     FatalStop stop{FatalKind::memory};
     drop_text_after_stop(made);
-    io.print_error(fatal_line(name, stop));
+    bool in_document = made.output != nullptr && options.format != MessageFormat::text;
+    io.print_error(in_document ? made.output->fatal_text(stop)
+                               : stop_before_pass(options, name, stop));
     close_listing_after(made.listing, stop, name, io);
   }
+  if (made.output != nullptr) made.output->write_document(false);
   return kStatusFatal;
 }
 
