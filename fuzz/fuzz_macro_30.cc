@@ -152,18 +152,33 @@ Outcome run_command_line_mode(std::string_view bytes, std::size_t chunk, bool er
   if (outcome.stop < 0 && budget.counted() > kLimits.max_output_bytes) {
     fault("the count passed the bound without a stop");
   }
-  if (counted_on_standard_error > budget.counted()) {
-    fault("standard error holds more than was counted");
-  }
   // The errors shown: the lines that start with the file's name and say
   // "error" (the lines under them show the source, which may say anything).
+  // A warning, with the lines and notes under it up to the next message of
+  // its own, counts against no bound but its own.
   std::size_t shown = 0;
+  std::size_t warnings = 0;
+  std::size_t warning_bytes = 0;
+  bool in_warning = false;
   for (std::size_t at = 0; at < io.err.size();) {
     std::size_t end = io.err.find('\n', at);
     if (end == std::string::npos) end = io.err.size();
     std::string_view line(io.err.data() + at, end - at);
-    if (line.starts_with("f.asm:") && line.find(": error: ") != std::string_view::npos) ++shown;
+    if (line.starts_with("f.asm:") && line.find(": error: ") != std::string_view::npos) {
+      ++shown;
+      in_warning = false;
+    } else if (line.starts_with("f.asm:") && line.find(": warning: ") != std::string_view::npos) {
+      ++warnings;
+      in_warning = true;
+    }
+    if (in_warning && end < counted_on_standard_error) warning_bytes += line.size() + 1;
     at = end + 1;
+  }
+  if (counted_on_standard_error > budget.counted() + warning_bytes) {
+    fault("standard error holds more than was counted");
+  }
+  if (warnings > static_cast<std::size_t>(m30::kMostWarningsShown)) {
+    fault("more warnings shown than their bound");
   }
   // At most kMaxErrors of them (the line of a fatal stop is the driver's).
   if (shown > static_cast<std::size_t>(kMaxErrors)) fault("more errors shown than --max-errors");
