@@ -114,7 +114,7 @@ export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 # - Terminal.*: drives the program on a POSIX pseudo-terminal and checks its
 #   termios settings; under Wine the console is Wine's own emulation on top
 #   of that terminal, so those checks say nothing about the Windows console.
-# - SystemReasons/*, Paths/ListingFault.*,
+# - SystemReasons/*, SystemReasonsInDocuments/*, Paths/ListingFault.*,
 #   CommandLineTexts.AFullStandardOutput*: expect
 #   the POSIX system's texts for a failure ("No such file or directory") and
 #   its devices (/dev/full); the Windows build names the system's own reason
@@ -140,7 +140,7 @@ export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 #   attributes and access rights in its own way (ReplaceFileW).
 skipped=(
   'Terminal.*' 'Terminal/*'
-  'SystemReasons/*' 'Paths/ListingFault.*'
+  'SystemReasons/*' 'SystemReasonsInDocuments/*' 'Paths/ListingFault.*'
   'CommandLineTexts.AFullStandardOutput*' 'CommandLineTexts.PipesAndStandardInputAsGiven'
   'SignalDuringWrite.*' 'EndingSignals/*'
   'PosixFiles/*'

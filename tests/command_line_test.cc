@@ -852,22 +852,28 @@ INSTANTIATE_TEST_SUITE_P(
             "\"c.asm\"}, \"region\": {\"startLine\": 38, \"startColumn\": 5, \"endColumn\": 6}}, "
             "\"message\": {\"text\": \"in expansion of macro 'U'\"}}]}]}]}\n",
             1,
-            {{"c.asm", three_levels()}}},
-        Case{"sarif: a source that cannot be opened, the run not successful",
-             {"-fdiagnostics-format=sarif", "gone"},
-             {},
-             "",
-             "",
-             "{\"$schema\": \"https://raw.githubusercontent.com/oasis-tcs/sarif-spec/master/"
-             "Schemata/sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": "
-             "{\"driver\": {\"name\": \"macro_30\", \"fullName\": \"macro_30 1.0\", \"version\": "
-             "\"1.0\", \"rules\": []}}, \"invocations\": [{\"executionSuccessful\": false}], "
-             "\"columnKind\": \"unicodeCodePoints\", \"results\": [{\"level\": \"error\", "
-             "\"message\": {\"text\": \"gone.asm: No such file or directory (nor is there a file "
-             "'gone')\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": "
-             "\"gone\"}}}]}]}]}\n",
-             2,
-             {}}));
+            {{"c.asm", three_levels()}}}));
+
+// The system's reason in a structured document too: the POSIX system's text,
+// which the Windows build words in its own way.
+INSTANTIATE_TEST_SUITE_P(
+    SystemReasonsInDocuments, CommandLine,
+    ::testing::Values(Case{
+        "sarif: a source that cannot be opened, the run not successful",
+        {"-fdiagnostics-format=sarif", "gone"},
+        {},
+        "",
+        "",
+        "{\"$schema\": \"https://raw.githubusercontent.com/oasis-tcs/sarif-spec/master/"
+        "Schemata/sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": "
+        "{\"driver\": {\"name\": \"macro_30\", \"fullName\": \"macro_30 1.0\", \"version\": "
+        "\"1.0\", \"rules\": []}}, \"invocations\": [{\"executionSuccessful\": false}], "
+        "\"columnKind\": \"unicodeCodePoints\", \"results\": [{\"level\": \"error\", "
+        "\"message\": {\"text\": \"gone.asm: No such file or directory (nor is there a file "
+        "'gone')\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": "
+        "\"gone\"}}}]}]}]}\n",
+        2,
+        {}}));
 
 // gcc's -Werror=NAME and -Wno-error=NAME decide for one warning; an unknown
 // -Wno-NAME changes nothing.

@@ -688,8 +688,12 @@ TEST_F(PosixFileSystemTest, AFileThatCanBeWrittenButNotReplaced) {
     if (c.others_file && !root) continue;
     write_file("out", "old\n");
     ASSERT_EQ(chmod(path("out").c_str(), 0666), 0);
-    if (root && !c.others_file) ASSERT_EQ(chown(path("out").c_str(), kNobody, kNobody), 0);
-    if (root) ASSERT_EQ(chown(dir_.c_str(), c.others_file ? 0 : kNobody, kNobody), 0);
+    if (root && !c.others_file) {
+      ASSERT_EQ(chown(path("out").c_str(), kNobody, kNobody), 0);
+    }
+    if (root) {
+      ASSERT_EQ(chown(dir_.c_str(), c.others_file ? 0 : kNobody, kNobody), 0);
+    }
     ASSERT_EQ(chmod(dir_.c_str(), c.folder), 0);
     auto attempt = [&]() -> int {
       auto file = files_.create_replacement(path("out"));
