@@ -7,8 +7,10 @@
 #   bash scripts/setup.sh test     the build set, and what the tests use: GoogleTest,
 #                                  clang with its sanitizer runtime, valgrind,
 #                                  groff, man-db, time, vim (its quickfix list
-#                                  reads the messages) and Neovim (the editor the
-#                                  language server is tested with)
+#                                  reads the messages) with ALE, Neovim and Emacs with
+#                                  eglot (the editors tested with the shipped files), and
+#                                  node with npm (the VS Code extension's checks, the
+#                                  SARIF schema's validator)
 #   bash scripts/setup.sh windows  the MinGW-w64 cross compiler, and mandoc for the
 #                                  manual in HTML (scripts/build-windows.sh)
 #   bash scripts/setup.sh windows-test
@@ -24,6 +26,8 @@
 #                                  (scripts/build-web.sh)
 #   bash scripts/setup.sh web-test the web and build sets and chromium
 #                                  (build-web.sh --test and --screenshot)
+#   bash scripts/setup.sh bench    the build set, time, m4 and nasm (the peers that
+#                                  bench/targets.sh times on the same work)
 #
 # With no set named, installs the test set. Each script asks for the sets it
 # uses and nothing more, so building the program never pulls in the tools of
@@ -82,7 +86,10 @@ install_set() {
       ;;
     test)
       install_set build
-      install_missing libgtest-dev clang valgrind groff man-db time vim neovim
+      install_missing libgtest-dev clang valgrind groff man-db time vim vim-ale neovim \
+        emacs-nox elpa-eglot nodejs
+      # The SARIF check's schema and validator come from npm.
+      command -v npm >/dev/null || install_missing npm
       install_clang_runtime
       ;;
     windows)
@@ -109,12 +116,16 @@ install_set() {
       install_set build
       install_missing chromium
       ;;
+    bench)
+      install_set build
+      install_missing time m4 nasm
+      ;;
     # A tool that only one script uses (Wine for the Windows build, emscripten
     # and a browser for the web build) gets a set of its own here, named by
     # that script alone.
     *)
       echo "setup: unknown set '$1' (known: build, test, windows, windows-test, package, web," \
-           "web-test)" >&2
+           "web-test, bench)" >&2
       exit 2
       ;;
   esac
