@@ -384,12 +384,14 @@ export function createStepper($, hooks) {
       bottom = Math.max(bottom, r.bottom - base);
     }
     if (top === Infinity) return;
+    // What does not fit is cut at the bottom: the sentence stays in view.
     const height = body.clientHeight;
-    if (bottom - top > height) bottom = top + height;
-    if (top < body.scrollTop) {
-      body.scrollTop = top - 4;
+    top -= 4;
+    bottom += 4;
+    if (top < body.scrollTop || bottom - top > height) {
+      body.scrollTop = top;
     } else if (bottom > body.scrollTop + height) {
-      body.scrollTop = bottom - height + 4;
+      body.scrollTop = bottom - height;
     }
   }
 
