@@ -1165,6 +1165,29 @@ async function sharing(page, file, program, dir, check, report) {
             document.getElementById('hint').hidden]`)),
         JSON.stringify([source + 'WRITE a\n', 'shared.asm', false, true]));
 
+  // A source of 3.5 MB opened from a file stays across a reload: it is kept
+  // once, not with a second copy of itself.
+  const bigFiles = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-big-'));
+  try {
+    const big = '.code\n' + ('; ' + 'a comment line that fills its 79 characters '.repeat(2).slice(0, 76) +
+                              '\n').repeat(46000);
+    fs.writeFileSync(path.join(bigFiles, 'big.asm'), big);
+    // An example first, unedited: opening the file asks nothing.
+    await open(page, 'file://' + path.resolve(file) + '?example=count.asm');
+    await waitForRuns(page, 1);
+    await openFile(page, path.join(bigFiles, 'big.asm'));
+    await waitForRuns(page, 2);
+    // The page again, as a visit without the example asked for.
+    await open(page, 'file://' + path.resolve(file));
+    await waitForRuns(page, 1);
+    check('a source of 3.5 MB stays across a reload',
+          JSON.stringify(await evaluate(page, `[window.m30Playground.text().length,
+              document.getElementById('name').value]`)),
+          JSON.stringify([big.length, 'big.asm']));
+  } finally {
+    fs.rmSync(bigFiles, {recursive: true, force: true});
+  }
+
   // A link made in the Step mode opens the Step mode at the same step.
   const library = fs.readFileSync(path.join(dir, 'library.asm'), 'utf8');
   await open(page, pageUrl(file, 'test=1&name=library.asm', library));

@@ -1250,18 +1250,47 @@ document.addEventListener('keydown', (e) => {
 
 // ---- The stored state: the source and the choices, kept across visits
 
+// The source is kept once: the text as loaded goes with it only when the
+// two differ and it is small (else the page asks before the source is
+// replaced, as for an edited one). It is written a moment after the last
+// change, and only when something changed: a source of megabytes costs a
+// write of that size.
+const kPristineKept = 1 << 20;
+const kSaveDelayMs = 1000;
+let saveTimer = 0;
+let savedKey = null;
+
 function saveState() {
   if (testing) return;
+  clearTimeout(saveTimer);
+  saveTimer = setTimeout(writeState, kSaveDelayMs);
+}
+
+function writeState() {
+  saveTimer = 0;
+  const text = editor.text('\n');
+  const unedited = pristine === text;
+  const choices = {
+    encoding: source.encoding, lineEnds: source.lineEnds, name: nameInput.value,
+    example: exampleSelect.value, warnings: warningsBox.checked, blanks: blanksBox.checked, sizes,
+    unedited, pristine: !unedited && pristine !== null && pristine.length <= kPristineKept ? pristine : null,
+  };
+  const key = {doc: editor.view.state.doc, choices: JSON.stringify(choices)};
+  if (savedKey && savedKey.doc === key.doc && savedKey.choices === key.choices) return;
   try {
-    localStorage.setItem(kStoreKey, JSON.stringify({
-      source: editor.text('\n'), encoding: source.encoding, lineEnds: source.lineEnds,
-      name: nameInput.value, example: exampleSelect.value, pristine,
-      warnings: warningsBox.checked, blanks: blanksBox.checked, sizes,
-    }));
+    localStorage.setItem(kStoreKey, JSON.stringify({source: text, ...choices}));
+    savedKey = key;
   } catch (e) {
     // no storage (a private window), or a source too large for it: nothing is kept
   }
 }
+// A page closed within the moment still keeps its last change.
+addEventListener('pagehide', () => {
+  if (saveTimer) {
+    clearTimeout(saveTimer);
+    writeState();
+  }
+});
 
 function storedState() {
   try {
@@ -1378,7 +1407,14 @@ async function start() {
                {encoding: stored.encoding === kCodePage ? kCodePage : kUtf8,
                 lineEnds: ['lf', 'crlf', 'raw'].includes(stored.lineEnds) ? stored.lineEnds :
                                                                             undefined});
-    if (typeof stored.pristine === 'string') pristine = stored.pristine;
+    if (stored.unedited === true) {
+      pristine = editor.text('\n');
+    } else if (typeof stored.pristine === 'string') {
+      pristine = stored.pristine;
+    } else if (stored.unedited === false) {
+      // Edited, the text as loaded too large to keep: replacing it asks.
+      pristine = '';
+    }
   } else {
     const first = wanted || examples.find((e) => e.name === 'library.asm') || examples[0];
     if (first) {
