@@ -3,7 +3,8 @@
 # the counts, entries by number and lookups of core/tables.h (macro_count,
 # macro_at, node_count, node_at, label_count, label_at, macros, find_macro,
 # find_label). cmake -DROOT=<source tree> -P front_ends_read_the_view.cmake
-file(GLOB_RECURSE sources ${ROOT}/src/frontend/*.cc ${ROOT}/src/frontend/*.h ${ROOT}/web/*.cc
+file(GLOB_RECURSE sources ${ROOT}/src/frontend/*.cc ${ROOT}/src/frontend/*.h ${ROOT}/src/lsp/*.cc
+     ${ROOT}/src/lsp/*.h ${ROOT}/web/*.cc
      ${ROOT}/web/*.h ${ROOT}/fuzz/*.cc)
 set(found "")
 foreach(source IN LISTS sources)

@@ -21,6 +21,9 @@ target_include_directories(m30_program_tests PRIVATE src/core)
 find_package(Threads REQUIRED)
 target_link_libraries(m30_program_tests PRIVATE GTest::gtest_main util Threads::Threads)
 add_dependencies(m30_program_tests macro_30)
+if(M30_LSP)
+  target_sources(m30_program_tests PRIVATE tests/lsp_process_test.cc)
+endif()
 gtest_discover_tests(m30_program_tests DISCOVERY_MODE PRE_TEST
   PROPERTIES TIMEOUT 600)
 

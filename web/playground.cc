@@ -156,6 +156,7 @@ class LineOrigins final : public PassOutput {
 };
 
 void LineOrigins::diagnostic(const Diagnostic& d) {
+  ++run_.errors;
   if (run_.places.size() >= kMessagesKept) return;
   // The page's editor shows the source as written: a replayed line at the
   // outermost call, its body line beside.

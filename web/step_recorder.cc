@@ -13,9 +13,11 @@
 #include "macro_30.h"
 #include "memory_source.h"
 #include "node_text.h"
+#include "pass_outputs.h"
 #include "stack_30.h"
 #include "step_sentences.h"
 #include "tables.h"
+#include "warning_finder.h"
 
 namespace m30::web {
 
@@ -61,16 +63,40 @@ std::string_view shown_name(std::string_view name) {
 // step's first event may come after its own work (a label node's label is
 // in the table before its event); the diagnostics of a step all come before
 // that event.
-class StepRecorder final : public PassOutput {
+class StepRecorder final : public PassOutput, public WarningSink {
  public:
-  StepRecorder(StepRecord& record, std::string_view file, const StepLimits& limits)
-      : PassOutput(true), r_(record), file_(file), limits_(limits), texts_(arena_) {
+  StepRecorder(StepRecord& record, std::string_view file, const StepLimits& limits,
+               WarningSet warnings)
+      : PassOutput(true),
+        r_(record),
+        file_(file),
+        limits_(limits),
+        texts_(arena_),
+        finder_(warnings, *this),
+        outputs_(this, warnings.any() ? &finder_ : nullptr) {
     sentence_.reserve(256);
   }
+
+  // What the pass is to be handed: the recorder, then the warning finder,
+  // whose warnings go to the step under way.
+  PassOutput& output() { return outputs_; }
 
   void source_line(const Origin& at, std::string_view, bool) override {
     close_step();
     open_step(StepKind::comment, at);
+  }
+
+  // A warning belongs to the step under way when it is told (the finder
+  // tells most as their line is handled; one that waits for a later line
+  // names its own).
+  void warn(const Warning& w) override {
+    std::string line = warning_line(file_, w, *tables());
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    r_.warnings.add(line);
+    text_bytes_ += line.size();
+    if (!r_.steps.empty() && (settled_ || !open_)) {
+      current().warnings = static_cast<std::uint32_t>(r_.warnings.size());
+    }
   }
 
   void diagnostic(const Diagnostic& d) override {
@@ -113,13 +139,20 @@ class StepRecorder final : public PassOutput {
     ++output_lines_;
     // A label in the table already takes no entry.
     bool added = entry != 0;
-    if (added && placed != passed) mark_suffixed(entry);
+    // A suffixed name that was placed already: the table holds it twice.
+    long clash_line = 0;
+    if (added && placed != passed) {
+      mark_suffixed(entry);
+      const LABEL_ENTRY* first = find_label(t, placed);
+      if (first != nullptr && first != &label_at(t, entry)) clash_line = first->line_no();
+    }
     sentence_.clear();
     if (at.replayed()) {
       current().kind = StepKind::label_node;
       // A label placed with a suffix may have replaced the frame's argument.
       refresh_top(at);
-      say_label_node(sentence_, t, macro_of(at), at.node, passed, placed, added ? entry : 0);
+      say_label_node(sentence_, t, macro_of(at), at.node, passed, placed, added ? entry : 0,
+                     clash_line);
       settle(top(), next_node(t, at.node), at.stack->entries());
     } else {
       current().kind = StepKind::program_label;
@@ -327,6 +360,7 @@ class StepRecorder final : public PassOutput {
     step.labels = static_cast<std::uint32_t>(label_count(t));
     step.output_lines = output_lines_;
     step.diagnostics = static_cast<std::uint32_t>(r_.diagnostics.size());
+    step.warnings = static_cast<std::uint32_t>(r_.warnings.size());
     say_diagnostics(sentence_, numbers_);
     r_.sentences.add(sentence_);
     text_bytes_ += sentence_.size();
@@ -414,12 +448,14 @@ class StepRecorder final : public PassOutput {
   std::vector<std::uint32_t> node_macro_;  // the macro of each node recorded
   std::vector<std::uint64_t> suffixed_;    // label entries placed with a suffix
   std::string sentence_;
+  WarningFinder finder_;
+  PassOutputs<StepRecorder, WarningFinder> outputs_;
 };
 
 }  // namespace
 
 StepRecord record_steps(std::string_view source, std::string_view file, const StepLimits& limits,
-                        const PassOptions& options) {
+                        const PassOptions& options, WarningSet warnings) {
   StepRecord record;
   // Declared before the pass, so that the rows can still be read from its
   // tables after a stop.
@@ -432,8 +468,8 @@ StepRecord record_steps(std::string_view source, std::string_view file, const St
     if (recorder != nullptr && state != nullptr) recorder->stop(stop, record.fatal, state->stack);
   };
   try {
-    recorder = std::make_unique<StepRecorder>(record, file, limits);
-    state = std::make_unique<MacroState>(*recorder, options);
+    recorder = std::make_unique<StepRecorder>(record, file, limits, warnings);
+    state = std::make_unique<MacroState>(recorder->output(), options);
     recorder->watch(state->pass);
     MemorySource input(source);
     try {

@@ -91,6 +91,7 @@ class Listing final : private PassOutput, private WarningSink {
   using PassOutput::attach;
   using PassOutput::dropped_token;
   using PassOutput::expansion_end;
+  using PassOutput::needs;
   using PassOutput::pass_stops;
   using PassOutput::tables;
   using PassOutput::traced;

@@ -26,8 +26,9 @@ namespace m30 {
 template <class... Outputs>
 class PassOutputs final : public PassOutput {
  public:
+  // It needs what any of its outputs needs (EventNeeds).
   explicit PassOutputs(Outputs*... outputs)
-      : PassOutput(((outputs != nullptr && outputs->traced()) || ...)), outputs_(outputs...) {}
+      : PassOutput((EventNeeds{} | ... | needs_of(outputs))), outputs_(outputs...) {}
 
   void attach(const Tables& tables) override {
     PassOutput::attach(tables);
@@ -73,6 +74,11 @@ class PassOutputs final : public PassOutput {
   }
 
  private:
+  template <class Out>
+  static EventNeeds needs_of(const Out* out) {
+    return out != nullptr ? out->needs() : EventNeeds{};
+  }
+
   template <class Call>
   void each(Call call) {
     std::apply([&](auto*... out) { ((out != nullptr ? call(*out) : void()), ...); }, outputs_);

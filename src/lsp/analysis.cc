@@ -13,10 +13,11 @@ namespace m30::lsp {
 // The pass's events, turned into the analysis's records as they come.
 class Analysis::Recorder final : public PassOutput, public WarningSink {
  public:
-  Recorder(Analysis& a, const Limits& limits)
+  Recorder(Analysis& a, const Limits& limits, std::size_t max_diagnostics)
       : PassOutput(true),
         a_(a),
         limits_(limits),
+        max_diagnostics_(max_diagnostics),
         warnings_(WarningSet::all(), *this),
         outputs_(this, &warnings_) {}
 
@@ -35,7 +36,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   }
 
   void diagnostic(const Diagnostic& d) override {
-    a_.diagnostics_.push_back(diagnostic_to_lsp(d, place()));
+    keep([&] { return diagnostic_to_lsp(d, place()); });
   }
 
   void end_of_source(const SourceEnd&) override {}
@@ -102,6 +103,21 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     a_.diagnostics_.push_back(fatal_to_lsp(stop, stack, place(), limits_, Limits{}));
   }
 
+  // After the last event: how many diagnostics were left out, told at the
+  // first of them.
+  void finish() {
+    if (left_out_ == 0) return;
+    std::string text = std::to_string(left_out_);
+    text.append(left_out_ == 1 ? " more error or warning" : " more errors and warnings");
+    text.append(" not shown, from here on (the language server shows the first ")
+        .append(std::to_string(max_diagnostics_))
+        .append(")");
+    a_.diagnostics_.push_back({{"range", std::move(first_left_out_)},
+                               {"severity", 3},
+                               {"source", "macro_30"},
+                               {"message", std::move(text)}});
+  }
+
  private:
   DiagnosticPlace place() const { return {a_.map_, a_.uri_, *tables()}; }
 
@@ -133,10 +149,28 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     a_.line_ends_.push_back(static_cast<std::uint32_t>(out.size()));
   }
 
-  void warn(const Warning& w) override { a_.diagnostics_.push_back(warning_to_lsp(w, place())); }
+  void warn(const Warning& w) override {
+    keep([&] { return warning_to_lsp(w, place()); });
+  }
+
+  // A diagnostic made by make, kept while there are fewer than the bound;
+  // past it only counted, the first left out made for its range.
+  template <class Make>
+  void keep(Make make) {
+    if (kept_ < max_diagnostics_) {
+      a_.diagnostics_.push_back(make());
+      ++kept_;
+      return;
+    }
+    if (left_out_++ == 0) first_left_out_ = make()["range"];
+  }
 
   Analysis& a_;
   Limits limits_;
+  std::size_t max_diagnostics_;
+  std::size_t kept_ = 0;        // diagnostics and warnings kept
+  std::uint64_t left_out_ = 0;  // and left out
+  json first_left_out_;         // the range of the first left out
   WarningFinder warnings_;
   PassOutputs<Recorder, WarningFinder> outputs_;
   std::vector<ExpansionRef> open_;  // the calls in progress, outermost first (0: not kept)
@@ -144,9 +178,9 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
 };
 
 Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,
-                   const Limits& limits)
+                   const Limits& limits, std::size_t max_diagnostics)
     : uri_(std::move(uri)), document_(std::move(text)), map_(document_, encoding) {
-  recorder_ = std::make_unique<Recorder>(*this, limits);
+  recorder_ = std::make_unique<Recorder>(*this, limits, max_diagnostics);
   // Out of memory for the state itself fails the analysis as a whole.
   state_ = std::make_unique<MacroState>(recorder_->output(), PassOptions{.limits = limits});
   try {
@@ -157,6 +191,29 @@ Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,
   } catch (const std::bad_alloc&) {
     recorder_->stopped(FatalStop{FatalKind::memory}, state_->stack);
   }
+  recorder_->finish();
+  bytes_held_ = count_bytes_held();
+}
+
+namespace {
+
+template <class T>
+std::uint64_t capacity_bytes(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
+}  // namespace
+
+std::uint64_t Analysis::count_bytes_held() const {
+  std::uint64_t diagnostics = 0;
+  for (const json& d : diagnostics_) {
+    auto related = d.find("relatedInformation");
+    diagnostics += 1 + (related != d.end() ? related->size() : 0);
+  }
+  return sizeof(*this) + sizeof(Recorder) + sizeof(MacroState) + uri_.capacity() +
+         document_.bytes_held() + map_.bytes_held() + diagnostics * kDiagnosticBytes +
+         capacity_bytes(facts_) + capacity_bytes(expansions_) + capacity_bytes(node_expansions_) +
+         output_.capacity() + capacity_bytes(line_ends_) + m30::bytes_held(state_->tables);
 }
 
 Analysis::~Analysis() = default;
