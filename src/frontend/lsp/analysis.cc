@@ -1,7 +1,10 @@
 #include "analysis.h"
 
+#include <algorithm>
 #include <new>
+#include <set>
 
+#include "diagnostic_chain.h"
 #include "line_shapes.h"
 #include "lsp_diagnostic.h"
 #include "memory_source.h"
@@ -12,8 +15,12 @@ namespace m30::lsp {
 // The pass's events, turned into the analysis's records as they come.
 class Analysis::Recorder final : public PassOutput, public WarningSink {
  public:
-  Recorder(Analysis& a, const Limits& limits)
-      : PassOutput(true), a_(a), limits_(limits), warnings_(WarningSet::all(), *this) {}
+  Recorder(Analysis& a, const Limits& limits, const WarningOptions& warnings)
+      : PassOutput(true),
+        a_(a),
+        limits_(limits),
+        as_errors_(warnings.as_errors),
+        warnings_(warnings.enabled, *this) {}
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override {
@@ -28,9 +35,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     keep_line(placed, kLabelEnd, {});
   }
 
-  void diagnostic(const Diagnostic& d) override {
-    a_.diagnostics_.push_back(diagnostic_to_lsp(d, place()));
-  }
+  void diagnostic(const Diagnostic& d) override { add(diagnostic_to_lsp(d, place())); }
 
   void end_of_source(const SourceEnd& end) override { warnings_.end_of_source(*tables(), end); }
 
@@ -103,7 +108,19 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     for (ExpansionRef ref : open_) {
       if (ref != 0) a_.expansions_[ref - 1].end_line = lines_made_;
     }
-    a_.diagnostics_.push_back(fatal_to_lsp(stop, stack, place(), limits_, Limits{}));
+    add(fatal_to_lsp(stop, stack, place(), limits_, Limits{}));
+  }
+
+  // The diagnostics in the order of their lines, as a list of problems
+  // reads; those of one line in the order the pass met them.
+  void finish() {
+    json& all = a_.diagnostics_;
+    std::stable_sort(all.begin(), all.end(), [](const json& x, const json& y) {
+      const json& a = x["range"]["start"];
+      const json& b = y["range"]["start"];
+      return std::pair(a["line"].get<std::size_t>(), a["character"].get<std::size_t>()) <
+             std::pair(b["line"].get<std::size_t>(), b["character"].get<std::size_t>());
+    });
   }
 
  private:
@@ -137,19 +154,37 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     a_.line_ends_.push_back(static_cast<std::uint32_t>(out.size()));
   }
 
-  void warn(const Warning& w) override { a_.diagnostics_.push_back(warning_to_lsp(w, place())); }
+  void warn(const Warning& w) override {
+    json d = warning_to_lsp(w, place());
+    if (as_errors_) d["severity"] = static_cast<int>(Severity::error);
+    add(std::move(d));
+  }
+
+  // A diagnostic, and its twin at the body line that raised it: once for
+  // each body line and message, however many calls replay the line.
+  void add(json d) {
+    std::optional<json> twin = at_body_line(d);
+    if (twin) {
+      std::string key = (*twin)["range"].dump() + d["message"].get<std::string>();
+      if (!body_lines_told_.insert(std::move(key)).second) twin.reset();
+    }
+    a_.diagnostics_.push_back(std::move(d));
+    if (twin) a_.diagnostics_.push_back(std::move(*twin));
+  }
 
   Analysis& a_;
   Limits limits_;
+  bool as_errors_;
   WarningFinder warnings_;
-  std::vector<ExpansionRef> open_;  // the calls in progress, outermost first (0: not kept)
-  std::uint32_t lines_made_ = 0;    // output lines of expansions so far
+  std::vector<ExpansionRef> open_;         // the calls in progress, outermost first (0: not kept)
+  std::uint32_t lines_made_ = 0;           // output lines of expansions so far
+  std::set<std::string> body_lines_told_;  // the twins' ranges and messages
 };
 
 Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,
-                   const Limits& limits)
+                   const Limits& limits, const WarningOptions& warnings)
     : uri_(std::move(uri)), document_(std::move(text)), map_(document_, encoding) {
-  recorder_ = std::make_unique<Recorder>(*this, limits);
+  recorder_ = std::make_unique<Recorder>(*this, limits, warnings);
   // Out of memory for the state itself fails the analysis as a whole.
   state_ = std::make_unique<MacroState>(*recorder_, PassOptions{.limits = limits});
   try {
@@ -160,6 +195,7 @@ Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,
   } catch (const std::bad_alloc&) {
     recorder_->stopped(FatalStop{FatalKind::memory}, state_->stack);
   }
+  recorder_->finish();
 }
 
 Analysis::~Analysis() = default;

@@ -18,6 +18,7 @@
 #include "macro_30.h"
 #include "protocol.h"
 #include "source_map.h"
+#include "warning.h"
 
 namespace m30::lsp {
 
@@ -72,8 +73,10 @@ class Analysis {
   // Bytes of expansion lines kept; the lines past them are counted only.
   static constexpr std::size_t kExpansionBytesKept = std::size_t{8} << 20;
 
+  // The warnings are looked for as the command line's options say; with
+  // as_errors they are errors.
   Analysis(std::string uri, std::string text, PositionEncoding encoding,
-           const Limits& limits = kEditorLimits);
+           const Limits& limits = kEditorLimits, const WarningOptions& warnings = {});
   ~Analysis();
   Analysis(const Analysis&) = delete;
   Analysis& operator=(const Analysis&) = delete;

@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "diagnostic_chain.h"
 #include "diagnostic_text.h"
+#include "hover_text.h"
 #include "requests.h"
 
 namespace m30::lsp {
@@ -206,7 +208,13 @@ json LanguageServer::handle_request(const std::string& method, const json& param
   // is told of the document.
   if (method == "textDocument/hover") {
     Analysis& a = analysed(params);
-    return hover(a, position_of(params));
+    json answer = hover(a, position_of(params));
+    if (!client_.markdown_hover && answer.is_object()) {
+      json& contents = answer["contents"];
+      contents = {{"kind", "plaintext"},
+                  {"value", plain_text_of(contents["value"].get<std::string>())}};
+    }
+    return answer;
   }
   if (method == "textDocument/definition") {
     Analysis& a = analysed(params);
@@ -221,7 +229,7 @@ json LanguageServer::handle_request(const std::string& method, const json& param
   if (method == "textDocument/documentSymbol") return document_symbols(analysed(params));
   if (method == "textDocument/foldingRange") return folding_ranges(analysed(params));
   if (method == "textDocument/completion") {
-    return {{"isIncomplete", false}, {"items", completion(analysed(params), snippets_)}};
+    return {{"isIncomplete", false}, {"items", completion(analysed(params), client_.snippets)}};
   }
   if (method == "textDocument/semanticTokens/full") return semantic_tokens(analysed(params));
   throw RpcError{error_code::kMethodNotFound, "unknown method '" + method + "'"};
@@ -236,23 +244,20 @@ void LanguageServer::handle_notification(const std::string& method, const json& 
   if (method == "textDocument/didOpen") return did_open(params);
   if (method == "textDocument/didChange") return did_change(params);
   if (method == "textDocument/didClose") return did_close(params);
+  if (method == "workspace/didChangeConfiguration") return did_change_configuration(params);
   // "initialized", "$/cancelRequest" (every request is answered before the
   // next is read), "$/setTrace", didSave and the rest need nothing.
 }
 
 json LanguageServer::initialize(const json& params) {
-  const json* encodings = find_path(params, {"capabilities", "general", "positionEncodings"});
-  if (encodings != nullptr && encodings->is_array()) {
-    for (const json& e : *encodings) {
-      if (e == "utf-8") encoding_ = PositionEncoding::utf8;
-    }
+  client_ = read_capabilities(params);
+  if (const json* options = find_path(params, {"initializationOptions"})) {
+    std::string why = read_settings(*options, &settings_);
+    if (!why.empty()) show_settings_error(why);
   }
-  const json* snippets = find_path(
-      params, {"capabilities", "textDocument", "completion", "completionItem", "snippetSupport"});
-  snippets_ = snippets != nullptr && snippets->is_boolean() && snippets->get<bool>();
   phase_ = Phase::serving;
   json capabilities = {
-      {"positionEncoding", encoding_ == PositionEncoding::utf8 ? "utf-8" : "utf-16"},
+      {"positionEncoding", client_.encoding == PositionEncoding::utf8 ? "utf-8" : "utf-16"},
       {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
       {"hoverProvider", true},
       {"definitionProvider", true},
@@ -289,8 +294,9 @@ void LanguageServer::did_change(const json& params) {
     }
     // A client may send ranges though the server asks for whole texts.
     DocumentText current(std::move(doc.text));
-    std::size_t from = offset_of(current, member(member(change, "range"), "start"), encoding_);
-    std::size_t to = offset_of(current, member(member(change, "range"), "end"), encoding_);
+    std::size_t from =
+        offset_of(current, member(member(change, "range"), "start"), client_.encoding);
+    std::size_t to = offset_of(current, member(member(change, "range"), "end"), client_.encoding);
     std::string edited = current.text();
     if (to < from) std::swap(from, to);
     edited.replace(from, to - from, text);
@@ -308,6 +314,26 @@ void LanguageServer::did_close(const json& params) {
          {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
 }
 
+void LanguageServer::did_change_configuration(const json& params) {
+  const json* value = find_path(params, {"settings"});
+  if (value == nullptr) return;
+  Settings before = settings_;
+  std::string why = read_settings(*value, &settings_);
+  if (!why.empty()) return show_settings_error(why);
+  if (settings_.warnings.enabled == before.warnings.enabled &&
+      settings_.warnings.as_errors == before.warnings.as_errors) {
+    return;
+  }
+  for (auto& entry : documents_) entry.second.changed = true;
+}
+
+void LanguageServer::show_settings_error(const std::string& why) {
+  // MessageType Warning.
+  send_({{"jsonrpc", "2.0"},
+         {"method", "window/showMessage"},
+         {"params", {{"type", 2}, {"message", "macro_30: " + why}}}});
+}
+
 Analysis& LanguageServer::analysed(const json& params) {
   const std::string& uri = string_member(member(params, "textDocument"), "uri");
   auto it = documents_.find(uri);
@@ -319,13 +345,16 @@ Analysis& LanguageServer::analysed(const json& params) {
 }
 
 void LanguageServer::analyse(const std::string& uri, Document& doc) {
-  doc.analysis = std::make_unique<Analysis>(uri, doc.text, encoding_, limits_);
+  doc.analysis =
+      std::make_unique<Analysis>(uri, doc.text, client_.encoding, limits_, settings_.warnings);
   doc.changed = false;
   doc.to_publish = true;
 }
 
 void LanguageServer::publish(const std::string& uri, const Document& doc) {
-  json params = {{"uri", uri}, {"diagnostics", doc.analysis->diagnostics()}};
+  json diagnostics = doc.analysis->diagnostics();
+  if (!client_.related_information) fold_related_information(diagnostics);
+  json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   if (doc.version.is_number_integer()) params["version"] = doc.version;
   send_({{"jsonrpc", "2.0"},
          {"method", "textDocument/publishDiagnostics"},

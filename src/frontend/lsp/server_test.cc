@@ -44,6 +44,10 @@ std::string initialize(const std::string& capabilities = "{}") {
   return request(1, "initialize", R"({"processId":null,"capabilities":)" + capabilities + "}");
 }
 
+// A client that shows related information itself.
+const std::string kShowsRelated =
+    R"({"textDocument":{"publishDiagnostics":{"relatedInformation":true}}})";
+
 std::string open(const std::string& text, int version = 1) {
   return notification("textDocument/didOpen", R"({"textDocument":{"uri":")" + kUri +
                                                   R"(","languageId":"macro30","version":)" +
@@ -346,11 +350,19 @@ std::vector<Conversation> conversations() {
        }},
       // The error stands at the call in the source; its related information
       // leads through the body line that raised it and each call on the way.
+      // and its twin at that body line says in its message what it was
+      // called from.
       {"AnErrorTwoCallsDeepNamesTheBodyLineAndEachCall",
        {
-           {initialize(), result(1, kCapabilities)},
+           {initialize(kShowsRelated), result(1, kCapabilities)},
            {open(nested_suffixes()),
             published("[" +
+                      diagnostic(1, 0, 2,
+                                 "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
+                                 "taken (in expansion of macro 'B' at line 5, in expansion of "
+                                 "macro 'A' at line 35)",
+                                 16, related({call_of("B", 4, 0, 1), call_of("A", 34, 0, 1)})) +
+                      "," +
                       diagnostic(34, 0, 1,
                                  "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
                                  "taken",
@@ -360,11 +372,56 @@ std::vector<Conversation> conversations() {
                                           call_of("A", 34, 0, 1)})) +
                       "]")},
        }},
+      // A client that shows no related information gets the chain in the
+      // messages: each place with the line the editor shows it on.
+      {"TheChainInTheMessageForAClientWithoutRelatedInformation",
+       {
+           {initialize(R"({"textDocument":{"publishDiagnostics":{"relatedInformation":false}}})"),
+            result(1, kCapabilities)},
+           {open(nested_suffixes()),
+            published("[" +
+                      diagnostic(1, 0, 2,
+                                 "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
+                                 "taken (in expansion of macro 'B' at line 5, in expansion of "
+                                 "macro 'A' at line 35)",
+                                 16) +
+                      "," +
+                      diagnostic(34, 0, 1,
+                                 "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
+                                 "taken\nin the body of macro 'B' at line 2\nin expansion of "
+                                 "macro 'B' at line 5",
+                                 16) +
+                      "]")},
+           // A warning raised in a body, at the body line and at the call.
+           {change("macro W lab\nlab:\nmend W\n.code\nxa:\nW x\nW x\n", 2),
+            published("[" +
+                          warning(1, 0, 4,
+                                  "label 'xa', placed by 'W', is placed already at line 5; its "
+                                  "suffix makes a name that is taken (in expansion of macro 'W' "
+                                  "at line 7)",
+                                  "-Wsuffix-clash") +
+                          "," +
+                          warning(6, 0, 1,
+                                  "label 'xa', placed by 'W', is placed already at line 5; its "
+                                  "suffix makes a name that is taken\nin the body of macro 'W' "
+                                  "at line 2",
+                                  "-Wsuffix-clash") +
+                          "]",
+                      2)},
+       }},
       {"AnErrorThreeCallsDeepAtTheColumnsOfEachCall",
        {
-           {initialize(), result(1, kCapabilities)},
+           {initialize(kShowsRelated), result(1, kCapabilities)},
            {open(three_levels()),
             published("[" +
+                      diagnostic(1, 2, 4,
+                                 "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
+                                 "taken (in expansion of macro 'C' at line 5, in expansion of "
+                                 "macro 'B' at line 8, in expansion of macro 'A' at line 38)",
+                                 16,
+                                 related({call_of("C", 4, 4, 5), call_of("B", 7, 1, 2),
+                                          call_of("A", 37, 2, 3)})) +
+                      "," +
                       diagnostic(37, 2, 3,
                                  "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
                                  "taken",
@@ -450,9 +507,25 @@ std::vector<Conversation> conversations() {
        }},
       {"ARunawaySourceStopsAtTheServersBound",
        {
-           {initialize(), result(1, kCapabilities)},
+           {initialize(kShowsRelated), result(1, kCapabilities)},
            {open(doubling(12)),
             published("[" +
+                      fatal(10, 0, 4,
+                            "expansion of 'M12' too large: more than 1000 lines replayed from "
+                            "macro bodies (the language server's bound; the command line allows "
+                            "268435456); the analysis stopped here (the bound was passed on this "
+                            "line of 'M2', 11 calls deep; in expansion of macro 'M2' at line 14, "
+                            "in expansion of macro 'M3' at line 17, in expansion of macro 'M4' "
+                            "at line 21, ... 7 more calls, in expansion of macro 'M12' at line "
+                            "53)",
+                            19,
+                            related({call_of("M2", 13, 0, 2), call_of("M3", 16, 0, 2),
+                                     call_of("M4", 20, 0, 2), call_of("M5", 24, 0, 2),
+                                     call_of("M6", 29, 0, 2), call_of("M7", 33, 0, 2),
+                                     call_of("M8", 36, 0, 2), call_of("M9", 40, 0, 2),
+                                     call_of("M10", 44, 0, 3), call_of("M11", 48, 0, 3),
+                                     call_of("M12", 52, 0, 3)})) +
+                      "," +
                       fatal(52, 0, 3,
                             "expansion of 'M12' too large: more than 1000 lines replayed from "
                             "macro bodies (the language server's bound; the command line allows "
@@ -494,6 +567,18 @@ std::vector<Conversation> conversations() {
                 52, 0, 3)},
            {change("macro R X\nLOAD X\nR X\nmend R\n.code\nR A\n", 2),
             published("[" +
+                          fatal(2, 0, 1,
+                                "calls nested too deep: calling 'R' would pass the 49 entries "
+                                "of the parameter stack; the analysis stopped here ('R' calls "
+                                "itself; in expansion of macro 'R' at line 3, in expansion of "
+                                "macro 'R' at line 3, in expansion of macro 'R' at line 3, ... "
+                                "12 more calls, in expansion of macro 'R' at line 6)",
+                                17, [] {
+                                  json calls = json::parse(recursion("R", 2, 15, 5));
+                                  calls.erase(calls.begin());
+                                  return calls.dump();
+                                }()) +
+                          "," +
                           fatal(5, 0, 1,
                                 "calls nested too deep: calling 'R' would pass the 49 entries "
                                 "of the parameter stack; the analysis stopped here",
