@@ -72,6 +72,8 @@ std::string read_settings(const json& value, Settings* settings) {
   ParsedCommandLine parsed = parse_command_line(args);
   if (!parsed.ok()) {
     std::string why = parsed.error.substr(0, parsed.error.find('\n'));
+    std::string prefix = std::string(kProgramName) + ": ";
+    if (why.starts_with(prefix)) why.erase(0, prefix.size());
     return "the setting 'warnings': " + why;
   }
   settings->warnings = parsed.options.warnings;

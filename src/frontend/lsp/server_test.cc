@@ -263,6 +263,24 @@ std::string hover_result(int id, const std::string& markdown, int line, int from
                         R"(},"range":)" + range(line, from, to) + "}");
 }
 
+std::string plain_hover_result(int id, const std::string& text, int line, int from, int to) {
+  return result(id, R"({"contents":{"kind":"plaintext","value":)" + quoted(text) +
+                        R"(},"range":)" + range(line, from, to) + "}");
+}
+
+// A diagnostic with another severity: a warning made an error.
+std::string diagnostic_of_severity(int severity, const std::string& diagnostic) {
+  json d = json::parse(diagnostic);
+  d["severity"] = severity;
+  return d.dump();
+}
+
+// A window/showMessage of MessageType Warning.
+std::string shown_message(const std::string& text) {
+  return R"([{"jsonrpc":"2.0","method":"window/showMessage","params":{"type":2,"message":)" +
+         quoted(text) + "}}]";
+}
+
 std::string locations(std::initializer_list<std::array<int, 3>> places) {
   std::string list = "[";
   for (const auto& p : places) {
@@ -587,6 +605,52 @@ std::vector<Conversation> conversations() {
                       2)},
        },
        Limits{.max_output_bytes = 1 << 20, .max_nodes_taken = 1000}},
+      // A client that asks for plain text gets no markdown marks.
+      {"HoverInPlainTextForAClientThatPrefersIt",
+       {
+           {initialize(R"({"textDocument":{"hover":{"contentFormat":["plaintext","markdown"]}}})"),
+            result(1, kCapabilities)},
+           {open(kSource), published("[]")},
+           {at(2, "textDocument/hover", 6, 2),
+            plain_hover_result(2,
+                               "macro INCR, 1 parameter, defined at line 1\n\nmacro INCR X\n"
+                               "LOAD X\nADD ONE\nSTORE X\nmend INCR\n\nThis call expands to:\n\n"
+                               "LOAD\t\tA\nADD\t\tONE\nSTORE\t\tA\n",
+                               6, 0, 4)},
+           {at(3, "textDocument/hover", 9, 6),
+            plain_hover_result(3, "label 'loop', placed at line 8", 9, 4, 8)},
+       }},
+      // The warnings looked for are set as on the command line: at
+      // initialize, then each change of the settings replaces them.
+      {"WarningOptionsFromTheSettings",
+       {
+           {request(1, "initialize",
+                    R"({"processId":null,"capabilities":{},)"
+                    R"("initializationOptions":{"warnings":["-Wno-comment-operand"]}})"),
+            result(1, kCapabilities)},
+           {open(".code\nSTOP ; halt\n"), published("[]")},
+           {notification("workspace/didChangeConfiguration",
+                         R"({"settings":{"macro_30":{"warnings":["-Werror"]}}})"),
+            published("[" +
+                      diagnostic_of_severity(
+                          1, warning(1, 5, 6,
+                                     "';' starts a comment but is copied as the operand of "
+                                     "'STOP'; write the comment on a line of its own",
+                                     "-Wcomment-operand")) +
+                      "]")},
+           // Settings the server cannot take leave the warnings as they were.
+           {notification("workspace/didChangeConfiguration",
+                         R"({"settings":{"warnings":["-Wfoo"]}})"),
+            shown_message("macro_30: the setting 'warnings': unrecognized warning option '-Wfoo'")},
+           {notification("workspace/didChangeConfiguration",
+                         R"({"settings":{"warnings":["-o","x.yy"]}})"),
+            shown_message("macro_30: the setting 'warnings' takes only warning options (-W..., "
+                          "-w), not '-o'")},
+           {notification("workspace/didChangeConfiguration", R"({"settings":{"other":1}})"), "[]"},
+           {notification("workspace/didChangeConfiguration",
+                         R"({"settings":{"warnings":["-w"]}})"),
+            published("[]")},
+       }},
       {"HoverOnEachKindOfToken",
        {
            {initialize(), result(1, kCapabilities)},
