@@ -77,6 +77,12 @@ json references(Analysis& a, const Position& p, bool include_declaration) {
     long mend = a.mend_line(*asked.macro);
     if (mend != 0) last = mend;
   }
+  // A label an expansion placed is declared by the call that placed it.
+  Range placed_by;
+  if (include_declaration && asked.kind == TokenKind::label && asked.label != nullptr &&
+      placing_macro(a.tables(), *asked.label) != nullptr && defined_at(a, asked, &placed_by)) {
+    found.push_back(location(a.uri(), placed_by));
+  }
   std::vector<LineToken> tokens;
   for (long n = first; n <= last; ++n) {
     line_tokens(a, n, &tokens);

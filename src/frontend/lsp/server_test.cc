@@ -264,8 +264,8 @@ std::string hover_result(int id, const std::string& markdown, int line, int from
 }
 
 std::string plain_hover_result(int id, const std::string& text, int line, int from, int to) {
-  return result(id, R"({"contents":{"kind":"plaintext","value":)" + quoted(text) +
-                        R"(},"range":)" + range(line, from, to) + "}");
+  return result(id, R"({"contents":{"kind":"plaintext","value":)" + quoted(text) + R"(},"range":)" +
+                        range(line, from, to) + "}");
 }
 
 // A diagnostic with another severity: a warning made an error.
@@ -724,9 +724,13 @@ std::vector<Conversation> conversations() {
             hover_result(7,
                          "**parameter 1** of macro `OUTER`: `Y`, replaced by the call's argument 1",
                          5, 8, 9)},
+           // The warning the operand raised follows.
            {at(8, "textDocument/hover", 16, 7),
             hover_result(8,
-                         "**parameter 1** of macro `LIT`: `A`, replaced by the call's argument 1",
+                         "**parameter 1** of macro `LIT`: `A`, replaced by the call's argument "
+                         "1\n\n---\n\n**warning** `-Wliteral-reference`: '#1' in the body of "
+                         "'LIT' stands for argument 1 of each call, not for the text '#1'\n\n"
+                         "`-Wno-literal-reference` turns it off.\n",
                          16, 6, 8)},
            {at(9, "textDocument/definition", 16, 7), result(9, in_document(15, 10, 11))},
            {at(10, "textDocument/references", 15, 10, R"(,"context":{"includeDeclaration":true})"),
@@ -767,10 +771,52 @@ std::vector<Conversation> conversations() {
             hover_result(3, "**label** `spina`, placed by the expansion of `WAIT` called at line 7",
                          7, 4, 9)},
            {at(4, "textDocument/definition", 7, 6), result(4, in_document(6, 0, 4))},
+           // Its references: the call that placed it, as its declaration.
+           {at(6, "textDocument/references", 7, 6, R"(,"context":{"includeDeclaration":true})"),
+            result(6, locations({{6, 0, 4}, {7, 4, 9}}))},
+           {at(7, "textDocument/references", 7, 6, R"(,"context":{"includeDeclaration":false})"),
+            result(7, locations({{7, 4, 9}}))},
            {at(5, "textDocument/hover", 2, 5),
             hover_result(
                 5, "**parameter 1** of macro `WAIT`: `lab`, replaced by the call's argument 1", 2,
                 4, 7)},
+       }},
+      // Told in the order of their lines, though the pass finds some later:
+      // a call before its definition when the definition comes, a
+      // definition left open at the end of the source.
+      {"DiagnosticsInTheOrderOfTheirLines",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("TWICE\nfoo:\nfoo:\nmacro TWICE\nSTOP x\nmend TWICE\n.code\nmacro OPEN\n"
+                 "LOAD x y\n"),
+            published(
+                "[" +
+                warning(0, 0, 5,
+                        "'TWICE' is defined at line 4, after this line; the line is copied as an "
+                        "instruction",
+                        "-Wcall-before-definition") +
+                "," + diagnostic(2, 0, 4, "label 'foo' is already placed at line 2", 13) + "," +
+                diagnostic(7, 0, 5, "macro 'OPEN' is defined after '.code' at line 7", 14) + "," +
+                warning(7, 6, 10,
+                        "definition of 'OPEN' has no 'mend OPEN' before the end of the source; "
+                        "every line after its header went into its body",
+                        "-Wopen-definition") +
+                "," +
+                diagnostic(8, 7, 8,
+                           "'LOAD' in the body of 'OPEN' has an extra operand 'y'; a body "
+                           "instruction takes exactly one operand",
+                           7) +
+                "]")},
+           // A call before the definition is no call, and its warning is told.
+           {at(2, "textDocument/hover", 0, 2),
+            hover_result(2,
+                         "**macro TWICE**, no parameters, defined at line 4\n\n```macro30\n"
+                         "macro TWICE\nSTOP x\nmend TWICE\n```\n\nThis line comes before the "
+                         "definition: it is copied as an instruction, not expanded.\n\n\n---\n\n"
+                         "**warning** `-Wcall-before-definition`: 'TWICE' is defined at line 4, "
+                         "after this line; the line is copied as an instruction\n\n"
+                         "`-Wno-call-before-definition` turns it off.\n",
+                         0, 0, 5)},
        }},
       {"HoverOnAnErrorExplainsIt",
        {
