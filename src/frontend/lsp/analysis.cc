@@ -8,6 +8,8 @@
 #include "line_shapes.h"
 #include "lsp_diagnostic.h"
 #include "memory_source.h"
+#include "open_definitions.h"
+#include "tokenizer.h"
 #include "warning_finder.h"
 
 namespace m30::lsp {
@@ -35,7 +37,15 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     keep_line(placed, kLabelEnd, {});
   }
 
-  void diagnostic(const Diagnostic& d) override { add(diagnostic_to_lsp(d, place())); }
+  void diagnostic(const Diagnostic& d) override {
+    json out = diagnostic_to_lsp(d, place());
+    long n = d.at.replayed() ? 0 : d.at.line.line_no;
+    keep_fixes(fixes_of(d, a_.map_, range_of(out), message_of(out)));
+    if (d.kind == DiagnosticKind::nested_definition && n != 0 && open_header_ != 0) {
+      return ran_into(d, std::move(out));
+    }
+    add(std::move(out), n);
+  }
 
   void end_of_source(const SourceEnd& end) override { warnings_.end_of_source(*tables(), end); }
 
@@ -53,6 +63,11 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
 
   void definition_header(const Origin& at, const MNT& macro) override {
     warnings_.definition_header(*tables(), at, macro);
+    typing_.header(at.line.line_no);
+    open_header_ = at.line.line_no;
+    open_name_ = at.token.begin < at.token.end
+                     ? a_.map_.columns_range(at.line.physical_line, at.token)
+                     : a_.map_.line_range(at.line.line_no);
     if (LineFacts* f = facts(at.line.line_no))
       *f = {.role = LineRole::header, .macro = macro.index};
   }
@@ -60,6 +75,10 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
                        NodeIndex number) override {
     warnings_.definition_line(*tables(), at, macro, node);
+    if (node.kind == NodeKind::mend) {
+      typing_.closed(a_.diagnostics_);
+      open_header_ = 0;
+    }
     if (LineFacts* f = facts(at.line.line_no)) {
       *f = {.role = LineRole::body, .macro = macro.index, .node = number};
     }
@@ -108,7 +127,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     for (ExpansionRef ref : open_) {
       if (ref != 0) a_.expansions_[ref - 1].end_line = lines_made_;
     }
-    add(fatal_to_lsp(stop, stack, place(), limits_, Limits{}));
+    add(fatal_to_lsp(stop, stack, place(), limits_, Limits{}), 0);
   }
 
   // The diagnostics in the order of their lines, as a list of problems
@@ -157,18 +176,73 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   void warn(const Warning& w) override {
     json d = warning_to_lsp(w, place());
     if (as_errors_) d["severity"] = static_cast<int>(Severity::error);
-    add(std::move(d));
+    long n = w.at.replayed() ? 0 : w.at.line.line_no;
+    bool of_a_call =
+        w.kind == WarningKind::unknown_mnemonic || w.kind == WarningKind::dropped_token;
+    if (of_a_call && n != 0 && typing_.caused(first_word(n))) return;
+    if (w.kind == WarningKind::open_definition) d = typing_.open_at_end(std::move(d));
+    keep_fixes(fixes_of(w, a_.map_, range_of(d), message_of(d)));
+    add(std::move(d), n);
   }
 
-  // A diagnostic, and its twin at the body line that raised it: once for
-  // each body line and message, however many calls replay the line.
-  void add(json d) {
+  // A header inside an open definition: most likely the "mend" of the
+  // definition is still to be written. Told at the open header, with the
+  // fix, as well as where the pass found it.
+  void ran_into(const Diagnostic& d, json out) {
+    std::vector<std::string_view> words = words_of(d.at.line.line_no);
+    std::string_view next = words.size() > 1 ? words[1] : std::string_view();
+    std::string text = "definition of '" + std::string(d.macro) + "' has no 'mend " +
+                       std::string(d.macro) + "' before the header at line " +
+                       std::to_string(d.at.line.physical_line) +
+                       ", which goes into its body with every line up to the next 'mend'";
+    json at_header = {{"range", to_json(open_name_)},
+                      {"severity", static_cast<int>(Severity::error)},
+                      {"source", "macro_30"},
+                      {"message", text},
+                      {"code", number_of(d.kind)}};
+    a_.fixes_.push_back(add_mend_before(a_.map_, d.at.line.line_no, d.macro, open_name_, text));
+    a_.fixes_.push_back(
+        add_mend_before(a_.map_, d.at.line.line_no, d.macro, range_of(out), message_of(out)));
+    typing_.ran_into(next, a_.diagnostics_);
+    a_.diagnostics_.push_back(std::move(at_header));
+    add(std::move(out), 0);
+  }
+
+  std::vector<std::string_view> words_of(long n) const {
+    std::vector<std::string_view> words;
+    Tokenizer tokens(a_.map_.text(n));
+    for (std::string_view t = tokens.next(); !t.empty(); t = tokens.next()) words.push_back(t);
+    return words;
+  }
+
+  std::string_view first_word(long n) const {
+    Tokenizer tokens(a_.map_.text(n));
+    return tokens.next();
+  }
+
+  static Range range_of(const json& d) {
+    const json& r = d["range"];
+    return {{r["start"]["line"].get<std::size_t>(), r["start"]["character"].get<std::size_t>()},
+            {r["end"]["line"].get<std::size_t>(), r["end"]["character"].get<std::size_t>()}};
+  }
+
+  static std::string message_of(const json& d) { return d["message"].get<std::string>(); }
+
+  void keep_fixes(std::vector<QuickFix> fixes) {
+    for (QuickFix& f : fixes) a_.fixes_.push_back(std::move(f));
+  }
+
+  // A diagnostic of pass line n (0: a replayed line), and its twin at the
+  // body line that raised it: once for each body line and message, however
+  // many calls replay the line. Those of an open definition's lines wait
+  // for its "mend".
+  void add(json d, long n) {
     std::optional<json> twin = at_body_line(d);
     if (twin) {
       std::string key = (*twin)["range"].dump() + d["message"].get<std::string>();
       if (!body_lines_told_.insert(std::move(key)).second) twin.reset();
     }
-    a_.diagnostics_.push_back(std::move(d));
+    typing_.add(std::move(d), n, a_.diagnostics_);
     if (twin) a_.diagnostics_.push_back(std::move(*twin));
   }
 
@@ -179,6 +253,9 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   std::vector<ExpansionRef> open_;         // the calls in progress, outermost first (0: not kept)
   std::uint32_t lines_made_ = 0;           // output lines of expansions so far
   std::set<std::string> body_lines_told_;  // the twins' ranges and messages
+  OpenDefinitions typing_;
+  long open_header_ = 0;  // the pass line of the open definition's header, 0 for none
+  Range open_name_;       // and the range of its name
 };
 
 Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,

@@ -17,6 +17,7 @@
 #include "document_text.h"
 #include "macro_30.h"
 #include "protocol.h"
+#include "quick_fixes.h"
 #include "source_map.h"
 #include "warning.h"
 
@@ -87,6 +88,9 @@ class Analysis {
   // The diagnostics, warnings and fatal stop, in the order the pass met them.
   const json& diagnostics() const { return diagnostics_; }
 
+  // The quick fixes of the diagnostics.
+  const std::vector<QuickFix>& fixes() const { return fixes_; }
+
   // What pass line n (from 1) was; other for a line never read.
   LineFacts facts(long n) const;
 
@@ -113,6 +117,7 @@ class Analysis {
   DocumentText document_;
   SourceMap map_;
   json diagnostics_ = json::array();
+  std::vector<QuickFix> fixes_;
   std::vector<LineFacts> facts_;
   std::vector<Expansion> expansions_;
   std::vector<ExpansionRef> node_expansions_;  // by node number

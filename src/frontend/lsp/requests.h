@@ -42,4 +42,10 @@ json completion(Analysis& a, bool snippets);
 json semantic_tokens(Analysis& a);
 json semantic_tokens_legend();
 
+// TextEdit[] of a list of edits.
+json text_edits(const std::vector<TextEdit>& edits);
+// textDocument/codeAction: CodeAction[], the quick fixes of the diagnostics
+// on the lines of the range asked about.
+json code_actions(Analysis& a, const Range& asked);
+
 }  // namespace m30::lsp

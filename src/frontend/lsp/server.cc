@@ -47,6 +47,14 @@ Position position_of(const json& params) {
   return {unsigned_member(p, "line"), unsigned_member(p, "character")};
 }
 
+Range range_of(const json& params) {
+  const json& r = member(params, "range");
+  const json& start = member(r, "start");
+  const json& end = member(r, "end");
+  return {{unsigned_member(start, "line"), unsigned_member(start, "character")},
+          {unsigned_member(end, "line"), unsigned_member(end, "character")}};
+}
+
 // A member found by following names through nested objects, or null.
 const json* find_path(const json& object, std::initializer_list<const char*> names) {
   const json* at = &object;
@@ -232,6 +240,10 @@ json LanguageServer::handle_request(const std::string& method, const json& param
     return {{"isIncomplete", false}, {"items", completion(analysed(params), client_.snippets)}};
   }
   if (method == "textDocument/semanticTokens/full") return semantic_tokens(analysed(params));
+  if (method == "textDocument/codeAction") {
+    Analysis& a = analysed(params);
+    return code_actions(a, range_of(params));
+  }
   throw RpcError{error_code::kMethodNotFound, "unknown method '" + method + "'"};
 }
 
@@ -266,6 +278,7 @@ json LanguageServer::initialize(const json& params) {
       {"foldingRangeProvider", true},
       {"completionProvider", {{"resolveProvider", false}}},
       {"semanticTokensProvider", {{"legend", semantic_tokens_legend()}, {"full", true}}},
+      {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
   };
   return {{"capabilities", std::move(capabilities)},
           {"serverInfo", {{"name", "macro_30"}, {"version", server_version()}}}};

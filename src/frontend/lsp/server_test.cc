@@ -109,7 +109,8 @@ const std::string kCapabilities = R"({"capabilities":{
     "completionProvider":{"resolveProvider":false},
     "semanticTokensProvider":{"full":true,"legend":{
       "tokenTypes":["keyword","macro","parameter","variable","comment","number"],
-      "tokenModifiers":["declaration","defaultLibrary"]}}},
+      "tokenModifiers":["declaration","defaultLibrary"]}},
+    "codeActionProvider":{"codeActionKinds":["quickfix"]}},
   "serverInfo":{"name":"macro_30","version":"1.0"}})";
 
 // The source most cases work on: a definition, calls and labels.
@@ -281,6 +282,30 @@ std::string shown_message(const std::string& text) {
          quoted(text) + "}}]";
 }
 
+// A TextEdit from line l1, character c1 to l2, c2.
+json edit(int l1, int c1, int l2, int c2, const std::string& text) {
+  return {
+      {"range",
+       {{"start", {{"line", l1}, {"character", c1}}}, {"end", {{"line", l2}, {"character", c2}}}}},
+      {"newText", text}};
+}
+
+// A quick fix of a diagnostic, with its edits.
+json quick_fix(const std::string& title, const std::string& diagnostic, json edits) {
+  return {{"title", title},
+          {"kind", "quickfix"},
+          {"isPreferred", true},
+          {"diagnostics", json::array({json::parse(diagnostic)})},
+          {"edit", {{"changes", {{kUri, std::move(edits)}}}}}};
+}
+
+// A code action request at the start of a line: a cursor there.
+std::string code_action(int id, int line) {
+  return request(id, "textDocument/codeAction",
+                 R"({"textDocument":{"uri":")" + kUri + R"("},"range":)" + range(line, 0, 0) +
+                     R"(,"context":{"diagnostics":[]}})");
+}
+
 std::string locations(std::initializer_list<std::array<int, 3>> places) {
   std::string list = "[";
   for (const auto& p : places) {
@@ -299,6 +324,18 @@ std::string with_encoding(const std::string& encoding) {
 // A label whose name takes two bytes a letter in UTF-8 and one unit in UTF-16.
 const std::string kWideSource =
     ".code\n\u00e9t\u00e9:\nJMP \u00e9t\u00e9 ; \U0001F600\n\u00e9t\u00e9:\n";
+
+const std::string kOpenWarning =
+    warning(0, 6, 10,
+            "definition of 'OPEN' has no 'mend OPEN' before the end of the source; every line "
+            "after its header went into its body",
+            "-Wopen-definition");
+
+const std::string kRunsOn =
+    diagnostic(0, 6, 9,
+               "definition of 'NEW' has no 'mend NEW' before the header at line 2, which goes into "
+               "its body with every line up to the next 'mend'",
+               1);
 
 std::vector<Conversation> conversations() {
   return {
@@ -797,15 +834,12 @@ std::vector<Conversation> conversations() {
                         "-Wcall-before-definition") +
                 "," + diagnostic(2, 0, 4, "label 'foo' is already placed at line 2", 13) + "," +
                 diagnostic(7, 0, 5, "macro 'OPEN' is defined after '.code' at line 7", 14) + "," +
-                warning(7, 6, 10,
-                        "definition of 'OPEN' has no 'mend OPEN' before the end of the source; "
-                        "every line after its header went into its body",
-                        "-Wopen-definition") +
-                "," +
-                diagnostic(8, 7, 8,
-                           "'LOAD' in the body of 'OPEN' has an extra operand 'y'; a body "
-                           "instruction takes exactly one operand",
-                           7) +
+                diagnostic_of_severity(
+                    1, warning(7, 6, 10,
+                               "definition of 'OPEN' has no 'mend OPEN' before the end of the "
+                               "source; every line after its header went into its body; 1 error "
+                               "in those lines left out until it is closed",
+                               "-Wopen-definition")) +
                 "]")},
            // A call before the definition is no call, and its warning is told.
            {at(2, "textDocument/hover", 0, 2),
@@ -817,6 +851,129 @@ std::vector<Conversation> conversations() {
                          "after this line; the line is copied as an instruction\n\n"
                          "`-Wno-call-before-definition` turns it off.\n",
                          0, 0, 5)},
+       }},
+      // Each diagnostic that has only one mending offers it, at a cursor
+      // anywhere on its line.
+      {"QuickFixes",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro INCR X\nLOAD X\nmend INCRR\nmacro TWO A\nLOAD A\nmend TWO extra\n"
+                 "macro THREE\nmend\n.code\nLOADD x\n  STOP ; halt\n"),
+            published(
+                "[" + diagnostic(2, 5, 10, "'mend' should name the macro 'INCR', not 'INCRR'", 4) +
+                "," +
+                diagnostic(5, 9, 14, "extra text 'extra' after the macro's name on the 'mend' line",
+                           5) +
+                "," + diagnostic(7, 0, 4, "'mend' without the macro's name 'THREE'", 4) + "," +
+                warning(9, 0, 5,
+                        "unknown mnemonic 'LOADD': no mnemonic, no macro; did you mean 'LOAD'?",
+                        "-Wunknown-mnemonic") +
+                "," +
+                warning(10, 7, 8,
+                        "';' starts a comment but is copied as the operand of 'STOP'; write the "
+                        "comment on a line of its own",
+                        "-Wcomment-operand") +
+                "]")},
+           {code_action(2, 2),
+            result(2, json::array({quick_fix("Close with 'mend INCR'",
+                                             diagnostic(2, 5, 10,
+                                                        "'mend' should name the macro 'INCR', "
+                                                        "not 'INCRR'",
+                                                        4),
+                                             {edit(2, 5, 2, 10, "INCR")})})
+                          .dump())},
+           {code_action(3, 5),
+            result(3, json::array({quick_fix("Remove 'extra'",
+                                             diagnostic(5, 9, 14,
+                                                        "extra text 'extra' after the macro's "
+                                                        "name on the 'mend' line",
+                                                        5),
+                                             {edit(5, 8, 5, 14, "")})})
+                          .dump())},
+           {code_action(4, 7),
+            result(4, json::array({quick_fix(
+                                       "Close with 'mend THREE'",
+                                       diagnostic(7, 0, 4, "'mend' without the macro's name 'THREE'",
+                                                  4),
+                                       {edit(7, 4, 7, 4, " THREE")})})
+                          .dump())},
+           {code_action(5, 9),
+            result(5, json::array({quick_fix("Change to 'LOAD'",
+                                             warning(9, 0, 5,
+                                                     "unknown mnemonic 'LOADD': no mnemonic, no "
+                                                     "macro; did you mean 'LOAD'?",
+                                                     "-Wunknown-mnemonic"),
+                                             {edit(9, 0, 9, 5, "LOAD")})})
+                          .dump())},
+           // The comment goes on a line of its own above, indented as its line.
+           {code_action(6, 10),
+            result(6, json::array({quick_fix("Move the comment to a line of its own",
+                                             warning(10, 7, 8,
+                                                     "';' starts a comment but is copied as the "
+                                                     "operand of 'STOP'; write the comment on a "
+                                                     "line of its own",
+                                                     "-Wcomment-operand"),
+                                             {edit(10, 0, 10, 0, "  ; halt\n"),
+                                              edit(10, 6, 10, 13, "")})})
+                          .dump())},
+           {code_action(7, 0), result(7, "[]")},
+           // A definition left open at the end: "mend" added after the last
+           // line, which has no line end.
+           {change("macro OPEN\nLOAD x", 2),
+            published("[" + warning(0, 0, 0, "no '.code' line in the source", "-Wmissing-code") +
+                          "," + kOpenWarning + "]",
+                      2)},
+           {code_action(8, 0),
+            result(8, json::array({quick_fix("Add 'mend OPEN' at the end", kOpenWarning,
+                                             {edit(1, 6, 1, 6, "\nmend OPEN\n")})})
+                          .dump())},
+       }},
+      // A header typed above the others, its "mend" still to come: the
+      // definition takes in the next one, and the calls of that one fail.
+      // Told once at the header, with the fix, and where the pass found it;
+      // a definition open at the end keeps back its lines' errors.
+      {"ADefinitionBeingTyped",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro NEW a\nmacro INCR X\nLOAD X\nmend INCR\n.code\nINCR y\nINCR z\n"),
+            published("[" + kRunsOn + "," +
+                      diagnostic(1, 0, 5, "nested macro definition inside 'NEW' is not allowed", 1) +
+                      "]")},
+           {code_action(2, 0),
+            result(2, json::array({quick_fix("Add 'mend NEW' before the next definition", kRunsOn,
+                                             {edit(1, 0, 1, 0, "mend NEW\n")})})
+                          .dump())},
+           {change("macro INCR X\nLOAD X\nmend INCR\nmacro NEW a\n.code\nx:\nINCR y\nSTOP\n", 2),
+            published("[" +
+                          diagnostic_of_severity(
+                              1, warning(3, 6, 9,
+                                         "definition of 'NEW' has no 'mend NEW' before the end of "
+                                         "the source; every line after its header went into its "
+                                         "body; 3 errors in those lines left out until it is "
+                                         "closed",
+                                         "-Wopen-definition")) +
+                          "]",
+                      2)},
+           // Closed, the body's own errors are told.
+           {change("macro INCR X\nLOAD X\nmend INCR\nmacro NEW a\n.code\nx:\nINCR y\nSTOP\n"
+                   "mend NEW\n",
+                   3),
+            published(
+                "[" +
+                    diagnostic(4, 0, 5,
+                               "'.code' in the body of 'NEW' has no operand; a body instruction "
+                               "takes exactly one operand",
+                               8) +
+                    "," +
+                    diagnostic(5, 0, 2, "label 'x' in the body of 'NEW' is not one of its parameters",
+                               2) +
+                    "," +
+                    diagnostic(7, 0, 4,
+                               "'STOP' in the body of 'NEW' has no operand; a body instruction "
+                               "takes exactly one operand",
+                               8) +
+                    "]",
+                3)},
        }},
       {"HoverOnAnErrorExplainsIt",
        {
