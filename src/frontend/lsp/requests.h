@@ -47,5 +47,12 @@ json text_edits(const std::vector<TextEdit>& edits);
 // textDocument/codeAction: CodeAction[], the quick fixes of the diagnostics
 // on the lines of the range asked about.
 json code_actions(Analysis& a, const Range& asked);
+// textDocument/documentHighlight: DocumentHighlight[], the place that
+// defines the thing written to, the others read.
+json document_highlights(Analysis& a, const Position& p);
+// textDocument/prepareRename: the range and name to rename, or null.
+json prepare_rename(Analysis& a, const Position& p);
+// textDocument/rename: a WorkspaceEdit, or null with why in *error.
+json rename_edit(Analysis& a, const Position& p, std::string_view new_name, std::string* error);
 
 }  // namespace m30::lsp

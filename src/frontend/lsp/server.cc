@@ -240,6 +240,21 @@ json LanguageServer::handle_request(const std::string& method, const json& param
     return {{"isIncomplete", false}, {"items", completion(analysed(params), client_.snippets)}};
   }
   if (method == "textDocument/semanticTokens/full") return semantic_tokens(analysed(params));
+  if (method == "textDocument/documentHighlight") {
+    Analysis& a = analysed(params);
+    return document_highlights(a, position_of(params));
+  }
+  if (method == "textDocument/prepareRename") {
+    Analysis& a = analysed(params);
+    return prepare_rename(a, position_of(params));
+  }
+  if (method == "textDocument/rename") {
+    Analysis& a = analysed(params);
+    std::string why;
+    json edit = rename_edit(a, position_of(params), string_member(params, "newName"), &why);
+    if (!why.empty()) throw RpcError{error_code::kInvalidRequest, why};
+    return edit;
+  }
   if (method == "textDocument/codeAction") {
     Analysis& a = analysed(params);
     return code_actions(a, range_of(params));
@@ -279,6 +294,8 @@ json LanguageServer::initialize(const json& params) {
       {"completionProvider", {{"resolveProvider", false}}},
       {"semanticTokensProvider", {{"legend", semantic_tokens_legend()}, {"full", true}}},
       {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+      {"documentHighlightProvider", true},
+      {"renameProvider", {{"prepareProvider", true}}},
   };
   return {{"capabilities", std::move(capabilities)},
           {"serverInfo", {{"name", "macro_30"}, {"version", server_version()}}}};

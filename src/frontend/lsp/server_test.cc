@@ -110,7 +110,8 @@ const std::string kCapabilities = R"({"capabilities":{
     "semanticTokensProvider":{"full":true,"legend":{
       "tokenTypes":["keyword","macro","parameter","variable","comment","number"],
       "tokenModifiers":["declaration","defaultLibrary"]}},
-    "codeActionProvider":{"codeActionKinds":["quickfix"]}},
+    "codeActionProvider":{"codeActionKinds":["quickfix"]},
+    "documentHighlightProvider":true,"renameProvider":{"prepareProvider":true}},
   "serverInfo":{"name":"macro_30","version":"1.0"}})";
 
 // The source most cases work on: a definition, calls and labels.
@@ -315,6 +316,13 @@ std::string locations(std::initializer_list<std::array<int, 3>> places) {
   return list + "]";
 }
 
+// A WorkspaceEdit putting `name` in each place.
+std::string renamed(std::initializer_list<std::array<int, 3>> places, const std::string& name) {
+  json edits = json::array();
+  for (const auto& p : places) edits.push_back(edit(p[0], p[1], p[0], p[2], name));
+  return json{{"changes", {{kUri, edits}}}}.dump();
+}
+
 std::string with_encoding(const std::string& encoding) {
   json c = json::parse(kCapabilities);
   c["capabilities"]["positionEncoding"] = encoding;
@@ -374,8 +382,8 @@ std::vector<Conversation> conversations() {
                 15, "x/y",
                 R"({"a":")" + std::string(100, '[') + R"(\")" + std::string(100, '[') + R"("})"),
             error("15", -32601, "unknown method 'x/y'")},
-           {request(9, "textDocument/rename", "{}"),
-            error("9", -32601, "unknown method 'textDocument/rename'")},
+           {request(9, "textDocument/formatting", "{}"),
+            error("9", -32601, "unknown method 'textDocument/formatting'")},
            {notification("$/setTrace", R"({"value":"off"})"), "[]"},
            {notification("textDocument/didOpen", "[]"), "[]"},  // broken: no answer
            {request(10, "textDocument/hover", "{}"), error("10", -32602, "missing 'textDocument'")},
@@ -1008,6 +1016,61 @@ std::vector<Conversation> conversations() {
             result(7, locations({{9, 4, 8}}))},
            {at(8, "textDocument/references", 1, 5, R"(,"context":{"includeDeclaration":true})"),
             result(8, locations({{0, 11, 12}, {1, 5, 6}, {3, 6, 7}}))},
+       }},
+      // A macro: its header, its "mend" and every call, in the source and
+      // in bodies; a formal parameter: its header and its body, but not a
+      // "#1", which names it by its place; a label: where it is placed and
+      // used.
+      //   0 macro INCR X   3 mend INCR     6 mend TWO   9 loop:
+      //   1 LOAD X         4 macro TWO A   7 .code     10 TWO b
+      //   2 ADD #1         5 INCR A        8 INCR a    11 JMP loop
+      {"RenameAndHighlights",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro INCR X\nLOAD X\nADD #1\nmend INCR\nmacro TWO A\nINCR A\nmend TWO\n"
+                 ".code\nINCR a\nloop:\nTWO b\nJMP loop\n"),
+            published("[" +
+                      warning(2, 4, 6,
+                              "'#1' in the body of 'INCR' stands for argument 1 of each call, not "
+                              "for the text '#1'",
+                              "-Wliteral-reference") +
+                      "]")},
+           {at(2, "textDocument/rename", 8, 1, R"(,"newName":"BUMP")"),
+            result(2, renamed({{0, 6, 10}, {3, 5, 9}, {5, 0, 4}, {8, 0, 4}}, "BUMP"))},
+           {at(3, "textDocument/rename", 1, 5, R"(,"newName":"Y")"),
+            result(3, renamed({{0, 11, 12}, {1, 5, 6}}, "Y"))},
+           {at(4, "textDocument/rename", 11, 5, R"(,"newName":"again")"),
+            result(4, renamed({{9, 0, 4}, {11, 4, 8}}, "again"))},
+           // Names the source cannot hold, or holds already.
+           {at(5, "textDocument/rename", 11, 5, R"(,"newName":"a b")"),
+            error("5", -32600, "'a b' is not a name")},
+           {at(6, "textDocument/rename", 8, 1, R"(,"newName":"two")"),
+            error("6", -32600, "a macro 'TWO' is defined already")},
+           {at(7, "textDocument/rename", 8, 1, R"(,"newName":"load")"),
+            error("7", -32600, "'load' is a reserved word")},
+           {at(8, "textDocument/rename", 4, 11, R"(,"newName":"X")"),
+            result(8, renamed({{4, 10, 11}, {5, 5, 6}}, "X"))},
+           {at(9, "textDocument/rename", 7, 2, R"(,"newName":"X")"),
+            error("9", -32600, "'.code' names no macro, label or parameter")},
+           {at(10, "textDocument/prepareRename", 9, 1),
+            result(10, R"({"placeholder":"loop","range":)" + range(9, 0, 4) + "}")},
+           {at(11, "textDocument/prepareRename", 2, 5), result(11, "null")},
+           {at(12, "textDocument/documentHighlight", 11, 6),
+            result(12, R"([{"kind":3,"range":)" + range(9, 0, 4) + R"(},{"kind":2,"range":)" +
+                           range(11, 4, 8) + "}]")},
+       }},
+      // A label an expansion places is its call's argument with a suffix.
+      {"ALabelAnExpansionPlacesIsRenamedAtItsCall",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro WAIT lab\nlab:\nJMP lab\nmend WAIT\n.code\nWAIT spin\nWAIT spin\n"
+                 "JMP spina\n"),
+            published("[]")},
+           {at(2, "textDocument/prepareRename", 7, 6), result(2, "null")},
+           {at(3, "textDocument/rename", 7, 6, R"(,"newName":"x")"),
+            error("3", -32600,
+                  "'spina' is placed by an expansion, as its call's argument with a suffix: "
+                  "rename the argument")},
        }},
       {"OutlineFoldingCompletionAndColours",
        {
