@@ -52,6 +52,11 @@ json code_actions(Analysis& a, const Range& asked);
 json document_highlights(Analysis& a, const Position& p);
 // textDocument/prepareRename: the range and name to rename, or null.
 json prepare_rename(Analysis& a, const Position& p);
+// textDocument/inlayHint: InlayHint[] on the lines of the range.
+json inlay_hints(Analysis& a, const Range& range);
+// textDocument/signatureHelp: SignatureHelp of the call the position is in,
+// or null.
+json signature_help(Analysis& a, const Position& p);
 // textDocument/rename: a WorkspaceEdit, or null with why in *error.
 json rename_edit(Analysis& a, const Position& p, std::string_view new_name, std::string* error);
 

@@ -255,6 +255,14 @@ json LanguageServer::handle_request(const std::string& method, const json& param
     if (!why.empty()) throw RpcError{error_code::kInvalidRequest, why};
     return edit;
   }
+  if (method == "textDocument/inlayHint") {
+    Analysis& a = analysed(params);
+    return inlay_hints(a, range_of(params));
+  }
+  if (method == "textDocument/signatureHelp") {
+    Analysis& a = analysed(params);
+    return signature_help(a, position_of(params));
+  }
   if (method == "textDocument/codeAction") {
     Analysis& a = analysed(params);
     return code_actions(a, range_of(params));
@@ -296,6 +304,8 @@ json LanguageServer::initialize(const json& params) {
       {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
       {"documentHighlightProvider", true},
       {"renameProvider", {{"prepareProvider", true}}},
+      {"signatureHelpProvider", {{"triggerCharacters", {" ", ","}}}},
+      {"inlayHintProvider", true},
   };
   return {{"capabilities", std::move(capabilities)},
           {"serverInfo", {{"name", "macro_30"}, {"version", server_version()}}}};

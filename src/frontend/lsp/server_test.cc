@@ -111,7 +111,8 @@ const std::string kCapabilities = R"({"capabilities":{
       "tokenTypes":["keyword","macro","parameter","variable","comment","number"],
       "tokenModifiers":["declaration","defaultLibrary"]}},
     "codeActionProvider":{"codeActionKinds":["quickfix"]},
-    "documentHighlightProvider":true,"renameProvider":{"prepareProvider":true}},
+    "documentHighlightProvider":true,"renameProvider":{"prepareProvider":true},
+    "signatureHelpProvider":{"triggerCharacters":[" ",","]},"inlayHintProvider":true},
   "serverInfo":{"name":"macro_30","version":"1.0"}})";
 
 // The source most cases work on: a definition, calls and labels.
@@ -321,6 +322,23 @@ std::string renamed(std::initializer_list<std::array<int, 3>> places, const std:
   json edits = json::array();
   for (const auto& p : places) edits.push_back(edit(p[0], p[1], p[0], p[2], name));
   return json{{"changes", {{kUri, edits}}}}.dump();
+}
+
+json parameter_hint(int line, int character, const std::string& label) {
+  return {{"position", {{"line", line}, {"character", character}}},
+          {"label", label},
+          {"kind", 2},
+          {"paddingRight", true}};
+}
+
+std::string swap_signature(int active) {
+  return json{{"signatures",
+               {{{"label", "SWAP A, B"},
+                 {"documentation", "macro defined at line 5"},
+                 {"parameters", {{{"label", "A"}}, {{"label", "B"}}}}}}},
+              {"activeSignature", 0},
+              {"activeParameter", active}}
+      .dump();
 }
 
 std::string with_encoding(const std::string& encoding) {
@@ -1071,6 +1089,43 @@ std::vector<Conversation> conversations() {
             error("3", -32600,
                   "'spina' is placed by an expansion, as its call's argument with a suffix: "
                   "rename the argument")},
+       }},
+      // At each call's arguments the formal names they stand for, in the
+      // source and in bodies; after a call, the labels it placed under a
+      // suffixed name; while a call is typed, its signature.
+      //   0 macro WAIT lab  4 macro SWAP A B   8 .code       12 SWAP
+      //   1 lab:            5 LOAD A           9 WAIT spin
+      //   2 JMP lab         6 WAIT B          10 WAIT spin
+      //   3 mend WAIT       7 mend SWAP       11 SWAP x, y ; c
+      {"CallHintsAndSignatures",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro WAIT lab\nlab:\nJMP lab\nmend WAIT\nmacro SWAP A B\nLOAD A\nWAIT B\n"
+                 "mend SWAP\n.code\nWAIT spin\nWAIT spin\nSWAP x, y ; c\nSWAP \n"),
+            published("[" + diagnostic(12, 0, 4, "SWAP takes 2 arguments, 0 given", 12) + "]")},
+           {request(2, "textDocument/inlayHint",
+                    R"({"textDocument":{"uri":")" + kUri + R"("},"range":)" +
+                        R"({"start":{"line":0,"character":0},"end":{"line":12,"character":0}}})"),
+            result(2, json::array({parameter_hint(6, 5, "lab:"), parameter_hint(9, 5, "lab:"),
+                                   parameter_hint(10, 5, "lab:"),
+                                   json{{"position", {{"line", 10}, {"character", 9}}},
+                                        {"label", "places spina"},
+                                        {"paddingLeft", true}},
+                                   parameter_hint(11, 5, "A:"), parameter_hint(11, 8, "B:")})
+                          .dump())},
+           // Only the lines asked about.
+           {request(3, "textDocument/inlayHint",
+                    R"({"textDocument":{"uri":")" + kUri + R"("},"range":)" + range(11, 0, 3) +
+                        "}"),
+            result(3, json::array({parameter_hint(11, 5, "A:"), parameter_hint(11, 8, "B:")})
+                          .dump())},
+           {at(4, "textDocument/signatureHelp", 11, 5), result(4, swap_signature(0))},
+           {at(5, "textDocument/signatureHelp", 11, 7), result(5, swap_signature(1))},
+           {at(6, "textDocument/signatureHelp", 12, 5), result(6, swap_signature(0))},
+           // On the name, in the comment, on no call: none.
+           {at(7, "textDocument/signatureHelp", 11, 2), result(7, "null")},
+           {at(8, "textDocument/signatureHelp", 11, 12), result(8, "null")},
+           {at(9, "textDocument/signatureHelp", 5, 5), result(9, "null")},
        }},
       {"OutlineFoldingCompletionAndColours",
        {
