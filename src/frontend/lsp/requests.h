@@ -5,6 +5,8 @@
 // the protocol defines it for the method.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis.h"
@@ -57,6 +59,15 @@ json inlay_hints(Analysis& a, const Range& range);
 // textDocument/signatureHelp: SignatureHelp of the call the position is in,
 // or null.
 json signature_help(Analysis& a, const Position& p);
+// The commands of workspace/executeCommand. expandCall: {title, text}, the
+// whole expansion of the call at the position (null on no call);
+// showOutput: {title, text, errors}, the document's aa.yy, whose text the
+// command line would not write when errors is past 0.
+inline constexpr std::string_view kExpandCallCommand = "macro_30.expandCall";
+inline constexpr std::string_view kShowOutputCommand = "macro_30.showOutput";
+const std::vector<std::string>& command_names();
+json expand_call(Analysis& a, const Position& p);
+json show_output(Analysis& a, const Limits& limits);
 // textDocument/rename: a WorkspaceEdit, or null with why in *error.
 json rename_edit(Analysis& a, const Position& p, std::string_view new_name, std::string* error);
 

@@ -263,6 +263,15 @@ json LanguageServer::handle_request(const std::string& method, const json& param
     Analysis& a = analysed(params);
     return signature_help(a, position_of(params));
   }
+  if (method == "workspace/executeCommand") {
+    const std::string& command = string_member(params, "command");
+    const json& arguments = member(params, "arguments");
+    if (!arguments.is_array() || arguments.empty()) invalid_params("no arguments");
+    Analysis& a = analysed(arguments[0]);
+    if (command == kExpandCallCommand) return expand_call(a, position_of(arguments[0]));
+    if (command == kShowOutputCommand) return show_output(a, limits_);
+    invalid_params("unknown command '" + command + "'");
+  }
   if (method == "textDocument/codeAction") {
     Analysis& a = analysed(params);
     return code_actions(a, range_of(params));
@@ -306,6 +315,7 @@ json LanguageServer::initialize(const json& params) {
       {"renameProvider", {{"prepareProvider", true}}},
       {"signatureHelpProvider", {{"triggerCharacters", {" ", ","}}}},
       {"inlayHintProvider", true},
+      {"executeCommandProvider", {{"commands", command_names()}}},
   };
   return {{"capabilities", std::move(capabilities)},
           {"serverInfo", {{"name", "macro_30"}, {"version", server_version()}}}};

@@ -112,7 +112,8 @@ const std::string kCapabilities = R"({"capabilities":{
       "tokenModifiers":["declaration","defaultLibrary"]}},
     "codeActionProvider":{"codeActionKinds":["quickfix"]},
     "documentHighlightProvider":true,"renameProvider":{"prepareProvider":true},
-    "signatureHelpProvider":{"triggerCharacters":[" ",","]},"inlayHintProvider":true},
+    "signatureHelpProvider":{"triggerCharacters":[" ",","]},"inlayHintProvider":true,
+    "executeCommandProvider":{"commands":["macro_30.expandCall","macro_30.showOutput"]}},
   "serverInfo":{"name":"macro_30","version":"1.0"}})";
 
 // The source most cases work on: a definition, calls and labels.
@@ -339,6 +340,14 @@ std::string swap_signature(int active) {
               {"activeSignature", 0},
               {"activeParameter", active}}
       .dump();
+}
+
+// workspace/executeCommand with the document and a position as its argument.
+std::string command(int id, const std::string& name, int line, int character) {
+  return request(id, "workspace/executeCommand",
+                 R"({"command":")" + name + R"(","arguments":[{"textDocument":{"uri":")" + kUri +
+                     R"("},"position":{"line":)" + std::to_string(line) + R"(,"character":)" +
+                     std::to_string(character) + "}}]}");
 }
 
 std::string with_encoding(const std::string& encoding) {
@@ -1126,6 +1135,38 @@ std::vector<Conversation> conversations() {
            {at(7, "textDocument/signatureHelp", 11, 2), result(7, "null")},
            {at(8, "textDocument/signatureHelp", 11, 12), result(8, "null")},
            {at(9, "textDocument/signatureHelp", 5, 5), result(9, "null")},
+       }},
+      // The expansion view: a call's whole expansion, however long, and the
+      // document's aa.yy as the command line writes it, line feeds aside.
+      {"TheExpansionViewCommands",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(kSource), published("[]")},
+           {command(2, "macro_30.expandCall", 6, 1),
+            result(2, R"({"title":"expansion of INCR called at line 7",)"
+                      R"("text":"LOAD\t\tA\nADD\t\tONE\nSTORE\t\tA\n"})")},
+           {command(3, "macro_30.expandCall", 7, 1), result(3, "null")},
+           {command(4, "macro_30.showOutput", 0, 0),
+            result(4, R"({"title":"aa.yy of p.asm","errors":0,"text":)"
+                      R"(" .code\t\t\nLOAD\t\tA\nADD\t\tONE\nSTORE\t\tA\nloop:\n)"
+                      R"(LOAD\t\tcount\nADD\t\tONE\nSTORE\t\tcount\nJMP\t\tloop\n)"
+                      R"(STOP\t\t\n"})")},
+           {command(5, "macro_30.other", 0, 0), error("5", -32602, "unknown command 'macro_30.other'")},
+           // No 64-line cut: all 70 lines of the body's expansion.
+           {change(long_body(), 2), published("[]", 2)},
+           {command(6, "macro_30.expandCall", 73, 0),
+            result(6, [] {
+              std::string text;
+              for (int i = 0; i < 70; ++i) text += "LOAD\t\tx" + std::to_string(i) + "\n";
+              return json{{"title", "expansion of BIG called at line 74"}, {"text", text}}.dump();
+            }())},
+           // With errors the command line writes no aa.yy: the view says how many.
+           {change(".code\ndone:\ndone:\nSTOP\n", 3),
+            published("[" + diagnostic(2, 0, 5, "label 'done' is already placed at line 2", 13) + "]",
+                      3)},
+           {command(7, "macro_30.showOutput", 0, 0),
+            result(7, R"({"title":"aa.yy of p.asm","errors":1,)"
+                      R"("text":" .code\t\t\ndone:\ndone:\nSTOP\t\t\n"})")},
        }},
       {"OutlineFoldingCompletionAndColours",
        {
