@@ -36,9 +36,12 @@ json references(Analysis& a, const Position& p, bool include_declaration);
 json document_symbols(Analysis& a);
 // textDocument/foldingRange: FoldingRange[].
 json folding_ranges(Analysis& a);
-// textDocument/completion: CompletionItem[]; with snippets, a macro's
-// parameters are placeholders to fill in.
-json completion(Analysis& a, bool snippets);
+// textDocument/completion: CompletionItem[]. At a line's first word the
+// mnemonics, directives and macros (with snippets, a macro's parameters are
+// placeholders to fill in); at an operand, the formal parameters of the
+// definition around it and the labels; in a comment, nothing. Without a
+// position, the first word's.
+json completion(Analysis& a, bool snippets, const Position* p);
 // textDocument/semanticTokens/full: SemanticTokens, and the legend the
 // server announces for them.
 json semantic_tokens(Analysis& a);

@@ -237,7 +237,12 @@ json LanguageServer::handle_request(const std::string& method, const json& param
   if (method == "textDocument/documentSymbol") return document_symbols(analysed(params));
   if (method == "textDocument/foldingRange") return folding_ranges(analysed(params));
   if (method == "textDocument/completion") {
-    return {{"isIncomplete", false}, {"items", completion(analysed(params), client_.snippets)}};
+    Analysis& a = analysed(params);
+    Position p;
+    bool has_position = params.contains("position");
+    if (has_position) p = position_of(params);
+    return {{"isIncomplete", false},
+            {"items", completion(a, client_.snippets, has_position ? &p : nullptr)}};
   }
   if (method == "textDocument/semanticTokens/full") return semantic_tokens(analysed(params));
   if (method == "textDocument/documentHighlight") {

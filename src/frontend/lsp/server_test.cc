@@ -350,6 +350,20 @@ std::string command(int id, const std::string& name, int line, int character) {
                      std::to_string(character) + "}}]}");
 }
 
+struct Item {
+  std::string label;
+  int kind;
+  std::string detail;
+};
+
+std::string completion_items(const std::vector<Item>& items) {
+  json list = json::array();
+  for (const Item& i : items) {
+    list.push_back({{"label", i.label}, {"kind", i.kind}, {"detail", i.detail}});
+  }
+  return json{{"isIncomplete", false}, {"items", list}}.dump();
+}
+
 std::string with_encoding(const std::string& encoding) {
   json c = json::parse(kCapabilities);
   c["capabilities"]["positionEncoding"] = encoding;
@@ -1167,6 +1181,35 @@ std::vector<Conversation> conversations() {
            {command(7, "macro_30.showOutput", 0, 0),
             result(7, R"({"title":"aa.yy of p.asm","errors":1,)"
                       R"("text":" .code\t\t\ndone:\ndone:\nSTOP\t\t\n"})")},
+       }},
+      // At an operand: the parameters of the definition around it, then the
+      // labels; at a call's arguments, the labels; in a comment, nothing.
+      {"CompletionByContext",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro SWAP A B\nLOAD A\nJMP \nmend SWAP\n.code\nnext:\nJMP \nSWAP x, \n"
+                 "STOP ; x\n"),
+            published(
+                "[" +
+                diagnostic(2, 0, 3,
+                           "'JMP' in the body of 'SWAP' has no operand; a body instruction takes "
+                           "exactly one operand",
+                           8) +
+                "," + diagnostic(7, 0, 4, "SWAP takes 2 arguments, 1 given", 12) + "," +
+                warning(8, 5, 6,
+                        "';' starts a comment but is copied as the operand of 'STOP'; write the "
+                        "comment on a line of its own",
+                        "-Wcomment-operand") +
+                "]")},
+           {at(2, "textDocument/completion", 2, 4),
+            result(2, completion_items({{"A", 6, "parameter of SWAP"},
+                                        {"B", 6, "parameter of SWAP"},
+                                        {"next", 21, "label, line 6"}}))},
+           {at(3, "textDocument/completion", 6, 4),
+            result(3, completion_items({{"next", 21, "label, line 6"}}))},
+           {at(4, "textDocument/completion", 7, 8),
+            result(4, completion_items({{"next", 21, "label, line 6"}}))},
+           {at(5, "textDocument/completion", 8, 7), result(5, completion_items({}))},
        }},
       {"OutlineFoldingCompletionAndColours",
        {
