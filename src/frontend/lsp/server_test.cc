@@ -229,6 +229,14 @@ std::string fatal(int line, int from, int to, const std::string& message, int co
   return d + "}";
 }
 
+// A warning with its related information.
+std::string warning_with(int line, int from, int to, const std::string& message,
+                         const std::string& name, const std::string& related) {
+  json w = json::parse(warning(line, from, to, message, name));
+  w["relatedInformation"] = json::parse(related);
+  return w.dump();
+}
+
 // One entry of related information: a place on a line and what it says.
 struct Related {
   int line, from, to;
@@ -386,6 +394,15 @@ const std::string kRunsOn =
                "its body with every line up to the next 'mend'",
                1);
 
+// A label whose first letter takes three bytes in UTF-8 and one unit in UTF-16.
+const std::string kThreeByteSource = ".code\n\u20acx:\nJMP \u20acx\n\u20acx:\n";
+
+// The warning at a comment line of 87 characters, cut after 79.
+const std::string kCutWarning = warning(0, 79, 87,
+                                        "line longer than 78 characters: the 79-character read "
+                                        "cuts it here, and the rest is read as a line of its own",
+                                        "-Wlong-line");
+
 std::vector<Conversation> conversations() {
   return {
       {"TheLifecycleInOrder",
@@ -475,6 +492,23 @@ std::vector<Conversation> conversations() {
                                           call_of("B", 4, 0, 1),
                                           call_of("A", 34, 0, 1)})) +
                       "]")},
+           // A warning raised in a body carries the chain as well.
+           {change("macro W lab\nlab:\nmend W\n.code\nxa:\nW x\nW x\n", 2),
+            published("[" +
+                          warning_with(1, 0, 4,
+                                       "label 'xa', placed by 'W', is placed already at line 5; "
+                                       "its suffix makes a name that is taken (in expansion of "
+                                       "macro 'W' at line 7)",
+                                       "-Wsuffix-clash", related({call_of("W", 6, 0, 1)})) +
+                          "," +
+                          warning_with(6, 0, 1,
+                                       "label 'xa', placed by 'W', is placed already at line 5; "
+                                       "its suffix makes a name that is taken",
+                                       "-Wsuffix-clash",
+                                       related({{1, 0, 4, "in the body of macro 'W'"},
+                                                call_of("W", 6, 0, 1)})) +
+                          "]",
+                      2)},
        }},
       // A client that shows no related information gets the chain in the
       // messages: each place with the line the editor shows it on.
@@ -554,6 +588,16 @@ std::vector<Conversation> conversations() {
            {at(5, "textDocument/hover", 2, 2),
             hover_result(5, "**label** `done`, placed at line 3", 2, 0, 4)},
            {at(6, "textDocument/definition", 3, 2), result(6, in_document(2, 0, 4))},
+           // A call after the cut line: its definition named and shown by
+           // the document's lines.
+           {change("; " + std::string(85, 'x') + "\nmacro M\nLOAD x\nmend M\n.code\nM\n", 5),
+            published("[" + kCutWarning + "]", 5)},
+           {at(7, "textDocument/hover", 5, 0),
+            hover_result(7,
+                         "**macro M**, no parameters, defined at line 2\n\n```macro30\nmacro M\n"
+                         "LOAD x\nmend M\n```\n\nThis call expands to:\n\n```macro30\nLOAD\t\tx\n"
+                         "```\n",
+                         5, 0, 1)},
            // CR LF line ends: the pass drops the CR, the ranges end before it.
            {change(".code\r\ndone:\r\ndone: ; again\r\n", 2),
             published(
@@ -590,6 +634,13 @@ std::vector<Conversation> conversations() {
                       "]")},
            {at(2, "textDocument/hover", 2, 5),
             hover_result(2, "**label** `\u00e9t\u00e9`, placed at line 2", 2, 4, 7)},
+           // A character of three bytes is one unit.
+           {change(kThreeByteSource, 2),
+            published("[" + diagnostic(3, 0, 3, "label '\u20acx' is already placed at line 2", 13) +
+                          "]",
+                      2)},
+           {at(3, "textDocument/hover", 2, 5),
+            hover_result(3, "**label** `\u20acx`, placed at line 2", 2, 4, 6)},
        }},
       {"Utf8PositionsWhenTheClientOffersThem",
        {
@@ -601,6 +652,12 @@ std::vector<Conversation> conversations() {
                       "]")},
            {at(2, "textDocument/hover", 2, 5),
             hover_result(2, "**label** `\u00e9t\u00e9`, placed at line 2", 2, 4, 9)},
+           {change(kThreeByteSource, 2),
+            published("[" + diagnostic(3, 0, 5, "label '\u20acx' is already placed at line 2", 13) +
+                          "]",
+                      2)},
+           {at(3, "textDocument/hover", 2, 5),
+            hover_result(3, "**label** `\u20acx`, placed at line 2", 2, 4, 8)},
        }},
       {"ChangesThatComeTogetherAreAnalysedOnce",
        {
@@ -669,6 +726,14 @@ std::vector<Conversation> conversations() {
                          std::string(explain_text(19));
                 }(),
                 52, 0, 3)},
+           // A stop outside any call, at its token: the range ends with it.
+           {change(".code\nx:\n  mend FOO\n", 3),
+            published("[" +
+                          fatal(2, 2, 6,
+                                "'mend' outside any macro definition; the analysis stopped here",
+                                18) +
+                          "]",
+                      3)},
            {change("macro R X\nLOAD X\nR X\nmend R\n.code\nR A\n", 2),
             published("[" +
                           fatal(2, 0, 1,
