@@ -133,6 +133,9 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   // The diagnostics in the order of their lines, as a list of problems
   // reads; those of one line in the order the pass met them.
   void finish() {
+    // What still waits for a "mend" that never came, when no warning of
+    // the open definition took it: told as it is.
+    typing_.closed(a_.diagnostics_);
     json& all = a_.diagnostics_;
     std::stable_sort(all.begin(), all.end(), [](const json& x, const json& y) {
       const json& a = x["range"]["start"];

@@ -52,17 +52,20 @@ ClientCapabilities read_capabilities(const json& params) {
   return c;
 }
 
-std::string read_settings(const json& value, Settings* settings) {
+SettingsRead read_settings(const json& value, Settings* settings) {
   const json* options = find_path(value, {"warnings"});
   if (options == nullptr) options = find_path(value, {"macro_30", "warnings"});
   if (options == nullptr) return {};
-  if (!options->is_array()) return "the setting 'warnings' is not a list of options";
+  if (!options->is_array()) return {false, "the setting 'warnings' is not a list of options"};
   std::vector<std::string> texts;
   for (const json& o : *options) {
-    if (!o.is_string()) return "the setting 'warnings' holds something other than a string";
+    if (!o.is_string()) {
+      return {false, "the setting 'warnings' holds something other than a string"};
+    }
     const std::string& text = o.get_ref<const std::string&>();
     if (!(text.starts_with("-W") || text == "-w")) {
-      return "the setting 'warnings' takes only warning options (-W..., -w), not '" + text + "'";
+      return {false,
+              "the setting 'warnings' takes only warning options (-W..., -w), not '" + text + "'"};
     }
     texts.push_back(text);
   }
@@ -74,10 +77,10 @@ std::string read_settings(const json& value, Settings* settings) {
     std::string why = parsed.error.substr(0, parsed.error.find('\n'));
     std::string prefix = std::string(kProgramName) + ": ";
     if (why.starts_with(prefix)) why.erase(0, prefix.size());
-    return "the setting 'warnings': " + why;
+    return {false, "the setting 'warnings': " + why};
   }
   settings->warnings = parsed.options.warnings;
-  return {};
+  return {true, {}};
 }
 
 }  // namespace m30::lsp

@@ -36,7 +36,11 @@ struct Settings {
 
 // Reads the settings into *settings; an option that is not a warning option,
 // or that the command line refuses, leaves them as they were and is told in
-// the returned text (empty when all is well).
-std::string read_settings(const json& value, Settings* settings);
+// error.
+struct SettingsRead {
+  bool warnings_given = false;  // and taken
+  std::string error;
+};
+SettingsRead read_settings(const json& value, Settings* settings);
 
 }  // namespace m30::lsp

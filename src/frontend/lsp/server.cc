@@ -301,8 +301,8 @@ void LanguageServer::handle_notification(const std::string& method, const json& 
 json LanguageServer::initialize(const json& params) {
   client_ = read_capabilities(params);
   if (const json* options = find_path(params, {"initializationOptions"})) {
-    std::string why = read_settings(*options, &settings_);
-    if (!why.empty()) show_settings_error(why);
+    SettingsRead read = read_settings(*options, &settings_);
+    if (!read.error.empty()) show_settings_error(read.error);
   }
   phase_ = Phase::serving;
   json capabilities = {
@@ -372,13 +372,9 @@ void LanguageServer::did_close(const json& params) {
 void LanguageServer::did_change_configuration(const json& params) {
   const json* value = find_path(params, {"settings"});
   if (value == nullptr) return;
-  Settings before = settings_;
-  std::string why = read_settings(*value, &settings_);
-  if (!why.empty()) return show_settings_error(why);
-  if (settings_.warnings.enabled == before.warnings.enabled &&
-      settings_.warnings.as_errors == before.warnings.as_errors) {
-    return;
-  }
+  SettingsRead read = read_settings(*value, &settings_);
+  if (!read.error.empty()) return show_settings_error(read.error);
+  if (!read.warnings_given) return;
   for (auto& entry : documents_) entry.second.changed = true;
 }
 

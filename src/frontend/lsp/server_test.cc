@@ -801,6 +801,16 @@ std::vector<Conversation> conversations() {
            {notification("workspace/didChangeConfiguration",
                          R"({"settings":{"warnings":["-w"]}})"),
             published("[]")},
+           // Without the warning of an open definition, the errors of its
+           // lines are told as they are.
+           {change("macro OPEN\nLOAD x y\n", 2),
+            published("[" +
+                          diagnostic(1, 7, 8,
+                                     "'LOAD' in the body of 'OPEN' has an extra operand 'y'; a "
+                                     "body instruction takes exactly one operand",
+                                     7) +
+                          "]",
+                      2)},
        }},
       {"HoverOnEachKindOfToken",
        {
