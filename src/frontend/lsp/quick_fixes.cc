@@ -69,6 +69,14 @@ std::vector<QuickFix> fixes_of(const Diagnostic& d, const SourceMap& map, const 
       return {fix(at, message, title,
                   {{map.text_range(n, words[1].begin, words[1].end), std::string(d.macro)}})};
     }
+    case DiagnosticKind::tokens_after_label: {
+      // "next: LOAD n": the label alone, the rest on the next line at the
+      // label's indentation.
+      if (words.size() < 2) return {};
+      std::string rest = "\n" + std::string(text.substr(0, words[0].begin));
+      return {fix(at, message, "Put the label on a line of its own",
+                  {{map.text_range(n, words[0].end, words[1].begin), std::move(rest)}})};
+    }
     case DiagnosticKind::tokens_after_mend: {
       if (words.size() < 3) return {};
       return {fix(at, message, "Remove " + quoted(d.extra),

@@ -27,8 +27,9 @@ struct QuickFix {
   std::vector<TextEdit> edits;
 };
 
-// The fix of a diagnostic on a line of the source, if it has one: a "mend"
-// that names another macro or none (4), words after "mend NAME" (5).
+// The fix of a diagnostic on a line of the source, if it has one: words
+// after a label (3), a "mend" that names another macro or none (4), words
+// after "mend NAME" (5).
 std::vector<QuickFix> fixes_of(const Diagnostic& d, const SourceMap& map, const Range& at,
                                const std::string& message);
 // The fix of a warning: "did you mean" (unknown-mnemonic), a comment copied

@@ -1117,6 +1117,15 @@ std::vector<Conversation> conversations() {
            // Off the diagnostic's token, the label alone.
            {at(3, "textDocument/hover", 1, 2),
             hover_result(3, "**label** `next`, placed at line 2", 1, 0, 4)},
+           // Its fix: the label on a line of its own.
+           {code_action(4, 1),
+            result(4, json::array({quick_fix("Put the label on a line of its own",
+                                             diagnostic(1, 6, 10,
+                                                        "label 'next' is followed by 'LOAD'; a "
+                                                        "label must stand alone on its line",
+                                                        3),
+                                             {edit(1, 5, 1, 6, "\n")})})
+                          .dump())},
        }},
       {"DefinitionAndReferences",
        {
