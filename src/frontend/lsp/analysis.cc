@@ -5,6 +5,7 @@
 #include <set>
 
 #include "diagnostic_chain.h"
+#include "joined.h"
 #include "line_shapes.h"
 #include "lsp_diagnostic.h"
 #include "memory_source.h"
@@ -194,10 +195,11 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   void ran_into(const Diagnostic& d, json out) {
     std::vector<std::string_view> words = words_of(d.at.line.line_no);
     std::string_view next = words.size() > 1 ? words[1] : std::string_view();
-    std::string text = "definition of '" + std::string(d.macro) + "' has no 'mend " +
-                       std::string(d.macro) + "' before the header at line " +
-                       std::to_string(d.at.line.physical_line) +
-                       ", which goes into its body with every line up to the next 'mend'";
+    std::string line_no = std::to_string(d.at.line.physical_line);
+    std::string text = joined({"definition of '", d.macro, "' has no 'mend ", d.macro,
+                               "' before the header at line ", line_no,
+                               ", which goes into its body with every line up to the next "
+                               "'mend'"});
     json at_header = {{"range", to_json(open_name_)},
                       {"severity", static_cast<int>(Severity::error)},
                       {"source", "macro_30"},

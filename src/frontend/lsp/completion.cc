@@ -33,7 +33,7 @@ const MNT* enclosing_definition(Analysis& a, long n) {
   Tables& t = a.tables();
   for (long i = t.mnt_index; i >= 1; --i) {
     const MNT& macro = macro_at(t, static_cast<std::uint32_t>(i));
-    if (macro.line_no >= n) continue;
+    if (static_cast<long>(macro.line_no) >= n) continue;
     long mend = a.mend_line(macro);
     if (mend == 0 || n < mend) return &macro;
     return nullptr;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "diagnostic_text.h"
+#include "joined.h"
 #include "memory_source.h"
 #include "output_text.h"
 #include "requests.h"
@@ -47,9 +48,9 @@ bool expansion_view(Analysis& a, const Position& p, ExpansionView* out) {
   if (e == nullptr) return false;
   const PassLine* line = a.map().line(e->source_line);
   ExpansionView v;
-  v.title = "expansion of " + std::string(macro_name(a.tables(), macro_at(a.tables(), e->macro))) +
-            " called at line " +
-            std::to_string(line != nullptr ? line->document_line + 1 : e->source_line);
+  std::string line_no = std::to_string(line != nullptr ? line->document_line + 1 : e->source_line);
+  v.title = joined({"expansion of ", macro_name(a.tables(), macro_at(a.tables(), e->macro)),
+                    " called at line ", line_no});
   std::uint32_t i = e->first_line;
   for (; i < e->end_line && i < a.lines_kept(); ++i)
     v.text.append(a.output_line(i)).push_back('\n');

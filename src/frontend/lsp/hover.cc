@@ -96,7 +96,7 @@ std::string macro_hover(Analysis& a, const Cursor& c) {
   text += definition_text(a, macro);
   LineFacts facts = a.facts(c.line);
   bool copied = facts.role == LineRole::instruction || facts.role == LineRole::other;
-  if (copied && c.token->index == 0 && macro.line_no > c.line) {
+  if (copied && c.token->index == 0 && static_cast<long>(macro.line_no) > c.line) {
     // Only a definition read before the line makes it a call.
     text +=
         "\nThis line comes before the definition: it is copied as an instruction, not "

@@ -1,6 +1,7 @@
 #include "occurrences.h"
 
 #include "case_fold.h"
+#include "joined.h"
 #include "mnemonics.h"
 #include "requests.h"
 #include "tokenizer.h"
@@ -78,36 +79,36 @@ Renaming rename(Analysis& a, const LineToken& token, std::string_view new_name) 
   Tables& t = a.tables();
   if (token.kind != TokenKind::macro_name && token.kind != TokenKind::parameter &&
       token.kind != TokenKind::label) {
-    return {{}, "'" + std::string(token.text) + "' names no macro, label or parameter"};
+    return {{}, joined({"'", token.text, "' names no macro, label or parameter"})};
   }
   if (!renamable(token, t)) {
     return {{},
-            "'" + std::string(token.text) +
-                "' is placed by an expansion, as its call's argument with a suffix: rename "
-                "the argument"};
+            joined({"'", token.text,
+                    "' is placed by an expansion, as its call's argument with a suffix: rename "
+                    "the argument"})};
   }
-  if (!is_name(new_name)) return {{}, "'" + std::string(new_name) + "' is not a name"};
+  if (!is_name(new_name)) return {{}, joined({"'", new_name, "' is not a name"})};
   std::string taken;
   switch (token.kind) {
     case TokenKind::macro_name:
       if (find_word(new_name) != nullptr) {
-        taken = "'" + std::string(new_name) + "' is a reserved word";
+        taken = joined({"'", new_name, "' is a reserved word"});
       } else if (const MNT* m = search_mnt(t, new_name); m != nullptr && m != token.macro) {
-        taken = "a macro '" + std::string(macro_name(t, *m)) + "' is defined already";
+        taken = joined({"a macro '", macro_name(t, *m), "' is defined already"});
       }
       break;
     case TokenKind::parameter:
       for (TextId p : parameters(t, *token.macro)) {
         if (equals_ignore_case(t.text(p), new_name) && !equals_ignore_case(t.text(p), token.text)) {
-          taken = "'" + std::string(new_name) + "' is a parameter of '" +
-                  std::string(macro_name(t, *token.macro)) + "' already";
+          taken = joined(
+              {"'", new_name, "' is a parameter of '", macro_name(t, *token.macro), "' already"});
         }
       }
       break;
     case TokenKind::label:
       if (const LABEL_ENTRY* e = search_label_table(t, new_name);
           e != nullptr && e != token.label) {
-        taken = "a label '" + std::string(e->label_name()) + "' is placed already";
+        taken = joined({"a label '", e->label_name(), "' is placed already"});
       }
       break;
     default:

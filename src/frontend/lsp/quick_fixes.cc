@@ -1,5 +1,6 @@
 #include "quick_fixes.h"
 
+#include "joined.h"
 #include "tokenizer.h"
 
 namespace m30::lsp {
@@ -61,10 +62,10 @@ std::vector<QuickFix> fixes_of(const Diagnostic& d, const SourceMap& map, const 
   switch (d.kind) {
     case DiagnosticKind::bad_mend_name: {
       if (words.empty() || d.macro.empty()) return {};
-      std::string title = "Close with 'mend " + std::string(d.macro) + "'";
+      std::string title = joined({"Close with 'mend ", d.macro, "'"});
       if (words.size() < 2 || text[words[1].begin] == ';') {
         Range end = map.text_range(n, words[0].end, words[0].end);
-        return {fix(at, message, title, {{end, " " + std::string(d.macro)}})};
+        return {fix(at, message, title, {{end, joined({" ", d.macro})}})};
       }
       return {fix(at, message, title,
                   {{map.text_range(n, words[1].begin, words[1].end), std::string(d.macro)}})};
@@ -73,7 +74,7 @@ std::vector<QuickFix> fixes_of(const Diagnostic& d, const SourceMap& map, const 
       // "next: LOAD n": the label alone, the rest on the next line at the
       // label's indentation.
       if (words.size() < 2) return {};
-      std::string rest = "\n" + std::string(text.substr(0, words[0].begin));
+      std::string rest = joined({"\n", text.substr(0, words[0].begin)});
       return {fix(at, message, "Put the label on a line of its own",
                   {{map.text_range(n, words[0].end, words[1].begin), std::move(rest)}})};
     }
@@ -113,8 +114,8 @@ std::vector<QuickFix> fixes_of(const Warning& w, const SourceMap& map, const Ran
     }
     case WarningKind::open_definition:
       if (w.macro.empty()) return {};
-      return {fix(at, message, "Add 'mend " + std::string(w.macro) + "' at the end",
-                  {append_line(map, "mend " + std::string(w.macro))})};
+      return {fix(at, message, joined({"Add 'mend ", w.macro, "' at the end"}),
+                  {append_line(map, joined({"mend ", w.macro}))})};
     default:
       return {};
   }

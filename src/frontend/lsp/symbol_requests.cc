@@ -1,5 +1,6 @@
 // The requests that work on every occurrence of the thing under the cursor:
 // document highlights, and rename with its prepare step.
+#include "joined.h"
 #include "occurrences.h"
 #include "requests.h"
 
@@ -44,7 +45,7 @@ json rename_edit(Analysis& a, const Position& p, std::string_view new_name, std:
     return nullptr;
   }
   if (r.edits.empty()) {
-    *error = "'" + std::string(c.token->text) + "' names no macro, label or parameter";
+    *error = joined({"'", c.token->text, "' names no macro, label or parameter"});
     return nullptr;
   }
   return {{"changes", {{a.uri(), text_edits(r.edits)}}}};
