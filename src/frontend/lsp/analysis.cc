@@ -38,7 +38,13 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     keep_line(placed, kLabelEnd, {});
   }
 
-  void diagnostic(const Diagnostic& d) override {
+  // The diagnostics' paths are marked cold and keep_line flattened, so that
+  // the lines of an expansion are kept as cheaply as before the diagnostics
+  // took more work: a runaway analysis (bench/lsp.sh, the median of 20)
+  // took 13.3 to 14.0 ms without either, 12.2 to 12.4 ms with keep_line
+  // flattened alone, 11.1 to 11.6 ms with both, as the program before them
+  // (11.1 to 11.5 ms), interleaved runs.
+  [[gnu::cold]] void diagnostic(const Diagnostic& d) override {
     json out = diagnostic_to_lsp(d, place());
     long n = d.at.replayed() ? 0 : d.at.line.line_no;
     keep_fixes(fixes_of(d, a_.map_, range_of(out), message_of(out)));
@@ -167,7 +173,8 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
 
   // An output line of an expansion, as its three pieces; once the bytes kept
   // are used up, the lines are only counted.
-  void keep_line(std::string_view first, std::string_view middle, std::string_view last) {
+  [[gnu::flatten]] void keep_line(std::string_view first, std::string_view middle,
+                                  std::string_view last) {
     std::string& out = a_.output_;
     bool keeping = a_.line_ends_.size() == lines_made_;
     ++lines_made_;
@@ -177,7 +184,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     a_.line_ends_.push_back(static_cast<std::uint32_t>(out.size()));
   }
 
-  void warn(const Warning& w) override {
+  [[gnu::cold]] void warn(const Warning& w) override {
     json d = warning_to_lsp(w, place());
     if (as_errors_) d["severity"] = static_cast<int>(Severity::error);
     long n = w.at.replayed() ? 0 : w.at.line.line_no;
@@ -192,7 +199,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   // A header inside an open definition: most likely the "mend" of the
   // definition is still to be written. Told at the open header, with the
   // fix, as well as where the pass found it.
-  void ran_into(const Diagnostic& d, json out) {
+  [[gnu::cold]] void ran_into(const Diagnostic& d, json out) {
     std::vector<std::string_view> words = words_of(d.at.line.line_no);
     std::string_view next = words.size() > 1 ? words[1] : std::string_view();
     std::string line_no = std::to_string(d.at.line.physical_line);
@@ -241,7 +248,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   // body line that raised it: once for each body line and message, however
   // many calls replay the line. Those of an open definition's lines wait
   // for its "mend".
-  void add(json d, long n) {
+  [[gnu::cold]] void add(json d, long n) {
     std::optional<json> twin = at_body_line(d);
     if (twin) {
       std::string key = (*twin)["range"].dump() + d["message"].get<std::string>();
