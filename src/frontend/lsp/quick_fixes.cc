@@ -93,7 +93,11 @@ std::vector<QuickFix> fixes_of(const Warning& w, const SourceMap& map, const Ran
   long n = w.at.line.line_no;
   switch (w.kind) {
     case WarningKind::unknown_mnemonic: {
-      if (w.suggestion.empty() || w.at.token.begin >= w.at.token.end) return {};
+      // The range is the word's on a line of the source, and on a body line
+      // told outside any call (its first token); inside calls it is the
+      // call's.
+      bool on_word = w.at.replayed() ? w.at.depth == 0 : w.at.token.begin < w.at.token.end;
+      if (w.suggestion.empty() || !on_word) return {};
       return {
           fix(at, message, "Change to " + quoted(w.suggestion), {{at, std::string(w.suggestion)}})};
     }

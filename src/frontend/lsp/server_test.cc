@@ -388,6 +388,10 @@ const std::string kOpenWarning =
             "after its header went into its body",
             "-Wopen-definition");
 
+const std::string kBodyUnknown =
+    warning(1, 0, 5, "unknown mnemonic 'LOADD': no mnemonic, no macro; did you mean 'LOAD'?",
+            "-Wunknown-mnemonic");
+
 const std::string kRunsOn =
     diagnostic(0, 6, 9,
                "definition of 'NEW' has no 'mend NEW' before the header at line 2, which goes into "
@@ -1050,6 +1054,13 @@ std::vector<Conversation> conversations() {
            {code_action(8, 0),
             result(8, json::array({quick_fix("Add 'mend OPEN' at the end", kOpenWarning,
                                              {edit(1, 6, 1, 6, "\nmend OPEN\n")})})
+                          .dump())},
+           // A body line's unknown mnemonic, told at the end of the source.
+           {change("macro M\nLOADD x\nmend M\n.code\nM\n", 3),
+            published("[" + kBodyUnknown + "]", 3)},
+           {code_action(9, 1),
+            result(9, json::array({quick_fix("Change to 'LOAD'", kBodyUnknown,
+                                             {edit(1, 0, 1, 5, "LOAD")})})
                           .dump())},
        }},
       // A header typed above the others, its "mend" still to come: the
