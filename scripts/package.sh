@@ -4,9 +4,9 @@
 # flags (dpkg-buildflags) in the layout Debian's policy asks for, and the
 # Windows archive build-windows/macro_30-VERSION-win64.zip (cross-built by
 # build-windows.sh, with the playground page that build-web.sh builds); and
-# with npm the VS Code extension build-package/macro30-VERSION.vsix
-# (editors/vscode, its packages pinned by package-lock.json), after its
-# grammar test.
+# with editors/vscode/package.sh the VS Code extension
+# build-package/macro30-VERSION.vsix (its packages pinned by
+# package-lock.json), after its tests.
 # Checks that the .zip holds what a Windows user needs and that every link
 # of its README.txt leads to a file in it. With --test, also runs lintian on
 # the .deb (any error or warning fails, and so does any of the infos that
@@ -55,21 +55,8 @@ echo "built $deb" >&2
 dpkg-deb --field "$deb" Package Version Architecture Depends Section Maintainer >&2
 
 echo "== .vsix" >&2
-ext=$root/editors/vscode
-ext_version=$(node -p "require('$ext/package.json').version")
-vsix=$root/build-package/macro30-$ext_version.vsix
-rm -f "$vsix"
-(cd "$ext" && npm ci --no-audit --no-fund --loglevel=error >/dev/null && npm test >/dev/null &&
-  npx vsce package --skip-license --allow-missing-repository -o "$vsix" </dev/null >/dev/null)
-listing=$(cmake -E tar tf "$vsix")
-for wanted in package.json extension.js language-configuration.json \
-  syntaxes/macro30.tmLanguage.json node_modules/vscode-languageclient/package.json; do
-  if ! grep -qx "extension/$wanted" <<<"$listing"; then
-    echo "package: $vsix has no extension/$wanted" >&2
-    exit 1
-  fi
-done
-echo "built $vsix ($(wc -l <<<"$listing") entries)" >&2
+# Its own script builds, tests and checks it.
+bash "$root/editors/vscode/package.sh" "$root/build-package"
 
 echo "== .zip" >&2
 bash "$root/scripts/build-web.sh"

@@ -7,8 +7,10 @@
 #   bash scripts/setup.sh test     the build set, and what the tests use: GoogleTest,
 #                                  clang with its sanitizer runtime, valgrind,
 #                                  groff, man-db, time, vim (its quickfix list
-#                                  reads the messages) and Neovim (the editor the
-#                                  language server is tested with)
+#                                  reads the messages) with ALE, Neovim and Emacs with
+#                                  eglot (the editors tested with the shipped files), and
+#                                  node with npm (the VS Code extension's checks, the
+#                                  SARIF schema's validator)
 #   bash scripts/setup.sh windows  the MinGW-w64 cross compiler, and mandoc for the
 #                                  manual in HTML (scripts/build-windows.sh)
 #   bash scripts/setup.sh windows-test
@@ -82,7 +84,10 @@ install_set() {
       ;;
     test)
       install_set build
-      install_missing libgtest-dev clang valgrind groff man-db time vim neovim
+      install_missing libgtest-dev clang valgrind groff man-db time vim vim-ale neovim \
+        emacs-nox elpa-eglot nodejs
+      # The SARIF check's schema and validator come from npm.
+      command -v npm >/dev/null || install_missing npm
       install_clang_runtime
       ;;
     windows)

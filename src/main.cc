@@ -2,8 +2,9 @@
 // dialogue at the console; with arguments, a command-line tool, or with
 // --lsp a language server for an editor.
 //
-// NO_COLOR and TERM=dumb keep the command-line mode's messages without
-// colour, unless --color=always asks for it.
+// NO_COLOR, and TERM unset, empty or "dumb" (as gcc reads it), keep the
+// command-line mode's messages without colour, unless --color=always asks
+// for it. Windows consoles set no TERM: there only "dumb" counts.
 
 #include <cstdlib>
 #include <span>
@@ -40,7 +41,11 @@ int main(int argc, char** argv) {
       const char* term = std::getenv("TERM");
       m30::RunEnvironment environment{
           .no_color = no_color != nullptr && *no_color != '\0',
+#ifdef _WIN32
           .dumb_terminal = term != nullptr && std::string_view(term) == "dumb"};
+#else
+          .dumb_terminal = term == nullptr || *term == '\0' || std::string_view(term) == "dumb"};
+#endif
       status = m30::run_command_line(args, *streams, *files, {}, environment);
     }
   } else {

@@ -443,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
              "c.asm:5:3: note: in expansion of macro 'M'\n"
              "    5 |   M X\n"
              "      |   ^\n"
-             "c.asm:8:2: note: in expansion of macro 'T'\n"
+             "c.asm:8:9: note: in expansion of macro 'T'\n"
              "    8 |         T X\n"
              "      |         ^\n"
              "c.asm:38:5: note: in expansion of macro 'U'\n"
@@ -692,6 +692,195 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {{"p.asm", lines({".code", "STOP ; halt", "X DB 5"})}, {"aa.yy", "<any>"}}}));
 
+// COLUMN as gcc counts it by default: display columns, a tab to the next
+// stop of 8 (or -ftabstop's), a character of two or three bytes as one
+// column, a wide one as two; in bytes with -fdiagnostics-column-unit=byte.
+// The caret stands under the token however its line is written.
+const std::string kTabbed = lines({".code", "\tLOAD\ta, b"});
+const std::string kAccents = lines({".code", "d\xc3\xa9j\xc3\xa0:", "d\xc3\xa9j\xc3\xa0:"});
+const std::string kWide = lines({".code", "LOAD \xe6\x97\xa5\xe6\x9c\xac x"});
+const std::string kDroppedB = "'b' is dropped: a line holds a mnemonic and one operand";
+const std::string kDroppedX = "'x' is dropped: a line holds a mnemonic and one operand";
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, CommandLine,
+    ::testing::Values(
+        Case{"a tab runs to the next stop of 8",
+             {"t"},
+             {{"t.asm", kTabbed}},
+             "",
+             "",
+             "t.asm:2:20: warning: " + kDroppedB + " [-Wdropped-token]\n" +
+                 "    2 |         LOAD    a, b\n" + "      |                    ^\n",
+             0,
+             {{"t.asm", kTabbed}, {"aa.yy", "<any>"}}},
+        Case{"in bytes a tab is one column; the caret stays under the token",
+             {"-fdiagnostics-column-unit=byte", "t"},
+             {{"t.asm", kTabbed}},
+             "",
+             "",
+             "t.asm:2:10: warning: " + kDroppedB + " [-Wdropped-token]\n" +
+                 "    2 |         LOAD    a, b\n" + "      |                    ^\n",
+             0,
+             {{"t.asm", kTabbed}, {"aa.yy", "<any>"}}},
+        Case{"-ftabstop=4 for the column and the line shown",
+             {"-ftabstop=4", "t"},
+             {{"t.asm", kTabbed}},
+             "",
+             "",
+             "t.asm:2:16: warning: " + kDroppedB + " [-Wdropped-token]\n" +
+                 "    2 |     LOAD    a, b\n" + "      |                ^\n",
+             0,
+             {{"t.asm", kTabbed}, {"aa.yy", "<any>"}}},
+        Case{"display columns without the caret",
+             {"-fno-caret", "-w", "-Werror=dropped-token", "t"},
+             {{"t.asm", kTabbed}},
+             "",
+             "",
+             "t.asm:2:20: error: " + kDroppedB + " [-Werror=dropped-token]\n",
+             1,
+             {{"t.asm", kTabbed}}},
+        Case{"a name of two-byte characters: one column each, under the caret",
+             {"u"},
+             {{"u.asm", kAccents}},
+             "",
+             "",
+             "u.asm:3:1: error: label 'd\xc3\xa9j\xc3\xa0' is already placed at line 2 [13]\n"
+             "    3 | d\xc3\xa9j\xc3\xa0:\n"
+             "      | ^~~~~\n",
+             1,
+             {{"u.asm", kAccents}}},
+        Case{"wide characters take two columns",
+             {"w"},
+             {{"w.asm", kWide}},
+             "",
+             "",
+             "w.asm:2:11: warning: " + kDroppedX + " [-Wdropped-token]\n" +
+                 "    2 | LOAD \xe6\x97\xa5\xe6\x9c\xac x\n" + "      |           ^\n",
+             0,
+             {{"w.asm", kWide}, {"aa.yy", "<any>"}}},
+        Case{"wide characters in bytes",
+             {"-fdiagnostics-column-unit=byte", "-fno-caret", "w"},
+             {{"w.asm", kWide}},
+             "",
+             "",
+             "w.asm:2:13: warning: " + kDroppedX + " [-Wdropped-token]\n",
+             0,
+             {{"w.asm", kWide}, {"aa.yy", "<any>"}}}));
+
+// -fdiagnostics-format=json and =sarif: one document on standard error at
+// the end, gcc's fields, every column unit given in JSON and code points in
+// SARIF; the notes of the calls as children and related locations; a stop
+// before the pass in the document too.
+const std::string kPlacedTwice = lines({"macro M X", "X:", "mend M", ".code", "M q", "\tq:"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CommandLine,
+    ::testing::Values(
+        Case{"json: an error with its note, and a warning of two columns",
+             {"-fdiagnostics-format=json", "-fdiagnostics-column-unit=byte", "w"},
+             {{"w.asm", lines({".code", "LOAD \xe6\x97\xa5\xe6\x9c\xac xy"})}},
+             "",
+             "",
+             "[{\"kind\": \"warning\", \"message\": \"'xy' is dropped: a line holds a mnemonic and "
+             "one operand\", \"option\": \"-Wdropped-token\", \"locations\": [{\"caret\": "
+             "{\"file\": \"w.asm\", \"line\": 2, \"display-column\": 11, \"byte-column\": 13, "
+             "\"column\": 13}, \"finish\": {\"file\": \"w.asm\", \"line\": 2, \"display-column\": "
+             "12, \"byte-column\": 14, \"column\": 14}}], \"children\": [], \"column-origin\": 1, "
+             "\"escape-source\": false}]\n",
+             0,
+             {{"w.asm", lines({".code", "LOAD \xe6\x97\xa5\xe6\x9c\xac xy"})}, {"aa.yy", "<any>"}}},
+        Case{"json: a diagnostic on a tab-indented line, its number as the code",
+             {"-fdiagnostics-format=json", "n"},
+             {{"n.asm", kPlacedTwice}},
+             "",
+             "",
+             "[{\"kind\": \"error\", \"message\": \"label 'q' is already placed by the "
+             "expansion of 'M' at line 5\", "
+             "\"code\": 13, \"locations\": [{\"caret\": {\"file\": \"n.asm\", \"line\": 6, "
+             "\"display-column\": 9, \"byte-column\": 2, \"column\": 9}, \"finish\": {\"file\": "
+             "\"n.asm\", \"line\": 6, \"display-column\": 10, \"byte-column\": 3, \"column\": "
+             "10}}], "
+             "\"children\": [], \"column-origin\": 1, \"escape-source\": false}]\n",
+             1,
+             {{"n.asm", kPlacedTwice}}},
+        Case{
+            "sarif: results with rules, related locations for the calls",
+            {"-fdiagnostics-format=sarif", "c.asm"},
+            {{"c.asm", three_levels()}},
+            "",
+            "",
+            "{\"$schema\": \"https://raw.githubusercontent.com/oasis-tcs/sarif-spec/master/"
+            "Schemata/sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": "
+            "{\"driver\": {\"name\": \"macro_30\", \"fullName\": \"macro_30 1.0\", \"version\": "
+            "\"1.0\", \"rules\": [{\"id\": \"16\"}]}}, \"invocations\": [{\"executionSuccessful\": "
+            "true}], \"columnKind\": \"unicodeCodePoints\", \"results\": [{\"ruleId\": \"16\", "
+            "\"level\": \"error\", \"message\": {\"text\": \"label 'q' cannot be placed again: 'q' "
+            "and 'qa' to 'qz' are all taken\"}, \"locations\": [{\"physicalLocation\": "
+            "{\"artifactLocation\": {\"uri\": \"c.asm\"}, \"region\": {\"startLine\": 2, "
+            "\"startColumn\": 1, \"endColumn\": 3}}}], \"relatedLocations\": [{\"id\": 0, "
+            "\"physicalLocation\": {\"artifactLocation\": {\"uri\": \"c.asm\"}, \"region\": "
+            "{\"startLine\": 5, \"startColumn\": 3, \"endColumn\": 4}}, \"message\": {\"text\": "
+            "\"in expansion of macro 'M'\"}}, {\"id\": 1, \"physicalLocation\": "
+            "{\"artifactLocation\": {\"uri\": \"c.asm\"}, \"region\": {\"startLine\": 8, "
+            "\"startColumn\": 2, \"endColumn\": 3}}, \"message\": {\"text\": \"in expansion of "
+            "macro 'T'\"}}, {\"id\": 2, \"physicalLocation\": {\"artifactLocation\": {\"uri\": "
+            "\"c.asm\"}, \"region\": {\"startLine\": 38, \"startColumn\": 5, \"endColumn\": 6}}, "
+            "\"message\": {\"text\": \"in expansion of macro 'U'\"}}]}]}]}\n",
+            1,
+            {{"c.asm", three_levels()}}},
+        Case{"sarif: a source that cannot be opened, the run not successful",
+             {"-fdiagnostics-format=sarif", "gone"},
+             {},
+             "",
+             "",
+             "{\"$schema\": \"https://raw.githubusercontent.com/oasis-tcs/sarif-spec/master/"
+             "Schemata/sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": "
+             "{\"driver\": {\"name\": \"macro_30\", \"fullName\": \"macro_30 1.0\", \"version\": "
+             "\"1.0\", \"rules\": []}}, \"invocations\": [{\"executionSuccessful\": false}], "
+             "\"columnKind\": \"unicodeCodePoints\", \"results\": [{\"level\": \"error\", "
+             "\"message\": {\"text\": \"gone.asm: No such file or directory (nor is there a file "
+             "'gone')\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": "
+             "\"gone\"}}}]}]}]}\n",
+             2,
+             {}}));
+
+// gcc's -Werror=NAME and -Wno-error=NAME decide for one warning; an unknown
+// -Wno-NAME changes nothing.
+INSTANTIATE_TEST_SUITE_P(
+    WarningsAsErrors, CommandLine,
+    ::testing::Values(
+        Case{"-Werror=NAME fails the run for that warning alone",
+             {"-fno-caret", "-Werror=dropped-token", "p"},
+             {{"p.asm", lines({".code", "STOP ; halt", "ADD a b"})}},
+             "",
+             "",
+             "p.asm:2:6: warning: ';' starts a comment but is copied as the operand of 'STOP'; "
+             "write the comment on a line of its own [-Wcomment-operand]\n"
+             "p.asm:3:7: error: 'b' is dropped: a line holds a mnemonic and one operand "
+             "[-Werror=dropped-token]\n",
+             1,
+             {{"p.asm", lines({".code", "STOP ; halt", "ADD a b"})}}},
+        Case{"-Wno-error=NAME keeps that one a warning under -Werror",
+             {"-fno-caret", "-Werror", "-Wno-error=dropped-token", "-Wno-frobnicate", "p"},
+             {{"p.asm", lines({".code", "ADD a b"})}},
+             "",
+             "",
+             "p.asm:2:7: warning: 'b' is dropped: a line holds a mnemonic and one operand "
+             "[-Wdropped-token]\n"
+             "macro_30: note: unrecognized command-line option '-Wno-frobnicate' may have been "
+             "intended to silence earlier diagnostics\n",
+             0,
+             {{"p.asm", lines({".code", "ADD a b"})}, {"aa.yy", crlf(" .code\t\t\nADD\t\ta\n")}}},
+        Case{"an unknown -Wno-NAME says nothing when nothing else is said",
+             {"-Wno-frobnicate", "p"},
+             {{"p.asm", lines({".code", "ADD a"})}},
+             "",
+             "",
+             "",
+             0,
+             {{"p.asm", lines({".code", "ADD a"})}, {"aa.yy", crlf(" .code\t\t\nADD\t\ta\n")}}}));
+
 // The errors shown on standard error: each with its notes and the lines
 // under it counts as one; past the number, one line says how many more.
 INSTANTIATE_TEST_SUITE_P(
@@ -811,7 +1000,7 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "",
              "",
-             "macro_30: invalid diagnostic number '99' (give 1 to 19)\n" + kTry,
+             "macro_30: invalid diagnostic number '99' (give 1 to 19 or a warning's name)\n" + kTry,
              2,
              {}}));
 
@@ -837,6 +1026,10 @@ TEST(CommandLineTexts, HelpVersionAndExplain) {
   EXPECT_EQ(explain.status, 0);
   EXPECT_TRUE(explain.output.starts_with("[12] Illegal no of parameters for call to macro."))
       << explain.output;
+  RunResult warning = run_program(dir, "", {"--explain=unknown-mnemonic"});
+  EXPECT_EQ(warning.status, 0);
+  EXPECT_TRUE(warning.output.starts_with("[-Wunknown-mnemonic] ")) << warning.output;
+  EXPECT_EQ(warning.error, "");
   EXPECT_EQ(dir.listing(), "");
 }
 

@@ -262,9 +262,9 @@ TEST(Terminal, CtrlZAndContinueDuringTheKeyWait) {
 
 // Standard error of the command-line mode run with args in dir, on a
 // pseudo-terminal of its own (standard output to /dev/null), with NO_COLOR
-// set to no_color unless that is null.
+// set to no_color unless that is null, and TERM to term unless that is null.
 std::string error_on_a_terminal(const TempDir& dir, const std::vector<std::string>& args,
-                                const char* no_color) {
+                                const char* no_color, const char* term = "xterm") {
   int master = -1;
   int slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "<no terminal>";
@@ -281,7 +281,11 @@ std::string error_on_a_terminal(const TempDir& dir, const std::vector<std::strin
     } else {
       unsetenv("NO_COLOR");
     }
-    setenv("TERM", "xterm", 1);
+    if (term != nullptr) {
+      setenv("TERM", term, 1);
+    } else {
+      unsetenv("TERM");
+    }
     if (chdir(dir.path().c_str()) != 0) _exit(126);
     std::vector<char*> argv = {program.data()};
     std::vector<std::string> words = args;
@@ -304,7 +308,8 @@ std::string error_on_a_terminal(const TempDir& dir, const std::vector<std::strin
 }
 
 // On a terminal the messages are coloured by default, as gcc's are, unless
-// NO_COLOR is set (and not empty) or --color says otherwise; the terminal
+// NO_COLOR is set (and not empty), TERM is unset or dumb, or --color says
+// otherwise; the terminal
 // shows each line feed as CR LF.
 TEST(Terminal, ColourOnATerminalUnlessNoColor) {
   TempDir dir;
@@ -318,6 +323,12 @@ TEST(Terminal, ColourOnATerminalUnlessNoColor) {
   EXPECT_EQ(error_on_a_terminal(dir, {"-fno-caret", "p"}, ""), coloured);
   EXPECT_EQ(error_on_a_terminal(dir, {"-fno-caret", "--color=always", "p"}, "1"), coloured);
   EXPECT_EQ(error_on_a_terminal(dir, {"-fno-caret", "--color=never", "p"}, nullptr), plain);
+  // As gcc: no colour for a terminal that TERM does not name, or names dumb.
+  EXPECT_EQ(error_on_a_terminal(dir, {"-fno-caret", "p"}, nullptr, nullptr), plain);
+  EXPECT_EQ(error_on_a_terminal(dir, {"-fno-caret", "p"}, nullptr, ""), plain);
+  EXPECT_EQ(error_on_a_terminal(dir, {"-fno-caret", "p"}, nullptr, "dumb"), plain);
+  EXPECT_EQ(error_on_a_terminal(dir, {"-fno-caret", "--color=always", "p"}, nullptr, nullptr),
+            coloured);
 }
 
 }  // namespace

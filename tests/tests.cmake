@@ -41,10 +41,50 @@ add_test(NAME vim_quickfix
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/vim_quickfix_test.sh $<TARGET_FILE:macro_30>)
 set_tests_properties(vim_quickfix PROPERTIES SKIP_RETURN_CODE 77)
 
+# vim with editors/vim on its runtimepath: which *.asm files are ours, with
+# the colours and folds. Skipped where vim is not installed.
+add_test(NAME vim_filetype
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/editors/vim_filetype_test.sh)
+set_tests_properties(vim_filetype PROPERTIES SKIP_RETURN_CODE 77)
+
+# vim with ALE and editors/vim: the shipped ALE linter starts the language
+# server and fills the location list. Skipped without vim or ALE.
+add_test(NAME vim_ale
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/editors/vim_ale_test.sh $<TARGET_FILE:macro_30>)
+set_tests_properties(vim_ale PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# Emacs in batch loading editors/emacs/macro30.el, without eglot and with
+# it: the modes of *.asm files, M-x compile's columns, the server's
+# diagnostics. Skipped where emacs is not installed.
+add_test(NAME emacs_mode
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/editors/emacs_test.sh $<TARGET_FILE:macro_30>)
+set_tests_properties(emacs_mode PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# What the VS Code extension decides by itself (its regular expressions as
+# JavaScript compiles them, which files are ours, the program it starts),
+# with node; the grammar's test, which needs the extension's packages, runs
+# in editors/vscode/package.sh.
+find_program(M30_NODE node)
+if(M30_NODE)
+  add_test(NAME vscode_extension
+           COMMAND ${M30_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/editors/vscode/test/detect.test.js)
+endif()
+
+# -fdiagnostics-format=sarif validated against the SARIF 2.1.0 schema, and
+# =json parsed, over every kind of message. Skipped without node and npm.
+add_test(NAME sarif_schema
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/sarif/sarif_test.sh $<TARGET_FILE:macro_30>
+                 ${CMAKE_BINARY_DIR})
+set_tests_properties(sarif_schema PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
 # The language server with a real client, Neovim in headless mode, where the
 # server is built.
 if(M30_LSP)
   add_test(NAME lsp_neovim
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/lsp/neovim_test.sh $<TARGET_FILE:macro_30>)
   set_tests_properties(lsp_neovim PROPERTIES TIMEOUT 120)
+  # The shipped plugin, loaded as a user's init.lua loads it.
+  add_test(NAME neovim_plugin
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/lsp/neovim_plugin_test.sh $<TARGET_FILE:macro_30>)
+  set_tests_properties(neovim_plugin PROPERTIES TIMEOUT 120)
 endif()

@@ -278,14 +278,18 @@ class Parser {
         decided_ = true;
         break;
       case Option::explain: {
-        std::optional<int> n = explained_number(argument);
-        if (!n) {
+        // A warning by its name, as -W takes it or as its tag shows it.
+        std::string_view name = argument.starts_with("-W") ? argument.substr(2) : argument;
+        std::optional<WarningKind> warning = warning_named(name);
+        std::optional<int> n = warning ? std::optional<int>() : explained_number(argument);
+        if (!n && !warning) {
           return fail("invalid diagnostic number " + quoted(argument) + " (give " +
                       std::to_string(kFirstExplained) + " to " + std::to_string(kLastExplained) +
-                      ")");
+                      " or a warning's name)");
         }
         o.action = Options::Action::explain;
-        o.explain = *n;
+        o.explain = n.value_or(0);
+        o.explained_warning = warning;
         decided_ = true;
         break;
       }
@@ -293,7 +297,11 @@ class Parser {
     return true;
   }
 
-  // -WNAME, -Wno-NAME, -Wall, -Werror, -Wno-error: gcc's spellings.
+  // -WNAME, -Wno-NAME, -Wall, -Werror, -Wno-error, -Werror=NAME and
+  // -Wno-error=NAME: gcc's spellings and gcc's rules. -Werror=NAME also turns
+  // NAME on; -Wno-error=NAME leaves it as it is. An unknown -Wno-NAME is
+  // let pass, as gcc lets it, so that a build file written for a later
+  // version still works; an unknown -WNAME is an error.
   bool warning_option(std::string_view name) {
     WarningOptions& w = result_.options.warnings;
     if (name == "error" || name == "no-error") {
@@ -304,21 +312,75 @@ class Parser {
       w.enabled = WarningSet::all();
       return true;
     }
+    for (std::string_view prefix : {std::string_view("error="), std::string_view("no-error=")}) {
+      if (!name.starts_with(prefix)) continue;
+      std::string_view named = name.substr(prefix.size());
+      std::optional<WarningKind> kind = warning_named(named);
+      if (!kind) {
+        return fail("'-W" + std::string(name) + "': no option '-W" + std::string(named) + "'");
+      }
+      bool as_error = prefix == "error=";
+      w.named.set(*kind, true);
+      w.named_errors.set(*kind, as_error);
+      if (as_error) w.enabled.set(*kind, true);
+      return true;
+    }
     bool on = !name.starts_with("no-");
     std::optional<WarningKind> kind = warning_named(on ? name : name.substr(3));
-    if (!kind) return fail("unrecognized warning option '-W" + std::string(name) + "'");
+    if (!kind) {
+      if (!on) {
+        result_.options.unknown_warnings.push_back("-W" + std::string(name));
+        return true;
+      }
+      return fail("unrecognized warning option '-W" + std::string(name) + "'");
+    }
     w.enabled.set(*kind, on);
     return true;
   }
 
   // -fdiagnostics-show-caret and -fdiagnostics-color=WHEN, gcc's spellings,
-  // with -fcaret as the short one, and their "no-" forms.
+  // with -fcaret as the short one, and their "no-" forms;
+  // -fdiagnostics-column-unit=UNIT, -fdiagnostics-format=FORMAT and
+  // -ftabstop=N.
   bool feature_option(std::string_view feature) {
     Options& o = result_.options;
     bool on = !feature.starts_with("no-");
     std::string_view name = on ? feature : feature.substr(3);
     if (name == "diagnostics-show-caret" || name == "caret") {
       o.caret = on;
+      return true;
+    }
+    if (on && name.starts_with("diagnostics-column-unit=")) {
+      std::string_view unit = name.substr(std::string_view("diagnostics-column-unit=").size());
+      if (unit == "display" || unit == "byte") {
+        o.column_unit = unit == "display" ? ColumnUnit::display : ColumnUnit::byte;
+        return true;
+      }
+      return fail("unrecognized argument in option '-f" + std::string(feature) +
+                  "' (give display or byte)");
+    }
+    if (on && name.starts_with("diagnostics-format=")) {
+      std::string_view format = name.substr(std::string_view("diagnostics-format=").size());
+      // gcc's names, with its "-stderr" spellings.
+      if (format == "text") {
+        o.format = MessageFormat::text;
+      } else if (format == "json" || format == "json-stderr") {
+        o.format = MessageFormat::json;
+      } else if (format == "sarif" || format == "sarif-stderr") {
+        o.format = MessageFormat::sarif;
+      } else {
+        return fail("unrecognized argument in option '-f" + std::string(feature) +
+                    "' (give text, json or sarif)");
+      }
+      return true;
+    }
+    if (on && name.starts_with("tabstop=")) {
+      std::optional<long> n = error_count(name.substr(std::string_view("tabstop=").size()));
+      if (!n || *n < 1 || *n > kMostTabStop) {
+        return fail("invalid tab stop in option '-f" + std::string(feature) + "' (give 1 to " +
+                    std::to_string(kMostTabStop) + ")");
+      }
+      o.tab_stop = static_cast<int>(*n);
       return true;
     }
     if (name == "diagnostics-color" && !on) {

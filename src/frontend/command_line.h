@@ -8,7 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "message.h"
+#include "message_document.h"
 #include "warning.h"
 
 namespace m30 {
@@ -37,13 +40,16 @@ struct Options {
     run,      // process the source
     help,     // --help: print help_text() on standard output
     version,  // --version: print version_text() on standard output
-    explain,  // --explain N: print explain_text(explain) on standard output
+    explain,  // --explain N|NAME: print explain_text(explain) or warning_explanation on standard
+              // output
     lsp,      // --lsp: serve an editor on standard input and output (LSP)
   };
   Action action = Action::run;
 
-  // explain: the number, kFirstExplained to kLastExplained.
+  // explain: the number, kFirstExplained to kLastExplained, or 0 and the
+  // warning named.
   int explain = 0;
+  std::optional<WarningKind> explained_warning;
 
   // run: the source, FILE as given ("-" for standard input). Which file that
   // opens (FILE itself, or FILE with ".asm" appended) is for the run to find
@@ -63,6 +69,17 @@ struct Options {
   // turns them off), and colour.
   bool caret = true;
   Colour colour = Colour::automatic;
+  // What a message's COLUMN counts (-fdiagnostics-column-unit=display|byte,
+  // gcc's default display), and the tab stop of the display columns
+  // (-ftabstop=N, 1 to kMostTabStop).
+  ColumnUnit column_unit = ColumnUnit::display;
+  int tab_stop = kDefaultTabStop;
+  // The messages as text, or as one JSON or SARIF document on standard
+  // error at the end (-fdiagnostics-format=text|json|sarif).
+  MessageFormat format = MessageFormat::text;
+  // The -Wno-NAME options let pass because NAME is no warning, as given;
+  // as gcc does, a note names them when the run printed any message.
+  std::vector<std::string> unknown_warnings;
 
   bool source_is_stdin() const { return source == "-"; }
 };

@@ -31,7 +31,8 @@ int show(StandardStreams& io, const Options& options) {
       io.print(version_text());
       break;
     case Options::Action::explain:
-      io.print(explain_text(options.explain));
+      io.print(options.explained_warning ? warning_explanation(*options.explained_warning)
+                                         : explain_text(options.explain));
       break;
     case Options::Action::run:
     case Options::Action::lsp:  // served by main, never here
@@ -89,8 +90,12 @@ MessageOptions message_options(const Options& options, StandardStreams& io,
       break;
   }
   return {.warnings = options.warnings,
-          .style = {.caret = options.caret, .colour = colour},
-          .max_errors = options.max_errors};
+          .style = {.caret = options.caret,
+                    .colour = colour,
+                    .unit = options.column_unit,
+                    .tab_stop = options.tab_stop},
+          .max_errors = options.max_errors,
+          .format = options.format};
 }
 
 // The listing's bytes into its replacement file.
@@ -269,6 +274,17 @@ int write_outputs(Made& made, const Options& options, StandardStreams& io) {
   return kStatusWritten;
 }
 
+// A stop met where the messages' output cannot tell it (before the pass,
+// or out of memory): its line, or in a document format a document of it.
+std::string stop_before_pass(const Options& options, std::string_view name, const FatalStop& stop) {
+  std::string line = fatal_line(name, stop);
+  if (options.format == MessageFormat::text) return line;
+  MessageDocument document;
+  Message message = program_message(line);
+  document.add(name, {&message, 1}, options.tab_stop);
+  return document.write(options.format, options.column_unit, false);
+}
+
 // After a fatal stop: no text is written, and the errors not shown are told
 // before the stop's own line.
 void drop_text_after_stop(Made& made) {
@@ -324,18 +340,26 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     }
     source.bytes.reset();
     made.output->note_errors_left_out();
-    return write_outputs(made, options, io);
+    made.output->note_unknown_warnings(options.unknown_warnings);
+    int status = write_outputs(made, options, io);
+    made.output->write_document(true);
+    return status;
   } catch (const FatalStop& stop) {
     drop_text_after_stop(made);
-    bool located = made.output != nullptr && made.state != nullptr;
-    io.print_error(located ? made.output->fatal_text(stop) : fatal_line(name, stop));
+    // A document, once begun, takes the stop too: there is one document.
+    bool located =
+        made.output != nullptr && (made.state != nullptr || options.format != MessageFormat::text);
+    io.print_error(located ? made.output->fatal_text(stop) : stop_before_pass(options, name, stop));
     close_listing_after(made.listing, stop, name, io);
   } catch (const std::bad_alloc&) {
     FatalStop stop{FatalKind::memory};
     drop_text_after_stop(made);
-    io.print_error(fatal_line(name, stop));
+    bool in_document = made.output != nullptr && options.format != MessageFormat::text;
+    io.print_error(in_document ? made.output->fatal_text(stop)
+                               : stop_before_pass(options, name, stop));
     close_listing_after(made.listing, stop, name, io);
   }
+  if (made.output != nullptr) made.output->write_document(false);
   return kStatusFatal;
 }
 

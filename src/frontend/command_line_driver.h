@@ -15,7 +15,7 @@ namespace m30 {
 
 // What a run knows of its surroundings besides its streams and files: what
 // the environment says about colour (NO_COLOR set and not empty; TERM
-// "dumb"), for --color=auto.
+// "dumb", or unset where gcc reads that as no colour), for --color=auto.
 struct RunEnvironment {
   bool no_color = false;
   bool dumb_terminal = false;

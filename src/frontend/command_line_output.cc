@@ -5,10 +5,21 @@
 
 namespace m30 {
 
+namespace {
+
+// The text of a message's line is wanted under it (the caret) and for the
+// display column.
+bool needs_line_texts(const MessageOptions& options) {
+  return options.style.caret || options.style.unit == ColumnUnit::display ||
+         options.format != MessageFormat::text;
+}
+
+}  // namespace
+
 CommandLineOutput::CommandLineOutput(StandardStreams& io, std::string_view file,
                                      const MessageOptions& options, ReplacementFile* stream,
                                      LineEnd end, OutputBudget* budget)
-    : TextOutput(options.warnings.enabled.any() || options.style.caret, stream, end),
+    : TextOutput(options.warnings.enabled.any() || needs_line_texts(options), stream, end),
       io_(io),
       file_(file),
       options_(options),
@@ -30,9 +41,7 @@ void CommandLineOutput::label_line(const Origin& at, std::string_view placed,
 void CommandLineOutput::diagnostic(const Diagnostic& d) {
   TextOutput::diagnostic(d);
   if (!shows_another_error()) return;
-  std::string lines;
-  for (const Message& m : diagnostic_messages(d, *tables())) lines += shown(m);
-  print(lines);
+  emit(diagnostic_messages(d, *tables()));
 }
 
 void CommandLineOutput::source_line(const Origin& at, std::string_view text) {
@@ -62,49 +71,97 @@ void CommandLineOutput::end_of_source(const SourceEnd& end) {
   if (tables() != nullptr) finder_.end_of_source(*tables(), end);
 }
 
-std::string CommandLineOutput::fatal_text(const FatalStop& stop) const {
+std::string CommandLineOutput::fatal_text(const FatalStop& stop) {
   std::vector<Message> messages = fatal_messages(stop, tables());
+  if (options_.format != MessageFormat::text) {
+    if (messages.empty()) messages.push_back(program_message(fatal_line(file_, stop, tables())));
+    emit(messages, false);
+    return {};
+  }
   if (messages.empty()) return fatal_line(file_, stop, tables());
   std::string lines;
   for (const Message& m : messages) lines += shown(m);
   return lines;
 }
 
+void CommandLineOutput::write_document(bool successful) {
+  if (options_.format == MessageFormat::text || written_) return;
+  written_ = true;
+  io_.print_error(document_.write(options_.format, options_.style.unit, successful));
+}
+
 void CommandLineOutput::note_errors_left_out() {
   long shown = options_.max_errors;
   if (noted_ || shown == 0 || errors_ <= shown) return;
   noted_ = true;
+  if (options_.format != MessageFormat::text) {
+    emit({errors_left_out_message(errors_ - shown, shown)}, false);
+    return;
+  }
   io_.print_error(errors_left_out_line(file_, errors_ - shown, shown, options_.style));
 }
 
+void CommandLineOutput::note_unknown_warnings(std::span<const std::string> options) {
+  if (errors_ == 0 && warnings_ == 0) return;
+  for (const std::string& option : options) {
+    if (options_.format != MessageFormat::text) {
+      emit({unknown_option_message(option)}, false);
+    } else {
+      io_.print_error(unknown_option_line(option));
+    }
+  }
+}
+
 void CommandLineOutput::warn(const Warning& w) {
-  if (options_.warnings.as_errors && !failed_) {
+  bool as_error = options_.warnings.is_error(w.kind);
+  if (!as_error) ++warnings_;
+  if (as_error && !failed_) {
     failed_ = true;
     file_buffer.discard();
   }
-  if (options_.warnings.as_errors && !shows_another_error()) return;
-  std::string lines;
-  for (const Message& m : warning_messages(w, *tables(), options_.warnings.as_errors)) {
-    lines += shown(m);
+  if (as_error && !shows_another_error()) return;
+  emit(warning_messages(w, *tables(), as_error));
+}
+
+// A group of messages: printed, or put in the document with the texts of
+// their lines. counted: whether it counts against the run's bound (not the
+// lines after the pass, nor a stop's, which may be the bound's own).
+void CommandLineOutput::emit(const std::vector<Message>& group, bool counted) {
+  if (options_.format == MessageFormat::text) {
+    std::string lines;
+    for (const Message& m : group) lines += shown(m);
+    if (counted) {
+      print(lines);
+    } else {
+      io_.print_error(lines);
+    }
+    return;
   }
-  print(lines);
+  std::vector<Message> placed;
+  placed.reserve(group.size());
+  for (const Message& m : group) placed.push_back(with_line_text(m));
+  std::size_t before = document_.bytes_held();
+  document_.add(file_, placed, options_.style.tab_stop);
+  if (counted && budget_ != nullptr) budget_->count(document_.bytes_held() - before);
 }
 
 // The message with its line's text: the line being read, or one that a
 // definition recorded.
 std::string CommandLineOutput::shown(const Message& m) const {
-  if (!options_.style.caret || !m.line_text.empty() || m.place.line <= 0) {
-    return render(file_, m, options_.style);
-  }
+  return render(file_, with_line_text(m), options_.style);
+}
+
+Message CommandLineOutput::with_line_text(const Message& m) const {
+  if (!needs_line_texts(options_) || !m.line_text.empty() || m.place.line <= 0) return m;
   Message with_text = m;
   const CurrentLine& current = finder_.current_line();
   with_text.line_text =
       m.place.line == current.physical_line() ? current.text() : texts_.text_of(m.place.line);
-  return render(file_, with_text, options_.style);
+  return with_text;
 }
 
 void CommandLineOutput::keep_line() {
-  if (!options_.style.caret) return;
+  if (!needs_line_texts(options_)) return;
   const CurrentLine& current = finder_.current_line();
   texts_.record(current.physical_line(), current.text());
 }

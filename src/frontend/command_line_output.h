@@ -6,9 +6,11 @@
 // only counted, so that standard error stays short whatever the source.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "message.h"
+#include "message_document.h"
 #include "output_budget.h"
 #include "source_texts.h"
 #include "standard_streams.h"
@@ -25,6 +27,8 @@ struct MessageOptions {
   // The errors shown (--max-errors), 0 for all of them: each with its notes
   // and lines, a warning counted as an error too. The others are counted.
   long max_errors = 0;
+  // Text as it is raised, or one document at the end (write_document).
+  MessageFormat format = MessageFormat::text;
 };
 
 class CommandLineOutput final : public TextOutput, private WarningSink {
@@ -53,8 +57,9 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   void expansion_begin(const Origin& at, const CallFrame& frame) override;
 
   // The lines of a fatal stop, shown as the diagnostics are (fatal_line).
-  // The tables and the pass's stack must be as the stop left them.
-  std::string fatal_text(const FatalStop& stop) const;
+  // The tables and the pass's stack must be as the stop left them. In a
+  // document format the stop goes into the document, and the text is empty.
+  std::string fatal_text(const FatalStop& stop);
 
   // True once a warning counted as an error (-Werror): the run fails as it
   // does after a diagnostic, and the text is not written.
@@ -64,13 +69,23 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   // any; once, after the pass or its fatal stop.
   void note_errors_left_out();
 
+  // gcc's note for each unknown -Wno-NAME let pass, when a message was
+  // printed (or put in the document); once, after the other messages.
+  void note_unknown_warnings(std::span<const std::string> options);
+
   // Every error raised, shown or not: the diagnostics, and the warnings
   // counted as errors.
   long errors() const { return errors_; }
 
+  // In a document format, the document of every message, on standard
+  // error; once, last. successful: the run ended without a fatal stop.
+  void write_document(bool successful);
+
  private:
   void warn(const Warning& w) override;
   std::string shown(const Message& m) const;
+  Message with_line_text(const Message& m) const;
+  void emit(const std::vector<Message>& group, bool counted = true);
   void keep_line();
   bool shows_another_error();
   void print(const std::string& lines);
@@ -79,11 +94,14 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   std::string file_;
   MessageOptions options_;
   WarningFinder finder_;
-  SourceTexts texts_;  // only with carets
+  SourceTexts texts_;  // only with carets or display columns
   bool failed_ = false;
   OutputBudget* budget_;
   long errors_ = 0;
+  long warnings_ = 0;  // the warnings that stayed warnings
   bool noted_ = false;
+  MessageDocument document_;  // only in a document format
+  bool written_ = false;
 };
 
 }  // namespace m30

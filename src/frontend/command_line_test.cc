@@ -17,7 +17,8 @@ ParsedCommandLine parse(std::vector<std::string_view> args) {
 // A valid line's options as one line of text, so a case states all of them:
 // "SOURCE > OUTPUT", then " listing L", " -w" (no warnings), " -Wno-NAME"
 // for each one turned off, " -Werror", " no caret", " colour WHEN" and
-// " max-errors N" where they apply; "help", "version", "explain N" for the
+// " max-errors N", " byte columns", " tab stop N" where they apply; "help",
+// "version", "explain N" or "explain -WNAME" for the
 // other actions.
 std::string summary(const Options& o) {
   switch (o.action) {
@@ -26,7 +27,8 @@ std::string summary(const Options& o) {
     case Options::Action::version:
       return "version";
     case Options::Action::explain:
-      return "explain " + std::to_string(o.explain);
+      return o.explained_warning ? "explain -W" + std::string(warning_name(*o.explained_warning))
+                                 : "explain " + std::to_string(o.explain);
     case Options::Action::lsp:
       return "lsp";
     case Options::Action::run:
@@ -43,10 +45,21 @@ std::string summary(const Options& o) {
     }
   }
   if (o.warnings.as_errors) s += " -Werror";
+  for (std::size_t i = 0; i < kWarningKinds; ++i) {
+    auto kind = static_cast<WarningKind>(i);
+    if (!o.warnings.named.has(kind)) continue;
+    s += (o.warnings.named_errors.has(kind) ? " -Werror=" : " -Wno-error=") +
+         std::string(warning_name(kind));
+  }
   if (!o.caret) s += " no caret";
   if (o.colour == Colour::always) s += " colour always";
   if (o.colour == Colour::never) s += " colour never";
   if (o.max_errors != kDefaultMaxErrors) s += " max-errors " + std::to_string(o.max_errors);
+  if (o.column_unit == ColumnUnit::byte) s += " byte columns";
+  if (o.tab_stop != kDefaultTabStop) s += " tab stop " + std::to_string(o.tab_stop);
+  for (const std::string& unknown : o.unknown_warnings) s += " unknown " + unknown;
+  if (o.format == MessageFormat::json) s += " json";
+  if (o.format == MessageFormat::sarif) s += " sarif";
   return s;
 }
 
@@ -102,6 +115,34 @@ TEST(CommandLine, ValidLines) {
       {{"-Werror", "p"}, "p > aa.yy -Werror"},
       {{"-Werror", "-Wno-error", "p"}, "p > aa.yy"},
       {{"-wWerror", "p"}, "p > aa.yy -w -Werror"},
+      // gcc's -Werror=NAME turns NAME on as an error; -Wno-error=NAME keeps
+      // NAME a warning under -Werror, and turns nothing on; the later counts.
+      {{"-w", "-Werror=long-line", "p"},
+       "p > aa.yy -Wno-comment-operand -Wno-open-definition -Wno-missing-code "
+       "-Wno-unknown-mnemonic -Wno-call-before-definition -Wno-dropped-token -Wno-later-macro "
+       "-Wno-suffix-clash -Wno-duplicate-parameter -Wno-literal-reference -Werror=long-line"},
+      {{"-Werror", "-Wno-error=dropped-token", "p"}, "p > aa.yy -Werror -Wno-error=dropped-token"},
+      {{"-Wno-dropped-token", "-Wno-error=dropped-token", "p"},
+       "p > aa.yy -Wno-dropped-token -Wno-error=dropped-token"},
+      {{"-Werror=missing-code", "-Wno-error=missing-code", "p"},
+       "p > aa.yy -Wno-error=missing-code"},
+      {{"-W", "error=suffix-clash", "p"}, "p > aa.yy -Werror=suffix-clash"},
+      // An unknown -Wno-NAME is let pass, as gcc lets it: a build file written
+      // for another version keeps working.
+      {{"-Wno-frobnicate", "p"}, "p > aa.yy unknown -Wno-frobnicate"},
+      {{"-Wno-", "-W", "no-x", "p"}, "p > aa.yy unknown -Wno- unknown -Wno-x"},
+      // The column unit and the tab stop, gcc's spellings; display by default.
+      {{"-fdiagnostics-column-unit=byte", "p"}, "p > aa.yy byte columns"},
+      {{"-fdiagnostics-column-unit=byte", "-fdiagnostics-column-unit=display", "p"}, "p > aa.yy"},
+      {{"-ftabstop=4", "p"}, "p > aa.yy tab stop 4"},
+      {{"-ftabstop=100", "-ftabstop=8", "p"}, "p > aa.yy"},
+      {{"-f", "tabstop=1", "p"}, "p > aa.yy tab stop 1"},
+      // The messages as one document, gcc's names; the later counts.
+      {{"-fdiagnostics-format=json", "p"}, "p > aa.yy json"},
+      {{"-fdiagnostics-format=json-stderr", "p"}, "p > aa.yy json"},
+      {{"-fdiagnostics-format=sarif", "p"}, "p > aa.yy sarif"},
+      {{"-fdiagnostics-format=sarif-stderr", "p"}, "p > aa.yy sarif"},
+      {{"-fdiagnostics-format=sarif", "-fdiagnostics-format=text", "p"}, "p > aa.yy"},
       // The caret and colour.
       {{"-fno-diagnostics-show-caret", "p"}, "p > aa.yy no caret"},
       {{"-fno-caret", "-fcaret", "p"}, "p > aa.yy"},
@@ -138,6 +179,9 @@ TEST(CommandLine, ValidLines) {
       {{"--explain=19"}, "explain 19"},
       {{"--explain=07"}, "explain 7"},
       {{"--ex", "3", "p", "q"}, "explain 3"},
+      // A warning is explained by its name, as -W takes it or as its tag shows it.
+      {{"--explain=unknown-mnemonic"}, "explain -Wunknown-mnemonic"},
+      {{"--explain", "-Wlong-line"}, "explain -Wlong-line"},
       // --lsp too: the editor gives no FILE, the server reads what it sends.
       // It is matched only in full, so "--l" still abbreviates --listing.
       {{"--lsp"}, "lsp"},
@@ -187,17 +231,49 @@ TEST(CommandLine, UsageErrorsInGnuWording) {
       {{"--lsp=1"}, "macro_30: option '--lsp' doesn't allow an argument"},
       {{"--ls"}, "macro_30: unrecognized option '--ls'"},
       {{"--lspx"}, "macro_30: unrecognized option '--lspx'"},
-      {{"--explain", "99"}, "macro_30: invalid diagnostic number '99' (give 1 to 19)"},
-      {{"--explain=0"}, "macro_30: invalid diagnostic number '0' (give 1 to 19)"},
-      {{"--explain=20"}, "macro_30: invalid diagnostic number '20' (give 1 to 19)"},
-      {{"--explain=-3"}, "macro_30: invalid diagnostic number '-3' (give 1 to 19)"},
-      {{"--explain=+3"}, "macro_30: invalid diagnostic number '+3' (give 1 to 19)"},
-      {{"--explain=3x"}, "macro_30: invalid diagnostic number '3x' (give 1 to 19)"},
-      {{"--explain="}, "macro_30: invalid diagnostic number '' (give 1 to 19)"},
+      {{"--explain", "99"},
+       "macro_30: invalid diagnostic number '99' (give 1 to 19 or a warning's name)"},
+      {{"--explain=0"},
+       "macro_30: invalid diagnostic number '0' (give 1 to 19 or a warning's name)"},
+      {{"--explain=20"},
+       "macro_30: invalid diagnostic number '20' (give 1 to 19 or a warning's name)"},
+      {{"--explain=-3"},
+       "macro_30: invalid diagnostic number '-3' (give 1 to 19 or a warning's name)"},
+      {{"--explain=+3"},
+       "macro_30: invalid diagnostic number '+3' (give 1 to 19 or a warning's name)"},
+      {{"--explain=3x"},
+       "macro_30: invalid diagnostic number '3x' (give 1 to 19 or a warning's name)"},
+      {{"--explain="}, "macro_30: invalid diagnostic number '' (give 1 to 19 or a warning's name)"},
       {{"--explain=99999999999999999999"},
-       "macro_30: invalid diagnostic number '99999999999999999999' (give 1 to 19)"},
+       "macro_30: invalid diagnostic number '99999999999999999999' (give 1 to 19 or a warning's "
+       "name)"},
+      {{"--explain=unknown-mnemonics"},
+       "macro_30: invalid diagnostic number 'unknown-mnemonics' (give 1 to 19 or a warning's "
+       "name)"},
+      {{"--explain=-Wno-long-line"},
+       "macro_30: invalid diagnostic number '-Wno-long-line' (give 1 to 19 or a warning's name)"},
       {{"-Wfrobnicate", "p"}, "macro_30: unrecognized warning option '-Wfrobnicate'"},
-      {{"-Wno-frobnicate", "p"}, "macro_30: unrecognized warning option '-Wno-frobnicate'"},
+      {{"-Werror=frobnicate", "p"}, "macro_30: '-Werror=frobnicate': no option '-Wfrobnicate'"},
+      {{"-Wno-error=frobnicate", "p"},
+       "macro_30: '-Wno-error=frobnicate': no option '-Wfrobnicate'"},
+      {{"-Werror=", "p"}, "macro_30: '-Werror=': no option '-W'"},
+      {{"-fdiagnostics-column-unit=char", "p"},
+       "macro_30: unrecognized argument in option '-fdiagnostics-column-unit=char' (give "
+       "display or byte)"},
+      {{"-fno-diagnostics-column-unit=byte", "p"},
+       "macro_30: unrecognized option '-fno-diagnostics-column-unit=byte'"},
+      {{"-fdiagnostics-format=xml", "p"},
+       "macro_30: unrecognized argument in option '-fdiagnostics-format=xml' (give text, json or "
+       "sarif)"},
+      {{"-fdiagnostics-format=sarif-file", "p"},
+       "macro_30: unrecognized argument in option '-fdiagnostics-format=sarif-file' (give text, "
+       "json or sarif)"},
+      {{"-ftabstop=0", "p"}, "macro_30: invalid tab stop in option '-ftabstop=0' (give 1 to 100)"},
+      {{"-ftabstop=101", "p"},
+       "macro_30: invalid tab stop in option '-ftabstop=101' (give 1 to 100)"},
+      {{"-ftabstop=", "p"}, "macro_30: invalid tab stop in option '-ftabstop=' (give 1 to 100)"},
+      {{"-ftabstop=4x", "p"},
+       "macro_30: invalid tab stop in option '-ftabstop=4x' (give 1 to 100)"},
       {{"p", "-W"}, "macro_30: option requires an argument -- 'W'"},
       {{"-fcolour", "p"}, "macro_30: unrecognized option '-fcolour'"},
       {{"-fdiagnostics-color=sometimes", "p"},

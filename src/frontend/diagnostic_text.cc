@@ -333,12 +333,25 @@ std::string warning_line(std::string_view file, const Warning& w, const Tables& 
   return render_all(file, warning_messages(w, tables, as_error));
 }
 
-std::string errors_left_out_line(std::string_view file, long left_out, long shown,
-                                 MessageStyle style) {
+Message errors_left_out_message(long left_out, long shown) {
   std::string text = std::to_string(left_out);
   text.append(left_out == 1 ? " more error" : " more errors");
   text.append(" not shown (--max-errors=").append(std::to_string(shown)).append(")");
-  return render(file, note({}, std::move(text)), style);
+  return note({}, std::move(text));
+}
+
+Message unknown_option_message(std::string_view option) {
+  return note({}, "unrecognized command-line option '" + std::string(option) +
+                      "' may have been intended to silence earlier diagnostics");
+}
+
+std::string unknown_option_line(std::string_view option) {
+  return program_line("note: " + unknown_option_message(option).text);
+}
+
+std::string errors_left_out_line(std::string_view file, long left_out, long shown,
+                                 MessageStyle style) {
+  return render(file, errors_left_out_message(left_out, shown), style);
 }
 
 std::string listing_cut_line(std::string_view path, std::uint64_t bound) {
@@ -714,17 +727,158 @@ header:
     R"([19] EXPANSION TOO LARGE...
 
 An expansion makes more than the program allows: what it makes would pass
-1 GiB (the expanded text with single line feeds, the labels that
-expansions place and the text of the diagnostics), or more than 2^28 lines
-were replayed from macro bodies, which a source that writes nothing
-reaches in a few seconds. Calls that multiply do this: a macro whose body
-calls another one ten times, which calls a third one ten times, and so on
-for nine levels, gives 10^9 lines. The message names the macro called on
-that line of the program, whose expansion passed the bound; a note points
-at the body line being replayed when it was passed.
+1 GiB (the expanded text as aa.yy has it, each line ending in CR LF, the
+labels that expansions place and the text of the diagnostics), or more
+than 2^28 lines were replayed from macro bodies, which a source that
+writes nothing reaches in a few seconds. Calls that multiply do this: a
+macro whose body calls another one ten times, which calls a third one ten
+times, and so on for nine levels, gives 10^9 lines. The message names the
+macro called on that line of the program, whose expansion passed the
+bound; a note points at the body line being replayed when it was passed.
 
 Fix: look for bodies that call the next macro many times, and call it
 less often; the bound is far beyond any real program.
+)",
+};
+
+// What --explain NAME prints for a warning, by kind: its tag, the cause,
+// an example (the lines indented by four blanks) and the fix.
+constexpr std::array<std::string_view, kWarningKinds> kWarningExplanations = {
+    R"([-Wlong-line] a line longer than 78 characters
+
+The read takes at most 79 characters of a line, its line end included: a
+longer line is cut where the column of the warning says, and the rest is
+read as a line of its own, which often raises another message.
+
+Fix: split the line, or shorten its comment. -Wno-long-line turns the
+warning off.
+)",
+    R"([-Wcomment-operand] a comment after an instruction without an operand
+
+A token that starts with ';' starts a comment only where an operand may
+not stand: after an instruction that takes none, the comment's first word
+is copied as the operand. Here the second line gets "halt" as its operand:
+
+    .code
+    STOP ; halt
+
+Fix: put the comment on a line of its own:
+
+    .code
+    ; halt
+    STOP
+)",
+    R"([-Wopen-definition] a definition without its mend
+
+Every line after a header goes into the definition's body until "mend":
+without one before the end of the source, the rest of the source is the
+body, and nothing of it is written. Here the header has no mend:
+
+    macro INCR x
+    ADD x
+    .code
+
+Fix: end the body with "mend" and the macro's name:
+
+    macro INCR x
+    ADD x
+    mend INCR
+    .code
+)",
+    R"([-Wmissing-code] no .code line
+
+The source has no ".code" line, which starts the code segment; the
+dialogue says "code seg not encountered".
+
+Fix: put ".code" on a line of its own after the definitions, before the
+program.
+)",
+    R"([-Wunknown-mnemonic] a first token that is no mnemonic, macro or label
+
+The first token of a line is copied as an instruction even when it names
+no mnemonic of the machine and no macro defined before it. The warning
+names a mnemonic or macro close to it ("did you mean"), and says when the
+line reads like a label without its ':'. Here the second line misspells
+LOAD:
+
+    .code
+    LAOD x
+
+Fix: correct the name, write a label as "NAME:", or define the macro
+before its first call:
+
+    .code
+    LOAD x
+)",
+    R"([-Wcall-before-definition] a macro named before its definition
+
+A macro must be defined before its first call: a line that names one
+defined only later is copied as an instruction. Here the first line:
+
+    INCR a
+    macro INCR x
+    ADD x
+    mend INCR
+
+Fix: move the definition before the line that calls it.
+)",
+    R"([-Wdropped-token] a token after the operand
+
+A program line holds a mnemonic and one operand: a token after the
+operand is dropped. Here "two" goes nowhere:
+
+    .code
+    ADD one, two
+
+Fix: one operand a line, or a ';' before a comment:
+
+    .code
+    ADD one
+    ADD two
+)",
+    R"([-Wlater-macro] a body line naming a macro defined after the body
+
+A body line is recorded when its definition is read: a name that is no
+macro yet is taken for an instruction, and its arguments are not counted.
+When the body is expanded the macro exists, and is called with the line's
+one operand as its only argument, whatever number it takes.
+
+Fix: define the macro called before the body that calls it.
+)",
+    R"([-Wsuffix-clash] a suffixed label under a name placed before
+
+An expansion places each label it passes with a suffix (a, b, ... z) after
+its first placing; when a program label already has the suffixed name,
+the name is placed twice. Here "loopa" is placed by the program and again
+by the second call:
+
+    macro L x
+    x:
+    mend L
+    .code
+    loopa:
+    L loop
+    L loop
+
+Fix: rename the program label.
+)",
+    R"([-Wduplicate-parameter] a formal parameter given twice
+
+A header names the same formal parameter twice: the body's uses of the
+name stand for the first of them, and the second argument of a call is
+never used:
+
+    macro M x, x
+
+Fix: give each formal parameter a name of its own.
+)",
+    R"([-Wliteral-reference] an operand written as '#' and a digit in a body
+
+In a body, "#1" to "#9" stand for the call's arguments by their place, not
+for the text: "#2" is the second argument of each call.
+
+Fix: write the formal parameter's name where the argument is meant, or
+use another operand where the text is.
 )",
 };
 
@@ -745,14 +899,26 @@ Options:
   -w, --no-warnings   print no warnings
   -WNAME, -Wno-NAME   look for the warning NAME, or not; -Wall: all of them
   -Werror             make every warning an error (nothing is written)
+  -Werror=NAME        look for the warning NAME and make it an error;
+                        -Wno-error=NAME: keep NAME a warning under -Werror
   -fno-diagnostics-show-caret, -fno-caret
                       print no source line and caret under the messages
+  -fdiagnostics-column-unit=UNIT
+                      count COLUMN in display columns (the default: a tab
+                        to the next tab stop, a wide character as two) or
+                        in bytes (UNIT byte, a tab as one)
+  -ftabstop=N         the tab stops of the display columns: every Nth
+                        column (1 to 100, default 8)
+  -fdiagnostics-format=FORMAT
+                      write the messages as text (the default), or as one
+                        document at the end: FORMAT json (gcc's) or sarif
+                        (SARIF 2.1.0), for CI tools
       --color[=WHEN]  colour the messages: WHEN is auto (on a terminal,
                         unless NO_COLOR is set; the default), always or never
       --max-errors=N  show the first N errors only (default 50; 0: all);
                         the others are counted, and one line says how many
       --explain=N     show the cause and the fix of diagnostic or stop N
-                        (1 to 19)
+                        (1 to 19), or of the warning named N
       --lsp           serve an editor: speak the Language Server Protocol on
                         standard input and output (see the manual); only
                         in full, never shortened
@@ -769,9 +935,9 @@ Messages go to standard error, as compilers print them:
   FILE:LINE:COLUMN: note: in expansion of macro 'NAME'
   FILE:LINE:COLUMN: warning: TEXT [-WNAME]
 each with the source line and a caret under it. LINE is the line of the file
-and COLUMN the character in that line, from 1. N is the number of the
-diagnostic, or of the fatal stop (17 to 19); see --explain N. Warnings do not
-change the exit status.
+and COLUMN the column in that line, from 1, in the unit above. N is the
+number of the diagnostic, or of the fatal stop (17 to 19); see --explain N.
+Warnings do not change the exit status. An unknown -Wno-NAME is let pass.
 
 Exit status:
   0  no diagnostic; the expanded source was written
@@ -801,6 +967,10 @@ There is NO WARRANTY, to the extent permitted by law.
 std::string_view explain_text(int n) {
   if (n < kFirstExplained || n > kLastExplained) return {};
   return kExplanations[static_cast<std::size_t>(n)];
+}
+
+std::string_view warning_explanation(WarningKind kind) {
+  return kWarningExplanations[static_cast<std::size_t>(kind)];
 }
 
 std::string_view help_text() {

@@ -72,6 +72,15 @@ static_assert(kFirstFatalNumber == kLastDiagnostic + 1,
 // of the messages: the line after the errors shown, when more were raised.
 std::string errors_left_out_line(std::string_view file, long left_out, long shown,
                                  MessageStyle style = {});
+// That note as a message of the file as a whole.
+Message errors_left_out_message(long left_out, long shown);
+
+// gcc's note after a run that printed messages, for an unknown -Wno-NAME
+// that was let pass: "unrecognized command-line option '-Wno-NAME' may have
+// been intended to silence earlier diagnostics", of the file as a whole; and
+// as the line "macro_30: note: ...\n".
+Message unknown_option_message(std::string_view option);
+std::string unknown_option_line(std::string_view option);
 
 // "macro_30: PATH: listing stopped at its bound of N bytes; the rest is left
 // out\n", for a listing cut short.
@@ -90,6 +99,10 @@ std::string source_stop_text(const FatalStop& stop);
 // dialogue's message for n, for a stop with the dialogue's message of the
 // stop. Empty for n outside kFirstExplained..kLastExplained.
 std::string_view explain_text(int n);
+
+// The cause and the fix of a warning, with an example, as explain_text's
+// are; for --explain NAME.
+std::string_view warning_explanation(WarningKind kind);
 
 // --help: the usage of both forms, the options, the diagnostic format, the
 // exit statuses, and where to report bugs, for standard output.

@@ -525,10 +525,24 @@ TEST(DiagnosticText, ExplanationsOfTheFatalStops) {
   }
 }
 
+// The bound of stop 19 counts each line of the text with its CR LF line
+// end, as aa.yy has it (the drivers' OutputBudget); its explanation says so.
+TEST(DiagnosticText, TheExpansionBoundIsToldInTheBytesOfAaYy) {
+  std::string_view text = explain_text(19);
+  EXPECT_NE(text.find("CR LF"), std::string_view::npos) << text;
+  EXPECT_EQ(text.find("line feeds"), std::string_view::npos) << text;
+}
+
 // Every text fits a terminal of 80 columns and ends its last line.
 TEST(DiagnosticText, TextsFitEightyColumns) {
   std::vector<std::string_view> texts = {help_text(), version_text()};
   for (int n = kFirstExplained; n <= kLastExplained; ++n) texts.push_back(explain_text(n));
+  for (std::size_t i = 0; i < kWarningKinds; ++i) {
+    auto kind = static_cast<WarningKind>(i);
+    texts.push_back(warning_explanation(kind));
+    EXPECT_TRUE(texts.back().starts_with("[-W" + std::string(warning_name(kind)) + "] "))
+        << texts.back();
+  }
   for (std::string_view text : texts) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
@@ -555,10 +569,16 @@ TEST(DiagnosticText, HelpListsTheOptionsTheParserTakes) {
       {"-Wno-NAME", {"-Wno-long-line", "p"}},
       {"-Wall", {"-Wall", "p"}},
       {"-Werror", {"-Werror", "p"}},
+      {"-Werror=NAME", {"-Werror=long-line", "p"}},
+      {"-Wno-error=NAME", {"-Wno-error=long-line", "p"}},
+      {"-fdiagnostics-column-unit", {"-fdiagnostics-column-unit=byte", "p"}},
+      {"-ftabstop", {"-ftabstop=4", "p"}},
+      {"-fdiagnostics-format", {"-fdiagnostics-format=sarif", "p"}},
       {"-fno-diagnostics-show-caret", {"-fno-diagnostics-show-caret", "p"}},
       {"-fno-caret", {"-fno-caret", "p"}},
       {"--color", {"--color=never", "p"}},
       {"--explain", {"--explain=19"}},
+      {"--explain", {"--explain=long-line"}},
       {"--help", {"--help"}},
       {"--version", {"--version"}},
       {"--lsp", {"--lsp"}},

@@ -439,7 +439,7 @@ void Listing::emit_notes() {
 
 void Listing::warn(const Warning& w) {
   ++warnings_shown_;
-  add_note(warning_line(file_, w, *tables(), warnings_.as_errors));
+  add_note(warning_line(file_, w, *tables(), warnings_.is_error(w.kind)));
 }
 
 void Listing::open_row(long line_no) {

@@ -6,7 +6,6 @@ namespace m30 {
 
 namespace {
 
-constexpr std::size_t kTabStop = 8;
 // The line number's field under a message, as gcc lays it out: right-aligned
 // in five columns (wider for a larger number), then " | ".
 constexpr std::size_t kNumberWidth = 5;
@@ -43,6 +42,55 @@ bool is_continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// The code point of the UTF-8 sequence that starts at line[i], as far as its
+// bytes go (a sequence cut short gives what it has).
+char32_t code_point_at(std::string_view line, std::size_t i) {
+  auto lead = static_cast<unsigned char>(line[i]);
+  if (lead < 0xC0) return lead;
+  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t cp = lead & (0x3F >> more);
+  for (std::size_t j = i + 1;
+       j < line.size() && j <= i + static_cast<std::size_t>(more) && is_continuation(line[j]);
+       ++j) {
+    cp = cp << 6 | (static_cast<unsigned char>(line[j]) & 0x3F);
+  }
+  return cp;
+}
+
+// The East Asian wide and fullwidth characters, which a terminal shows in
+// two columns, as wcwidth has them.
+bool is_wide(char32_t cp) {
+  struct Range {
+    char32_t first, last;
+  };
+  static constexpr Range kWide[] = {
+      {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF}, {0x3400, 0x4DBF},
+      {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
+      {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F},
+      {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
+  };
+  for (const Range& r : kWide) {
+    if (cp >= r.first && cp <= r.last) return true;
+  }
+  return false;
+}
+
+// The columns the byte line[i] takes: a tab up to the next stop from
+// column, a control character one (shown as '?'), the lead byte of a UTF-8
+// sequence its character's width, a continuation byte none.
+std::size_t width_at(std::string_view line, std::size_t i, std::size_t column,
+                     std::size_t tab_stop) {
+  char c = line[i];
+  if (c == '\t') return tab_stop - column % tab_stop;
+  if (is_continuation(c)) return 0;
+  if (static_cast<unsigned char>(c) >= 0xE0 && is_wide(code_point_at(line, i))) return 2;
+  return 1;
+}
+
+std::size_t tab_stop_of(int tab_stop) {
+  return tab_stop > 0 ? static_cast<std::size_t>(tab_stop) : kDefaultTabStop;
+}
+
 // The line as shown under the message, and the display columns of the
 // token's first character and of its end (counted from 0).
 struct Shown {
@@ -51,7 +99,7 @@ struct Shown {
   std::size_t end = 0;
 };
 
-Shown show(std::string_view line, Columns token) {
+Shown show(std::string_view line, Columns token, std::size_t tab_stop) {
   Shown shown;
   std::size_t column = 0;
   auto at_byte = [&](std::size_t i) {
@@ -61,17 +109,15 @@ Shown show(std::string_view line, Columns token) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     at_byte(i);
     char c = line[i];
+    std::size_t width = width_at(line, i, column, tab_stop);
     if (c == '\t') {
-      std::size_t blanks = kTabStop - column % kTabStop;
-      shown.text.append(blanks, ' ');
-      column += blanks;
+      shown.text.append(width, ' ');
     } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
       shown.text.push_back('?');
-      ++column;
     } else {
       shown.text.push_back(c);
-      if (!is_continuation(c)) ++column;
     }
+    column += width;
   }
   at_byte(line.size());
   // A token past the text kept (a very long line): under its end.
@@ -82,6 +128,15 @@ Shown show(std::string_view line, Columns token) {
 
 }  // namespace
 
+long display_column(std::string_view line, long byte, int tab_stop) {
+  std::size_t stop = tab_stop_of(tab_stop);
+  std::size_t column = 0;
+  std::size_t end = byte < 0 ? 0 : static_cast<std::size_t>(byte);
+  std::size_t i = 0;
+  for (; i < line.size() && i < end; ++i) column += width_at(line, i, column, stop);
+  return static_cast<long>(column + (end - i));
+}
+
 std::string render(std::string_view file, const Message& m, MessageStyle style) {
   std::string out;
   std::string_view bold = style.colour ? kBold : std::string_view();
@@ -90,7 +145,10 @@ std::string render(std::string_view file, const Message& m, MessageStyle style) 
   out.append(bold).append(file).push_back(':');
   if (m.place.line > 0) {
     out.append(std::to_string(m.place.line)).push_back(':');
-    out.append(std::to_string(m.place.token.begin + 1)).push_back(':');
+    long column = style.unit == ColumnUnit::display && !m.line_text.empty()
+                      ? display_column(m.line_text, m.place.token.begin, style.tab_stop)
+                      : m.place.token.begin;
+    out.append(std::to_string(column + 1)).push_back(':');
   }
   out.append(reset).push_back(' ');
   out.append(kind).append(word_of(m.severity)).push_back(':');
@@ -100,7 +158,7 @@ std::string render(std::string_view file, const Message& m, MessageStyle style) 
   out.push_back('\n');
   if (!style.caret || m.place.line <= 0 || m.line_text.empty()) return out;
 
-  Shown shown = show(m.line_text, m.place.token);
+  Shown shown = show(m.line_text, m.place.token, tab_stop_of(style.tab_stop));
   std::string number = std::to_string(m.place.line);
   std::size_t width = number.size() > kNumberWidth ? number.size() : kNumberWidth;
   out.append(width - number.size(), ' ').append(number).append(" | ");

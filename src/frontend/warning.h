@@ -73,6 +73,16 @@ class WarningSet {
 struct WarningOptions {
   WarningSet enabled = WarningSet::all();
   bool as_errors = false;  // -Werror: each warning is an error, and the run fails
+  // -Werror=NAME and -Wno-error=NAME, gcc's way: a kind named by either is
+  // an error or not as the later one says, whatever -Werror says.
+  WarningSet named = WarningSet::none();
+  WarningSet named_errors = WarningSet::none();
+
+  bool is_error(WarningKind kind) const {
+    return named.has(kind) ? named_errors.has(kind) : as_errors;
+  }
+  // Whether some warning may count as an error.
+  bool any_error() const { return as_errors || named_errors.any(); }
 };
 
 // One warning and what it names. Views stay valid only for the call that
