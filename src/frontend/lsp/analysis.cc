@@ -22,7 +22,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
       : PassOutput(true),
         a_(a),
         limits_(limits),
-        as_errors_(warnings.as_errors),
+        warning_options_(warnings),
         warnings_(warnings.enabled, *this) {}
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
@@ -186,7 +186,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
 
   [[gnu::cold]] void warn(const Warning& w) override {
     json d = warning_to_lsp(w, place());
-    if (as_errors_) d["severity"] = static_cast<int>(Severity::error);
+    if (warning_options_.is_error(w.kind)) d["severity"] = static_cast<int>(Severity::error);
     long n = w.at.replayed() ? 0 : w.at.line.line_no;
     bool of_a_call =
         w.kind == WarningKind::unknown_mnemonic || w.kind == WarningKind::dropped_token;
@@ -260,7 +260,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
 
   Analysis& a_;
   Limits limits_;
-  bool as_errors_;
+  WarningOptions warning_options_;  // which warnings count as errors
   WarningFinder warnings_;
   std::vector<ExpansionRef> open_;         // the calls in progress, outermost first (0: not kept)
   std::uint32_t lines_made_ = 0;           // output lines of expansions so far

@@ -74,8 +74,8 @@ class Analysis {
   // Bytes of expansion lines kept; the lines past them are counted only.
   static constexpr std::size_t kExpansionBytesKept = std::size_t{8} << 20;
 
-  // The warnings are looked for as the command line's options say; with
-  // as_errors they are errors.
+  // The warnings are looked for, and count as errors, as the command line's
+  // options say (-W..., -Werror, -Werror=NAME).
   Analysis(std::string uri, std::string text, PositionEncoding encoding,
            const Limits& limits = kEditorLimits, const WarningOptions& warnings = {});
   ~Analysis();

@@ -793,6 +793,24 @@ std::vector<Conversation> conversations() {
                                      "'STOP'; write the comment on a line of its own",
                                      "-Wcomment-operand")) +
                       "]")},
+           // One warning an error, gcc's way, the others warnings.
+           {notification("workspace/didChangeConfiguration",
+                         R"({"settings":{"warnings":["-Werror=comment-operand"]}})"),
+            published("[" +
+                      diagnostic_of_severity(
+                          1, warning(1, 5, 6,
+                                     "';' starts a comment but is copied as the operand of "
+                                     "'STOP'; write the comment on a line of its own",
+                                     "-Wcomment-operand")) +
+                      "]")},
+           {notification("workspace/didChangeConfiguration",
+                         R"({"settings":{"warnings":["-Werror","-Wno-error=comment-operand"]}})"),
+            published("[" +
+                      warning(1, 5, 6,
+                              "';' starts a comment but is copied as the operand of 'STOP'; write "
+                              "the comment on a line of its own",
+                              "-Wcomment-operand") +
+                      "]")},
            // Settings the server cannot take leave the warnings as they were.
            {notification("workspace/didChangeConfiguration",
                          R"({"settings":{"warnings":["-Wfoo"]}})"),
