@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis.h"
-#include "protocol.h"
+#include "text_range.h"
 
 namespace m30::lsp {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "error_30.h"
-#include "protocol.h"
 #include "source_map.h"
+#include "text_range.h"
 #include "warning.h"
 
 namespace m30::lsp {

@@ -257,7 +257,7 @@ json LanguageServer::handle_request(const std::string& method, const json& param
     Analysis& a = analysed(params);
     std::string why;
     json edit = rename_edit(a, position_of(params), string_member(params, "newName"), &why);
-    if (!why.empty()) throw RpcError{error_code::kInvalidRequest, why};
+    if (!why.empty()) throw RpcError{error_code::kRequestFailed, why};
     return edit;
   }
   if (method == "textDocument/inlayHint") {
