@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "diagnostic_text.h"
@@ -136,8 +137,8 @@ std::string word_hover(const LineToken& token) {
   return "**" + std::string(w->name) + "**: " + std::string(w->description);
 }
 
-// What --explain says of each error whose range holds the position, and
-// for a warning its message and the option that turns it off.
+// What --explain says of each error and warning whose range holds the
+// position, and for a warning the option that turns it off.
 std::string explanations(const Analysis& a, const Position& p) {
   std::string text;
   std::vector<int> shown;
@@ -153,12 +154,14 @@ std::string explanations(const Analysis& a, const Position& p) {
     }
     std::string part;
     if (d["code"].is_string()) {
-      // A warning's code is its option, "-Wname".
+      // A warning's code is its option, "-Wname": what --explain says of
+      // it, and the option that turns it off.
       std::string option = d["code"].get<std::string>();
-      if (std::find(warnings.begin(), warnings.end(), option) != warnings.end()) continue;
+      std::optional<WarningKind> kind = warning_named(std::string_view(option).substr(2));
+      if (!kind || std::find(warnings.begin(), warnings.end(), option) != warnings.end()) continue;
       warnings.push_back(option);
-      part = "**warning** " + code(option) + ": " + d["message"].get<std::string>() + "\n\n" +
-             code("-Wno-" + option.substr(2)) + " turns it off.\n";
+      part = std::string(warning_explanation(*kind)) + "\n" + code("-Wno-" + option.substr(2)) +
+             " turns it off.\n";
     } else {
       int n = d["code"].get<int>();
       if (std::find(shown.begin(), shown.end(), n) != shown.end()) continue;

@@ -911,9 +911,9 @@ std::vector<Conversation> conversations() {
            {at(8, "textDocument/hover", 16, 7),
             hover_result(8,
                          "**parameter 1** of macro `LIT`: `A`, replaced by the call's argument "
-                         "1\n\n---\n\n**warning** `-Wliteral-reference`: '#1' in the body of "
-                         "'LIT' stands for argument 1 of each call, not for the text '#1'\n\n"
-                         "`-Wno-literal-reference` turns it off.\n",
+                         "1\n\n---\n\n" +
+                             std::string(warning_explanation(WarningKind::literal_reference)) +
+                             "\n`-Wno-literal-reference` turns it off.\n",
                          16, 6, 8)},
            {at(9, "textDocument/definition", 16, 7), result(9, in_document(15, 10, 11))},
            {at(10, "textDocument/references", 15, 10, R"(,"context":{"includeDeclaration":true})"),
@@ -992,10 +992,10 @@ std::vector<Conversation> conversations() {
             hover_result(2,
                          "**macro TWICE**, no parameters, defined at line 4\n\n```macro30\n"
                          "macro TWICE\nSTOP x\nmend TWICE\n```\n\nThis line comes before the "
-                         "definition: it is copied as an instruction, not expanded.\n\n\n---\n\n"
-                         "**warning** `-Wcall-before-definition`: 'TWICE' is defined at line 4, "
-                         "after this line; the line is copied as an instruction\n\n"
-                         "`-Wno-call-before-definition` turns it off.\n",
+                         "definition: it is copied as an instruction, not expanded.\n\n\n---\n\n" +
+                             std::string(
+                                 warning_explanation(WarningKind::call_before_definition)) +
+                             "\n`-Wno-call-before-definition` turns it off.\n",
                          0, 0, 5)},
        }},
       // Each diagnostic that has only one mending offers it, at a cursor
