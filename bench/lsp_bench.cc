@@ -6,7 +6,23 @@
 // the median, the 90th percentile and the largest, in milliseconds, and the
 // same for one open of RUNAWAY, a source that runs away, if given.
 //
+// With --load, the server under load: opens DOCUMENTS documents (each the
+// text of SOURCE, under a name of its own) and then types into the first for
+// SECONDS seconds: one character at a time at the start of its last line,
+// each a change of the whole text, waiting for its diagnostics, and a hover
+// on the typed line after every tenth. Prints the time to open them all, the
+// median, 99th percentile and largest time of each kind of answer, and the
+// server's peak resident memory.
+//
+// With --long-line, one document of a single line of BYTES bytes of
+// two-byte letters ("LOAD \u00e9t\u00e9 " over and over) for each size given:
+// the time from its open to its diagnostics, to the semantic tokens of the
+// whole line, and to a hover at its end.
+//
 //   lsp_bench PROGRAM SOURCE ROUNDS [RUNAWAY]
+//   lsp_bench --load PROGRAM SOURCE DOCUMENTS SECONDS
+//   lsp_bench --long-line PROGRAM BYTES...
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -139,17 +156,28 @@ double ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The time at that fraction of the sorted times.
+double at_fraction(const std::vector<double>& sorted, std::size_t per, std::size_t of) {
+  return sorted[std::min(sorted.size() - 1, sorted.size() * per / of)];
+}
+
 void report(const char* what, std::vector<double> times) {
   std::sort(times.begin(), times.end());
   std::printf("%-34s %6zu %9.2f %9.2f %9.2f\n", what, times.size(), times[times.size() / 2],
-              times[std::min(times.size() - 1, times.size() * 9 / 10)], times.back());
+              at_fraction(times, 9, 10), times.back());
+}
+
+void report_p99(const char* what, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  std::printf("%-34s %6zu %9.2f %9.2f %9.2f\n", what, times.size(), times[times.size() / 2],
+              at_fraction(times, 99, 100), times.back());
 }
 
 const std::string kUri = "file:///bench.asm";
 
-void open(const std::string& text, int version) {
+void open(const std::string& text, int version, const std::string& uri = kUri) {
   send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
-       kUri + R"(","languageId":"macro30","version":)" + std::to_string(version) + R"(,"text":)" +
+       uri + R"(","languageId":"macro30","version":)" + std::to_string(version) + R"(,"text":)" +
        quoted(text) + "}}}");
 }
 
@@ -159,11 +187,128 @@ void change(const std::string& text, int version) {
        quoted(text) + "}]}}");
 }
 
+// Waits for the response to request id.
+void wait_response(int id) {
+  std::string wanted = "\"id\":" + std::to_string(id) + ",";
+  while (next_message().find(wanted) == std::string::npos) {
+  }
+}
+
+// Ends the server and gives its peak resident memory in KiB (0 if it did
+// not end well).
+long shut_down() {
+  send(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})");
+  wait_response(2);
+  send(R"({"jsonrpc":"2.0","method":"exit"})");
+  int status = 0;
+  rusage usage{};
+  if (wait4(-1, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  return usage.ru_maxrss;
+}
+
+int load(char** argv) {
+  start(argv[0]);
+  std::string source = read_file(argv[1]);
+  int documents = std::atoi(argv[2]);
+  double seconds = std::atof(argv[3]);
+  send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
+  next_message();
+  send(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
+
+  // The typed document is kBenchUri; the others are named after their number.
+  auto opened = Clock::now();
+  open(source, 1);
+  wait_diagnostics(1);
+  for (int i = 1; i < documents; ++i) {
+    open(source, 1, "file:///bench" + std::to_string(i) + ".asm");
+    wait_diagnostics(1);
+  }
+  double open_ms = ms(Clock::now() - opened);
+
+  // Typed at the start of the last line, so that every line before it is
+  // analysed again and its line number is known.
+  std::size_t last_line_start = source.rfind('\n', source.size() - 2) + 1;
+  long last_line = std::count(source.begin(), source.end(), '\n') - 1;
+  const std::string typed = "LOAD x ; ";
+  std::vector<double> changes, hovers;
+  std::string text = source;
+  int version = 1;
+  int id = 10;
+  auto typing = Clock::now();
+  while (ms(Clock::now() - typing) < seconds * 1000) {
+    char c = typed[changes.size() % typed.size()];
+    text.insert(last_line_start + changes.size() % 60, 1, c);
+    if (changes.size() % 60 == 59) text = source;  // the line gets no longer
+    ++version;
+    auto sent = Clock::now();
+    change(text, version);
+    wait_diagnostics(version);
+    changes.push_back(ms(Clock::now() - sent));
+    if (changes.size() % 10 == 0) {
+      ++id;
+      sent = Clock::now();
+      send(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+           R"(,"method":"textDocument/hover","params":{"textDocument":{"uri":")" + kUri +
+           R"("},"position":{"line":)" + std::to_string(last_line) + R"(,"character":1}}})");
+      wait_response(id);
+      hovers.push_back(ms(Clock::now() - sent));
+    }
+  }
+  long peak = shut_down();
+  std::printf("%d documents of %zu bytes opened in %.0f ms; typed for %.0f s\n", documents,
+              source.size(), open_ms, seconds);
+  std::printf("%-34s %6s %9s %9s %9s\n", "case", "runs", "median", "p99", "max");
+  report_p99("keystroke -> diagnostics (ms)", changes);
+  report_p99("hover (ms)", hovers);
+  std::printf("peak resident memory of the server: %.1f MiB\n", static_cast<double>(peak) / 1024);
+  return peak > 0 ? 0 : 1;
+}
+
+int long_line(int sizes, char** argv) {
+  start(argv[0]);
+  send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
+  next_message();
+  send(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
+  std::printf("%-12s %12s %12s %12s\n", "line bytes", "open (ms)", "tokens (ms)", "hover (ms)");
+  int id = 10;
+  for (int i = 1; i <= sizes; ++i) {
+    std::size_t bytes = std::strtoul(argv[i], nullptr, 10);
+    const std::string piece = "LOAD \xc3\xa9t\xc3\xa9 ";  // 9 UTF-16 units
+    std::string line;
+    while (line.size() + piece.size() <= bytes) line += piece;
+    std::string uri = "file:///long" + std::to_string(i) + ".asm";
+    auto sent = Clock::now();
+    open(".code\n" + line + "\n", 1, uri);
+    wait_diagnostics(1);
+    double opened = ms(Clock::now() - sent);
+    sent = Clock::now();
+    send(R"({"jsonrpc":"2.0","id":)" + std::to_string(++id) +
+         R"(,"method":"textDocument/semanticTokens/full","params":{"textDocument":{"uri":")" + uri +
+         R"("}}})");
+    wait_response(id);
+    double tokens = ms(Clock::now() - sent);
+    sent = Clock::now();
+    send(R"({"jsonrpc":"2.0","id":)" + std::to_string(++id) +
+         R"(,"method":"textDocument/hover","params":{"textDocument":{"uri":")" + uri +
+         R"("},"position":{"line":1,"character":)" +
+         std::to_string(line.size() / piece.size() * 9 - 3) + "}}}");
+    wait_response(id);
+    double hover = ms(Clock::now() - sent);
+    std::printf("%-12zu %12.2f %12.2f %12.2f\n", line.size(), opened, tokens, hover);
+  }
+  return shut_down() > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "--load") return load(argv + 2);
+  if (argc >= 4 && std::string(argv[1]) == "--long-line") return long_line(argc - 3, argv + 2);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: lsp_bench PROGRAM SOURCE ROUNDS [RUNAWAY]\n");
+    std::fprintf(stderr,
+                 "usage: lsp_bench PROGRAM SOURCE ROUNDS [RUNAWAY]\n"
+                 "       lsp_bench --load PROGRAM SOURCE DOCUMENTS SECONDS\n"
+                 "       lsp_bench --long-line PROGRAM BYTES...\n");
     return 2;
   }
   start(argv[1]);

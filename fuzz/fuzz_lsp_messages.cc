@@ -2,7 +2,9 @@
 // on standard input. They are fed to the message reader in pieces, each
 // message goes to the server, and the server publishes between pieces, as
 // the server's loop does; the documents it opens are analysed under small
-// expansion bounds.
+// expansion bounds, and the reader and the server keep bounds small enough
+// for inputs of a few KiB to pass them: a message too long, a document too
+// long, documents that hold too much together.
 //
 // Every answer is the server's own (a response, an error, a notification);
 // anything else (a crash, a sanitizer report, a leak, a hang) is a fault.
@@ -22,6 +24,9 @@ constexpr std::size_t kPieces[8] = {0, 1, 2, 3, 7, 16, 64, 4096};
 
 constexpr m30::Limits kFuzzLimits{.max_output_bytes = std::uint64_t{1} << 20,
                                   .max_nodes_taken = std::uint64_t{1} << 14};
+constexpr std::size_t kFuzzMessageBytes = 2048;
+constexpr m30::lsp::DocumentBounds kFuzzBounds{.document_bytes = 1024,
+                                               .all_documents_bytes = std::uint64_t{256} << 10};
 
 }  // namespace
 
@@ -35,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (piece == 0) piece = bytes.size() + 1;
   std::size_t sent = 0;
   m30::lsp::LanguageServer server(
-      [&](const m30::lsp::json& m) { sent += m30::lsp::serialize(m).size(); }, kFuzzLimits);
-  m30::lsp::MessageReader reader;
+      [&](const m30::lsp::json& m) { sent += m30::lsp::serialize(m).size(); }, kFuzzLimits,
+      kFuzzBounds);
+  m30::lsp::MessageReader reader(kFuzzMessageBytes);
   while (!server.exited()) {
     for (auto next = reader.next(); next.kind != m30::lsp::MessageReader::Kind::none;
          next = reader.next()) {

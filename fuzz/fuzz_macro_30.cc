@@ -1,7 +1,8 @@
 // The fuzz target: the input bytes are the source of a pass of the core, run
 // on an in-memory source and output under small expansion bounds, once with
-// the plain-body fast path, once without it, once with a listing beside the
-// output, and once as the command-line mode runs it: its output, counting
+// the fast paths (plain bodies at once, the macro name filter and cache, the
+// label filter), once without them, once with a listing beside the output,
+// and once as the command-line mode runs it: its output, counting
 // what it prints against the bound and showing only a few errors, beside a
 // listing under a small bound of its own.
 //
@@ -96,7 +97,10 @@ Outcome run_pass(std::string_view bytes, std::size_t chunk, bool error_at_end, b
   PrintableSink sink;
   m30::Listing listing(sink, "f.asm", m30::WarningOptions{});
   m30::PassOutputPair both(output, listing);
-  m30::PassOptions options{.limits = kLimits, .plain_bodies_at_once = fast_path};
+  m30::PassOptions options{.limits = kLimits,
+                           .plain_bodies_at_once = fast_path,
+                           .first_token_fast = fast_path,
+                           .label_filter = fast_path};
   m30::MacroState state(with_listing ? static_cast<m30::PassOutput&>(both) : output, options);
   m30::MemorySource source(bytes, chunk == 0 ? bytes.size() + 1 : chunk, error_at_end);
   Outcome outcome;
@@ -148,18 +152,33 @@ Outcome run_command_line_mode(std::string_view bytes, std::size_t chunk, bool er
   if (outcome.stop < 0 && budget.counted() > kLimits.max_output_bytes) {
     fault("the count passed the bound without a stop");
   }
-  if (counted_on_standard_error > budget.counted()) {
-    fault("standard error holds more than was counted");
-  }
   // The errors shown: the lines that start with the file's name and say
   // "error" (the lines under them show the source, which may say anything).
+  // A warning, with the lines and notes under it up to the next message of
+  // its own, counts against no bound but its own.
   std::size_t shown = 0;
+  std::size_t warnings = 0;
+  std::size_t warning_bytes = 0;
+  bool in_warning = false;
   for (std::size_t at = 0; at < io.err.size();) {
     std::size_t end = io.err.find('\n', at);
     if (end == std::string::npos) end = io.err.size();
     std::string_view line(io.err.data() + at, end - at);
-    if (line.starts_with("f.asm:") && line.find(": error: ") != std::string_view::npos) ++shown;
+    if (line.starts_with("f.asm:") && line.find(": error: ") != std::string_view::npos) {
+      ++shown;
+      in_warning = false;
+    } else if (line.starts_with("f.asm:") && line.find(": warning: ") != std::string_view::npos) {
+      ++warnings;
+      in_warning = true;
+    }
+    if (in_warning && end < counted_on_standard_error) warning_bytes += line.size() + 1;
     at = end + 1;
+  }
+  if (counted_on_standard_error > budget.counted() + warning_bytes) {
+    fault("standard error holds more than was counted");
+  }
+  if (warnings > static_cast<std::size_t>(m30::kMostWarningsShown)) {
+    fault("more warnings shown than their bound");
   }
   // At most kMaxErrors of them (the line of a fatal stop is the driver's).
   if (shown > static_cast<std::size_t>(kMaxErrors)) fault("more errors shown than --max-errors");
@@ -185,8 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t chunk = kChunks[first & 0x0F];
   bool error_at_end = (first & 0x80) != 0;
 
-  // The fast path (bodies of plain lines replayed in one go) must give what
-  // the replay of one node after the other gives.
+  // The fast paths (bodies of plain lines replayed in one go, the macro name
+  // filter and cache, the label filter) must give what the replay of one
+  // node after the other, with every name looked up in the plain index,
+  // gives.
   Outcome fast = run_pass(bytes, chunk, error_at_end, true);
   Outcome slow = run_pass(bytes, chunk, error_at_end, false);
   if (fast.out_of_memory || slow.out_of_memory) return 0;

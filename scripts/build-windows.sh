@@ -114,7 +114,7 @@ export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 # - Terminal.*: drives the program on a POSIX pseudo-terminal and checks its
 #   termios settings; under Wine the console is Wine's own emulation on top
 #   of that terminal, so those checks say nothing about the Windows console.
-# - SystemReasons/*, Paths/ListingFault.*,
+# - SystemReasons/*, SystemReasonsInDocuments/*, Paths/ListingFault.*,
 #   CommandLineTexts.AFullStandardOutput*: expect
 #   the POSIX system's texts for a failure ("No such file or directory") and
 #   its devices (/dev/full); the Windows build names the system's own reason
@@ -131,17 +131,24 @@ export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 #   C:\dev\stdout, and a symbolic link that leads nowhere yet, which
 #   Windows cannot follow (the program replaces the link there, as the
 #   manual says).
+# - CommandLineTexts.AFailureAtTheEndOfAnOutputLeavesNoneWritten and
+#   AFifoSourceWaitsForItsWriter: the file size limit and FIFOs, which
+#   Windows has not (its outputs are put in place in the same order, which
+#   the unit tests of the command line check).
 # - faults made with POSIX permissions, modes and owners: Wine maps Windows
 #   access rights onto them only in part, and Windows keeps a replaced file's
 #   attributes and access rights in its own way (ReplaceFileW).
 skipped=(
   'Terminal.*' 'Terminal/*'
-  'SystemReasons/*' 'Paths/ListingFault.*'
+  'SystemReasons/*' 'SystemReasonsInDocuments/*' 'Paths/ListingFault.*'
   'CommandLineTexts.AFullStandardOutput*' 'CommandLineTexts.PipesAndStandardInputAsGiven'
   'SignalDuringWrite.*' 'EndingSignals/*'
   'PosixFiles/*'
   'CommandLineTexts.AReplacedOutputKeepsItsModeAndOwner'
   'CommandLineTexts.AWritableOutputInAFolderThatTakesNoNewFile'
+  'CommandLineTexts.OutputsOfAnUnprivilegedUser'
+  'CommandLineTexts.AFailureAtTheEndOfAnOutputLeavesNoneWritten'
+  'CommandLineTexts.AFifoSourceWaitsForItsWriter'
 )
 filter="-$(IFS=:; echo "${skipped[*]}")"
 
@@ -241,6 +248,17 @@ fi
 run_exe "$work/wildcards" -o - 'a*' </dev/null
 ((status == 0)) && [[ -s $work/wildcards/out ]] || fail "macro_30.exe -o - a* gave status $status"
 echo "ok   macro_30.exe *.asm: $expected; a* runs a.asm" >&2
+
+# The names a POSIX shell would not take for "*.asm" are not taken either,
+# though the system's own search finds them (through their short names,
+# and a leading dot): p.asm alone is run.
+mkdir "$work/near-names"
+printf '.code\nSTOP\n' >"$work/near-names/p.asm"
+for near in p.asm~ p.asmx .#p.asm; do printf 'x\n' >"$work/near-names/$near"; done
+run_exe "$work/near-names" '*.asm' </dev/null
+((status == 0)) && [[ ! -s $work/near-names/err ]] ||
+  fail "macro_30.exe *.asm beside p.asm~, p.asmx and .#p.asm gave status $status and: $(cat "$work/near-names/err")"
+echo "ok   macro_30.exe *.asm beside p.asm~, p.asmx, .#p.asm runs p.asm alone" >&2
 
 # The .zip's tree: every text in CRLF, and each example, run as cmd's
 # "echo NAME| macro_30" runs it (the name and CRLF on standard input),

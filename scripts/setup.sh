@@ -26,6 +26,8 @@
 #                                  (scripts/build-web.sh)
 #   bash scripts/setup.sh web-test the web and build sets and chromium
 #                                  (build-web.sh --test and --screenshot)
+#   bash scripts/setup.sh bench    the build set, time, m4 and nasm (the peers that
+#                                  bench/targets.sh times on the same work)
 #
 # With no set named, installs the test set. Each script asks for the sets it
 # uses and nothing more, so building the program never pulls in the tools of
@@ -114,12 +116,16 @@ install_set() {
       install_set build
       install_missing chromium
       ;;
+    bench)
+      install_set build
+      install_missing time m4 nasm
+      ;;
     # A tool that only one script uses (Wine for the Windows build, emscripten
     # and a browser for the web build) gets a set of its own here, named by
     # that script alone.
     *)
       echo "setup: unknown set '$1' (known: build, test, windows, windows-test, package, web," \
-           "web-test)" >&2
+           "web-test, bench)" >&2
       exit 2
       ;;
   esac

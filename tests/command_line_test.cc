@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -394,6 +395,29 @@ INSTANTIATE_TEST_SUITE_P(
              "      | ^~~~\n",
              1,
              {{"p.asm", kCallTwice}, {"aa.yy", kOld}}},
+        Case{"control characters of the source shown as '?', in the text as on the line",
+             {"-o", "-", "p"},
+             {{"p.asm", lines({".code", "X\033]0;t\a:", "X\033]0;t\a:", "B\aEL\033[2J x"})}},
+             "",
+             "",
+             "p.asm:3:1: error: label 'X?]0;t?' is already placed at line 2 [13]\n"
+             "    3 | X?]0;t?:\n"
+             "      | ^~~~~~~~\n"
+             "p.asm:4:1: warning: unknown mnemonic 'B?EL?[2J': no mnemonic, no macro "
+             "[-Wunknown-mnemonic]\n"
+             "    4 | B?EL?[2J x\n"
+             "      | ^~~~~~~~\n",
+             1,
+             {{"p.asm", lines({".code", "X\033]0;t\a:", "X\033]0;t\a:", "B\aEL\033[2J x"})}}},
+        Case{"with -o - an error after the first block of text is full sends none of it",
+             {"-fno-caret", "-o", "-", "p"},
+             {{"p.asm", kLateError}},
+             "",
+             "",
+             "p.asm:50008:1: error: label 'A' is already placed at line 50007 [13]\n",
+             1,
+             {{"p.asm", kLateError}},
+             true},
         Case{"with -o - a diagnostic writes nothing to standard output",
              {"-o", "-", "-"},
              {},
@@ -828,22 +852,28 @@ INSTANTIATE_TEST_SUITE_P(
             "\"c.asm\"}, \"region\": {\"startLine\": 38, \"startColumn\": 5, \"endColumn\": 6}}, "
             "\"message\": {\"text\": \"in expansion of macro 'U'\"}}]}]}]}\n",
             1,
-            {{"c.asm", three_levels()}}},
-        Case{"sarif: a source that cannot be opened, the run not successful",
-             {"-fdiagnostics-format=sarif", "gone"},
-             {},
-             "",
-             "",
-             "{\"$schema\": \"https://raw.githubusercontent.com/oasis-tcs/sarif-spec/master/"
-             "Schemata/sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": "
-             "{\"driver\": {\"name\": \"macro_30\", \"fullName\": \"macro_30 1.0\", \"version\": "
-             "\"1.0\", \"rules\": []}}, \"invocations\": [{\"executionSuccessful\": false}], "
-             "\"columnKind\": \"unicodeCodePoints\", \"results\": [{\"level\": \"error\", "
-             "\"message\": {\"text\": \"gone.asm: No such file or directory (nor is there a file "
-             "'gone')\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": "
-             "\"gone\"}}}]}]}]}\n",
-             2,
-             {}}));
+            {{"c.asm", three_levels()}}}));
+
+// The system's reason in a structured document too: the POSIX system's text,
+// which the Windows build words in its own way.
+INSTANTIATE_TEST_SUITE_P(
+    SystemReasonsInDocuments, CommandLine,
+    ::testing::Values(Case{
+        "sarif: a source that cannot be opened, the run not successful",
+        {"-fdiagnostics-format=sarif", "gone"},
+        {},
+        "",
+        "",
+        "{\"$schema\": \"https://raw.githubusercontent.com/oasis-tcs/sarif-spec/master/"
+        "Schemata/sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": "
+        "{\"driver\": {\"name\": \"macro_30\", \"fullName\": \"macro_30 1.0\", \"version\": "
+        "\"1.0\", \"rules\": []}}, \"invocations\": [{\"executionSuccessful\": false}], "
+        "\"columnKind\": \"unicodeCodePoints\", \"results\": [{\"level\": \"error\", "
+        "\"message\": {\"text\": \"gone.asm: No such file or directory (nor is there a file "
+        "'gone')\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": "
+        "\"gone\"}}}]}]}]}\n",
+        2,
+        {}}));
 
 // gcc's -Werror=NAME and -Wno-error=NAME decide for one warning; an unknown
 // -Wno-NAME changes nothing.
@@ -964,7 +994,23 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              0,
              {{"p.asm", kNoLateError}},
-             true}));
+             true},
+        Case{"-o - and -l /dev/stdout: standard output for both, under two names",
+             {"-o", "-", "-l", "/dev/stdout", "p"},
+             {{"p.asm", kProg}},
+             "",
+             "",
+             "macro_30: standard output: is named for both the output and the listing\n",
+             2,
+             {{"p.asm", kProg}}},
+        Case{"-o /dev/stdout and -l -: standard output for both, under two names",
+             {"-o", "/dev/stdout", "-l", "-", "p"},
+             {{"p.asm", kProg}},
+             "",
+             "",
+             "macro_30: standard output: is named for both the output and the listing\n",
+             2,
+             {{"p.asm", kProg}}}));
 
 // Usage, help, version and explanations.
 INSTANTIATE_TEST_SUITE_P(
@@ -1230,6 +1276,54 @@ TEST(CommandLineTexts, AWritableOutputInAFolderThatTakesNoNewFile) {
   EXPECT_EQ(dir.listing(), "bad.asm out.yy p.asm");
 }
 
+// The outputs of an unprivileged user (as the superuser, the program runs as
+// the user nobody, in a folder of its own): another user's file that the
+// user may write, in a folder with the sticky bit, is written in place, as
+// it cannot be replaced, and stays its owner's; a replaced file of the
+// user's own keeps its set-user-ID, set-group-ID and sticky bits, which its
+// writing clears.
+TEST(CommandLineTexts, OutputsOfAnUnprivilegedUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs the superuser, to make files of two users";
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* what;
+    mode_t folder;
+    uid_t owner;  // of out.yy
+    mode_t mode;  // of out.yy, before and after
+  };
+  const Case cases[] = {
+      {"another user's file in a sticky folder", 01777, 0, 0666},
+      {"the user's set-user-ID file", 0755, kNobody, 04755},
+      {"the user's set-group-ID file", 0755, kNobody, 02755},
+      {"the user's file with the sticky bit", 0755, kNobody, 01755},
+  };
+  const std::string as_user = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  std::string program = program_command();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("p.asm", kProg);
+    dir.write("out.yy", kOld);
+    std::string out = (dir.path() / "out.yy").string();
+    ASSERT_EQ(chown(dir.path().c_str(), c.folder == 01777 ? 0 : kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), c.folder), 0);
+    ASSERT_EQ(chown(out.c_str(), c.owner, c.owner == 0 ? 0 : kNobody), 0);
+    ASSERT_EQ(chmod(out.c_str(), c.mode), 0);
+    if (shell(dir, as_user + program + " --version >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "the user nobody cannot run " << program << " in " << dir.path()
+                   << " here (setpriv missing, or a folder on the way closed)";
+    }
+    EXPECT_EQ(shell(dir, as_user + program + " -o out.yy p 2>err"), 0);
+    EXPECT_EQ(dir.read("err"), "");
+    EXPECT_EQ(dir.read("out.yy"), kProgText);
+    struct stat status {};
+    ASSERT_EQ(stat(out.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, c.owner);
+    EXPECT_EQ(status.st_mode & 07777, c.mode);
+    EXPECT_EQ(dir.listing(), "err out.yy p.asm");
+  }
+}
+
 // A write error of standard output, whatever it carries, is reported with
 // the system's own reason and leaves no other output written.
 TEST(CommandLineTexts, AFullStandardOutputLeavesNoOutputWritten) {
@@ -1241,6 +1335,57 @@ TEST(CommandLineTexts, AFullStandardOutputLeavesNoOutputWritten) {
   EXPECT_EQ(shell(dir, program + " -o - -l p.lst p >/dev/full 2>err"), 2);
   EXPECT_EQ(dir.read("err"), "macro_30: write error: No space left on device\n");
   EXPECT_EQ(dir.listing(), "err p.asm");
+}
+
+// A failure that shows only when an output is written to its end (here the
+// listing past the file size limit, its signal ignored) comes before any
+// output is put in place or sent: nothing on standard output, no file
+// replaced, no temporary file left.
+TEST(CommandLineTexts, AFailureAtTheEndOfAnOutputLeavesNoneWritten) {
+  const std::string kLimited = "trap '' XFSZ; ulimit -f 1; ";
+  for (const char* outputs : {"-o - -l p.lst", "-o out.yy -l p.lst", "-l p.lst -o out.yy"}) {
+    SCOPED_TRACE(outputs);
+    TempDir dir;
+    dir.write("p.asm", kProg);
+    dir.write("out.yy", kOld);
+    std::string program = program_command();
+    EXPECT_EQ(shell(dir, kLimited + program + " " + outputs + " p >out 2>err"), 2);
+    EXPECT_EQ(dir.read("out"), "");
+    EXPECT_EQ(dir.read("err"), "macro_30: p.lst: File too large\n");
+    EXPECT_EQ(dir.read("out.yy"), kOld);
+    EXPECT_EQ(dir.listing(), "err out out.yy p.asm");
+  }
+}
+
+// A FIFO as the source, opened before its writer: the run waits for the
+// writer, as cat does, and expands what it writes.
+TEST(CommandLineTexts, AFifoSourceWaitsForItsWriter) {
+  TempDir dir;
+  std::string fifo = (dir.path() / "p.asm").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RunResult run;
+  std::thread program([&] { run = run_program(dir, "", {"-o", "out.yy", "p.asm"}); });
+  // Opens once the program reads (a FIFO without a reader refuses a writer
+  // that does not wait); a program that met an end at once and went is
+  // never there.
+  int writer = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (writer < 0) {
+    ADD_FAILURE() << "the program never opened the FIFO, or went at once";
+    writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // lets a waiting open go
+  } else {
+    EXPECT_EQ(write(writer, kProg.data(), kProg.size()), static_cast<ssize_t>(kProg.size()));
+  }
+  close(writer);
+  program.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(dir.read("out.yy"), kProgText);
+  EXPECT_EQ(dir.listing(), "out.yy p.asm");
 }
 
 // A pipe named as a file (a shell's process substitution) is read as given,

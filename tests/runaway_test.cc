@@ -115,6 +115,29 @@ TEST(Runaway, StandardErrorStaysShort) {
   EXPECT_EQ(dir.listing(), "P.asm");
 }
 
+// Warnings are bounded apart from the text and never fail a run: two lines
+// of 200,000 characters each give one long-line warning each, and the
+// status the dialogue gives.
+TEST(Runaway, WarningsOfLongLinesStayShort) {
+  const std::string kLine = "; " + std::string(200000, 'c');
+  const std::string source = ".code\n" + kLine + "\n" + kLine + "\n";
+  TempDir dir;
+  dir.write("P.asm", source);
+  RunResult line = run_program(dir, "", {"-o", "/dev/null", "P"});
+  std::string expected;
+  for (const char* number : {"2", "3"}) {
+    expected += std::string("P.asm:") + number +
+                ":80: warning: line longer than 78 characters: the 79-character read cuts it "
+                "here, and the rest is read as a line of its own [-Wlong-line]\n    " +
+                number + " | " + kLine.substr(0, 158) + "\n      | " + std::string(79, ' ') + "^\n";
+  }
+  EXPECT_EQ(line.error.size(), expected.size());
+  EXPECT_TRUE(line.error == expected) << line.error.substr(0, 2000);
+  EXPECT_EQ(line.status, 0);
+  RunResult dialogue = run_program(dir, "P\n");
+  EXPECT_EQ(dialogue.status, line.status);
+}
+
 // A run in dir, its standard output thrown away and its standard error in
 // the file err, with the most memory it took in *peak_kb as GNU time
 // measures it: time starts the program from a process of its own size,

@@ -18,6 +18,9 @@ target_compile_definitions(m30_program_tests PRIVATE
 find_package(Threads REQUIRED)
 target_link_libraries(m30_program_tests PRIVATE GTest::gtest_main util Threads::Threads)
 add_dependencies(m30_program_tests macro_30)
+if(M30_LSP)
+  target_sources(m30_program_tests PRIVATE tests/lsp_process_test.cc)
+endif()
 gtest_discover_tests(m30_program_tests DISCOVERY_MODE PRE_TEST
   PROPERTIES TIMEOUT 600)
 

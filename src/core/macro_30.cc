@@ -11,7 +11,8 @@ MacroState::MacroState(PassOutput& out_, PassOptions options_)
     : out(out_),
       options(options_),
       own_budget(options.limits.max_output_bytes),
-      budget(options.budget != nullptr ? *options.budget : own_budget) {
+      budget(options.budget != nullptr ? *options.budget : own_budget),
+      tables(options.label_filter) {
   // What the tables hold before the first line is the same for every run:
   // only what they take on from there is counted.
   pass.tables_counted = bytes_held(tables);
@@ -91,7 +92,13 @@ void dispatch(MacroState& s, Line& line) {
   }
   if (equals_ignore_case(line.token_1, "mend")) return handle_expansion_end(s, line);
   if (equals_ignore_case(line.token_1, "macro")) return handle_definition_header(s, line);
-  if (MNT* callee = search_mnt(s.tables, line.token_1)) {
+  MNT* callee = nullptr;
+  if (!s.options.first_token_fast) {
+    callee = search_mnt(s.tables, line.token_1);
+  } else if (s.tables.mnt_filter.may_hold(line.token_1)) {
+    callee = search_mnt_cached(s.tables, line.token_1);
+  }
+  if (callee != nullptr) {
     return handle_source_call(s, line, *callee);
   }
   handle_plain_line(s, line);

@@ -31,12 +31,23 @@ struct Limits {
   std::uint64_t max_nodes_taken = std::uint64_t{1} << 28;
 };
 
-// How the pass runs. A body of plain instruction lines is replayed in one go
-// (the fast path); tests turn it off to check it against the replay of one
-// node after the other.
+// How the pass runs. The fast paths are on; tests turn them off to check
+// them against the plain way.
 struct PassOptions {
   Limits limits{};
+  // A body of plain instruction lines is replayed in one go, not one node
+  // after the other.
   bool plain_bodies_at_once = true;
+  // The first token of a source line goes through the tables' macro name
+  // filter and then the cache of macros found (search_mnt_cached), not
+  // straight to the macro name table. Measured, interleaved, at 10^6 lines
+  // in the dialogue: the filter 1.4 to 3.3 % less wall time; the cache
+  // 3.1 to 3.4 % less on top of the filter.
+  bool first_token_fast = true;
+  // The label index keeps a filter in front of it and takes new labels in
+  // batches (FilteredIndex). Measured, interleaved, in the dialogue:
+  // 11 % less wall time at 10^7 lines, 2 to 10 % at 10^6.
+  bool label_filter = true;
   // Where the pass counts what it makes against the bound, shared with the
   // front end that adds its own bytes; it must outlive the pass. Null: the
   // pass counts in a budget of its own, of limits.max_output_bytes and

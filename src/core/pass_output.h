@@ -29,13 +29,35 @@ struct SourceEnd {
   long open_line = 0;         // the line of the file of its header
 };
 
+// What an output reads of a pass, beyond the output lines, the diagnostics
+// and the end of the source, which every output is sent. The pass sends an
+// output nothing it does not need and skips the work behind it. Outputs
+// that share one pass need the union of their needs (a | b).
+struct EventNeeds {
+  // The traced events below (source lines, tokens dropped, definitions
+  // recorded, expansions begun and ended), sent for every line.
+  bool traced = false;
+  // The whole Origin of every output line: the line of the file, the
+  // columns of the token and, for a replayed line, the node and the calls in
+  // progress. Without it the pass may leave an output line's origin with
+  // only line.line_no; a diagnostic's origin is always whole.
+  bool origins = false;
+
+  // Everything: what a listing, a language server or a stepper reads.
+  static constexpr EventNeeds all() { return {true, true}; }
+  constexpr EventNeeds operator|(EventNeeds other) const {
+    return {traced || other.traced, origins || other.origins};
+  }
+  constexpr bool operator==(const EventNeeds&) const = default;
+};
+
 class PassOutput {
  public:
+  explicit PassOutput(EventNeeds needs) : needs_(needs) {}
   // traced: the front end also wants the events that only a listing, a
-  // warning or a stepper needs (source lines, definitions recorded,
-  // expansions begun and ended); without it the pass does not send them, and
-  // they cost nothing.
-  explicit PassOutput(bool traced = false) : traced_(traced) {}
+  // warning or a stepper needs, and every origin whole; without it the pass
+  // sends none of them, and they cost nothing.
+  explicit PassOutput(bool traced = false) : needs_(traced ? EventNeeds::all() : EventNeeds{}) {}
   virtual ~PassOutput() = default;
 
   // An instruction line of the output text. at: the line it comes from, a
@@ -54,7 +76,8 @@ class PassOutput {
   // The end of the source, once, after the last line was handled.
   virtual void end_of_source(const SourceEnd& end) = 0;
 
-  bool traced() const { return traced_; }
+  EventNeeds needs() const { return needs_; }
+  bool traced() const { return needs_.traced; }
 
   // The tables of the pass that sends the events, through which the macros
   // and nodes it hands over are read (names, texts and operand slots are
@@ -100,7 +123,7 @@ class PassOutput {
   virtual void expansion_end(const Origin& /*at*/, const CallFrame& /*frame*/) {}
 
  private:
-  bool traced_;
+  EventNeeds needs_;
   const Tables* tables_ = nullptr;
 };
 

@@ -22,7 +22,7 @@ constexpr std::array<bool, 256> kSpecial = [] {
 
 SourceReader::SourceReader(ByteSource& source)
     : source_(source),
-      block_(std::make_unique_for_overwrite<char[]>(kBlockSize)),
+      block_(static_cast<char*>(::operator new[](kBlockSize, std::align_val_t{kPage}))),
       block_size_(kBlockSize) {}
 
 bool SourceReader::fill() {

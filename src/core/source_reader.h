@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -48,8 +49,17 @@ class SourceReader {
   // Moves the place in the file on past a line just read.
   void place(std::string_view line);
 
+  // The block starts on a page: on some machines read(2) copies into a
+  // buffer 16 bytes past a page several times slower (12 MB: 4.6 ms against
+  // 0.7 measured on one). On the machine of the last measurement the gain
+  // was small: 12 MB read in 0.213 ms against 0.228 (bench/io_floor.cc's
+  // way, best of 40), within the noise of a whole run.
+  static constexpr std::size_t kPage = 4096;
+  struct PageFree {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
+  };
   ByteSource& source_;
-  std::unique_ptr<char[]> block_;
+  std::unique_ptr<char[], PageFree> block_;
   std::size_t block_size_;
   const char* next_ = nullptr;  // first unread byte of the block
   const char* last_ = nullptr;  // one past the last byte of the block

@@ -85,7 +85,8 @@ std::uint32_t current_macro(const Tables& t) {
 
 }  // namespace
 
-Tables::Tables() {
+Tables::Tables(bool label_filter) {
+  label_first.set_filtered(label_filter);
   mnt_entry.emplace_back();
   label_entry.emplace_back() = new_label(*this, "", 0, nullptr);
   nodes.emplace_back();  // the head
@@ -94,11 +95,12 @@ Tables::Tables() {
 
 std::uint64_t bytes_held(const Tables& t) {
   auto elements = [](const auto& array) { return std::uint64_t{array.size()} * sizeof(array[0]); };
-  std::uint64_t names = t.mnt_first.size() + t.label_first.size() + t.parameter_first.size();
+  std::uint64_t names = t.mnt_first.size() + t.parameter_first.size();
   return std::uint64_t{t.arena.bytes_reserved()} +
          std::uint64_t{t.texts.size()} * decltype(t.texts)::kPeakBytesPerText + elements(t.slots) +
          elements(t.mnt_entry) + elements(t.nodes) + elements(t.label_entry) +
          names * FirstIndex::kPeakBytesPerName +
+         std::uint64_t{t.label_first.size()} * FilteredIndex::kPeakBytesPerName +
          std::uint64_t{t.lines.size()} * LineMap::kPeakBytesPerEntry;
 }
 
@@ -135,6 +137,16 @@ void set_node_texts(Tables& t, macro_def_table& node, NodeKind kind, std::string
 MNT* search_mnt(Tables& t, std::string_view token_1) {
   long i = t.mnt_first.find(token_1, macro_names(t));
   return i >= 1 ? &macro_at(t, static_cast<std::uint32_t>(i)) : nullptr;
+}
+
+MNT* search_mnt_cached(Tables& t, std::string_view token_1) {
+  ShortKey key;
+  if (!ShortKey::of(token_1, &key)) return search_mnt(t, token_1);
+  Tables::MacroCacheEntry& slot = t.mnt_cache[key.slot(Tables::kMacroCacheBits)];
+  if (slot.macro != 0 && slot.key == key) return &macro_at(t, slot.macro);
+  MNT* found = search_mnt(t, token_1);
+  if (found != nullptr) slot = {key, found->index};
+  return found;
 }
 
 const MNT* find_macro(const Tables& t, std::string_view name) {
@@ -213,6 +225,7 @@ void set_macro_name(Tables& t, MNT& macro, std::string_view name) {
   macro.name = t.texts.add(name);
   std::string_view stored = macro_name(t, macro);
   t.mnt_first.add(stored, macro.index, macro_names(t));
+  t.mnt_filter.add(stored);
 }
 
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names) {

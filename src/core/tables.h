@@ -12,6 +12,7 @@
 // stored once (text_table.h). Read them through the accessors below.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,10 +20,13 @@
 #include <vector>
 
 #include "arena.h"
+#include "filtered_index.h"
 #include "first_index.h"
 #include "label_record.h"
 #include "line_map.h"
+#include "name_filter.h"
 #include "origin.h"
+#include "short_key.h"
 #include "stable_array.h"
 #include "text_table.h"
 
@@ -155,7 +159,9 @@ class LABEL_ENTRY {
 static_assert(sizeof(LABEL_ENTRY) == sizeof(char*));
 
 struct Tables {
-  Tables();
+  // label_filter: the label index keeps its filter and batch (FilteredIndex),
+  // the fast path; tests turn it off to check it against the plain index.
+  explicit Tables(bool label_filter = true);
 
   std::string_view text(TextId id) const { return texts.text(id); }
 
@@ -185,7 +191,17 @@ struct Tables {
 
   // Hash indexes: the first entry of each case-folded name.
   FirstIndex mnt_first;
-  FirstIndex label_first;
+  // The macro names, for the first token of a source line: most name no
+  // macro, and the filter tells them so without a hash.
+  NameFilter mnt_filter;
+  // The macros found for short first tokens, by key (search_mnt_cached).
+  struct MacroCacheEntry {
+    ShortKey key;
+    std::uint32_t macro = 0;  // 0: an empty slot
+  };
+  static constexpr unsigned kMacroCacheBits = 8;
+  std::array<MacroCacheEntry, 1u << kMacroCacheBits> mnt_cache{};
+  FilteredIndex label_first;
   FirstIndex parameter_first;  // formal parameters of mnt_entry[mnt_index]
 };
 
@@ -195,8 +211,8 @@ struct Tables {
 // new one). So what they take never passes the value for what they held
 // before the last record, whenever they grow; the chunks of the arrays, of 2
 // MiB each, come on top. The pass counts it against the runaway bound
-// (count_tables in macro_30.h). A label takes its name and 66 bytes (its
-// record 10, its entry 8, the label index 48); a body line 16 bytes, and 32
+// (count_tables in macro_30.h). A label takes its name and 69 bytes (its
+// record 10, its entry 8, the label index 51); a body line 16 bytes, and 32
 // and its characters for each text it does not share with an earlier one.
 // Measured as the peak memory of a run over 2^21 and 2^22 of them (the
 // arrays just grown), 74 bytes a label of 8 characters, 16.0 a body line
@@ -270,6 +286,11 @@ Columns first_token_of(const Tables& t, const macro_def_table& node);
 
 // The first macro named token_1, or null when no macro has that name.
 MNT* search_mnt(Tables& t, std::string_view token_1);
+// search_mnt, through a cache of the macros found for names of up to 15
+// bytes: a hit compares two words and does not hash the name. A hit stays
+// right for good, since the first entry of a name never changes; misses are
+// not kept (the name filter turns most of them away first).
+MNT* search_mnt_cached(Tables& t, std::string_view token_1);
 // The same for a reader of the tables (a front end), which changes nothing.
 const MNT* find_macro(const Tables& t, std::string_view name);
 

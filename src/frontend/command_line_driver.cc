@@ -1,9 +1,11 @@
 #include "command_line_driver.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "command_line_output.h"
@@ -108,8 +110,9 @@ class FileSink final : public ListingSink {
   ReplacementFile& file_;
 };
 
-// The listing on standard output (-l -). A failed write shows when standard
-// output is flushed, before any file is put in place.
+// The listing on standard output (-l -) where no file can hold it until
+// the verdict: it goes out as it is made. A failed write shows when
+// standard output is flushed.
 class StandardOutputSink final : public ListingSink {
  public:
   explicit StandardOutputSink(StandardStreams& io) : io_(io) {}
@@ -122,12 +125,30 @@ class StandardOutputSink final : public ListingSink {
   StandardStreams& io_;
 };
 
+// Prints the held bytes from the first as text, as the listing is printed
+// when it goes out as it is made (a Windows console turns its line feeds
+// into CRLF). False when they cannot be read back.
+bool print_held(HeldFile& held, StandardStreams& io) {
+  char buffer[std::size_t{64} << 10];
+  long n;
+  while ((n = held.read(buffer, sizeof buffer)) > 0) {
+    io.print(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+  return n == 0;
+}
+
 // A listing being made, where -l says.
 struct ListingRun {
   std::string path;
   std::unique_ptr<ReplacementFile> file;  // null for standard output
+  // For standard output, the file that holds the listing until the
+  // verdict; null where the system has no room for one.
+  std::unique_ptr<HeldFile> held;
   std::unique_ptr<ListingSink> sink;
   std::unique_ptr<Listing> listing;
+
+  // Where the listing's bytes are, to be finished: its file, or the held one.
+  ReplacementFile* stream() const { return file != nullptr ? file.get() : held.get(); }
 };
 
 // The listing -l asks for, or null without -l. A file that cannot be created
@@ -139,14 +160,18 @@ std::unique_ptr<ListingRun> open_listing(const Options& options, std::string_vie
   auto run = std::make_unique<ListingRun>();
   run->path = *options.listing;
   if (run->path == "-") {
-    run->sink = std::make_unique<StandardOutputSink>(io);
+    run->held = files.create_held();
   } else {
-    run->file = files.create_replacement(run->path, false);
+    run->file = files.create_replacement(run->path);
     if (run->file == nullptr) {
       throw FatalStop{
           .kind = FatalKind::write_error, .path = run->path, .reason = files.error_text()};
     }
-    run->sink = std::make_unique<FileSink>(*run->file);
+  }
+  if (run->stream() != nullptr) {
+    run->sink = std::make_unique<FileSink>(*run->stream());
+  } else {
+    run->sink = std::make_unique<StandardOutputSink>(io);
   }
   run->listing = std::make_unique<Listing>(*run->sink, source_name, options.warnings, bound);
   return run;
@@ -155,15 +180,16 @@ std::unique_ptr<ListingRun> open_listing(const Options& options, std::string_vie
 [[noreturn]] void listing_failed(const ListingRun& run) {
   throw FatalStop{.kind = FatalKind::write_error,
                   .path = run.path,
-                  .reason = run.file != nullptr ? run.file->error_text() : std::string()};
+                  .reason = run.stream() != nullptr ? run.stream()->error_text() : std::string()};
 }
 
 // Ends the listing with its tables, saying so when it was cut short at its
-// bound; a listing that cannot be written is a fatal stop.
+// bound, and finishes its file; a listing that cannot be written is a fatal
+// stop.
 void finish_listing(const ListingRun& run, StandardStreams& io) {
   bool ok = run.listing->finish();
   if (run.listing->cut()) io.print_error(listing_cut_line(run.path, run.listing->bound()));
-  if (!ok) listing_failed(run);
+  if (!ok || (run.stream() != nullptr && !run.stream()->finish())) listing_failed(run);
 }
 
 // After a fatal stop the listing holds what was made, the stop's line and
@@ -176,6 +202,7 @@ void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& 
     run->listing->fatal_stop(stop);
     finish_listing(*run, io);
     if (run->file != nullptr && !run->file->commit()) listing_failed(*run);
+    if (run->held != nullptr && !print_held(*run->held, io)) listing_failed(*run);
   } catch (const FatalStop& failed) {
     io.print_error(fatal_line(source_name, failed));
   } catch (const std::bad_alloc&) {
@@ -186,9 +213,14 @@ void close_listing_after(std::unique_ptr<ListingRun>& listing, const FatalStop& 
 // An output that is the source file would replace it when put in place: the
 // source would be lost (a slip such as "-o prog.asm prog"); so would the
 // text or the listing when both name one file, under any names, and both
-// would mix on standard output. That is refused before anything is made.
+// would mix on standard output, under any of its names. That is refused
+// before anything is made.
 void refuse_source_as_output(const Options& options, const ByteSource& source, FileSystem& files) {
-  if (options.listing.has_value() && options.output == "-" && *options.listing == "-") {
+  auto standard_output = [&](const std::string& path) {
+    return path == "-" || files.is_standard_output(path);
+  };
+  if (options.listing.has_value() && standard_output(options.output) &&
+      standard_output(*options.listing)) {
     throw FatalStop{.kind = FatalKind::write_error,
                     .path = "standard output",
                     .reason = "is named for both the output and the listing"};
@@ -230,12 +262,60 @@ struct Made {
   ReplacementFile* stream() const { return held != nullptr ? held.get() : file.get(); }
 };
 
-// The verdict. Every output is made in full before any is put in place, and
-// standard output is flushed first, so that a write that fails anywhere
-// leaves no output written: the listing's rows and tables, the text on
-// standard output (only without diagnostics), standard output flushed, the
-// text's file written to its end; then the listing put in place, then the
-// text. A source with diagnostics, or with a warning counted as an error,
+// An output to put in place, and the name it goes by in messages.
+struct PlacedOutput {
+  std::string path;
+  ReplacementFile* file;
+};
+
+// The outputs put in place so far, so that a failure after them takes them
+// back.
+class Placed {
+ public:
+  void add(const PlacedOutput& output) { placed_.push_back(output); }
+
+  // Puts each back, the last first; returns what names those that stay in
+  // place, and why, as stops to tell: "macro_30: PATH: left in place after
+  // that failure (REASON)".
+  std::vector<FatalStop> take_back() {
+    std::vector<FatalStop> staying;
+    for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
+      if (it->file->undo()) continue;
+      staying.push_back(
+          FatalStop{.kind = FatalKind::write_error,
+                    .path = it->path,
+                    .reason = "left in place after that failure (" + it->file->error_text() + ")"});
+    }
+    placed_.clear();
+    return staying;
+  }
+
+ private:
+  std::vector<PlacedOutput> placed_;
+};
+
+// The files to put in place, in the order they go: those renamed over their
+// final names first, as they can be taken back, then those written in place.
+std::vector<PlacedOutput> files_in_order(const ListingRun* listing, const Made& made,
+                                         const Options& options, bool text_wanted) {
+  std::vector<PlacedOutput> files;
+  if (listing != nullptr && listing->file != nullptr) {
+    files.push_back({listing->path, listing->file.get()});
+  }
+  if (text_wanted && made.file != nullptr) files.push_back({options.output, made.file.get()});
+  std::stable_partition(files.begin(), files.end(),
+                        [](const PlacedOutput& o) { return !o.file->writes_in_place(); });
+  return files;
+}
+
+// The verdict. Every output is made in full before any is put in place:
+// the listing's rows and tables, the text (only without diagnostics), each
+// in its temporary file, written to its end and closed. Then what can be
+// taken back is put in place (renamed over its final name), then what
+// cannot (a file written in place, a FIFO, a terminal), and standard output
+// last. A failure on the way takes back what was put in place before it, as
+// far as the system allows, and the lines that follow its own name what
+// stays. A source with diagnostics, or with a warning counted as an error,
 // gets no text.
 int write_outputs(Made& made, const Options& options, StandardStreams& io) {
   bool text_wanted = made.state->error_flag == 0 && !made.output->failed();
@@ -243,35 +323,58 @@ int write_outputs(Made& made, const Options& options, StandardStreams& io) {
   // Out of the run's hands: a listing that fails here is not ended again.
   std::unique_ptr<ListingRun> listing = std::move(made.listing);
   if (listing != nullptr) finish_listing(*listing, io);
-  if (text_wanted && to_standard_output) {
-    if (made.held == nullptr) {
-      io.write_crlf(made.output->file_buffer.blocks());
-    } else if (made.output->file_buffer.flush_stream() && made.held->commit()) {
-      io.send(*made.held);
-    } else {
-      throw FatalStop{
-          .kind = FatalKind::write_error, .path = "-", .reason = made.held->error_text()};
-    }
-  }
-  bool used_standard_output =
-      (text_wanted && to_standard_output) || (listing != nullptr && listing->file == nullptr);
-  // A failed standard output is reported by the streams when they finish.
-  if (used_standard_output && !io.flush_output()) return kStatusFatal;
   auto text_failed = [&]() {
-    return FatalStop{.kind = FatalKind::write_error,
-                     .path = options.output,
-                     .reason = made.file != nullptr ? made.file->error_text() : made.file_error};
+    return FatalStop{
+        .kind = FatalKind::write_error,
+        .path = to_standard_output ? std::string("-") : options.output,
+        .reason = made.stream() != nullptr ? made.stream()->error_text() : made.file_error};
   };
-  if (text_wanted && !to_standard_output &&
-      (made.file == nullptr || !made.output->file_buffer.flush_stream())) {
+  if (text_wanted && (!to_standard_output || made.held != nullptr) &&
+      (made.stream() == nullptr || !made.output->file_buffer.flush_stream() ||
+       !made.stream()->finish())) {
     throw text_failed();
   }
-  if (listing != nullptr && listing->file != nullptr && !listing->file->commit()) {
-    listing_failed(*listing);
+
+  Placed placed;
+  auto take_back = [&]() {
+    for (const FatalStop& staying : placed.take_back()) {
+      io.print_error(made.output->fatal_text(staying));
+    }
+  };
+  auto failed = [&](const FatalStop& stop) {
+    io.print_error(made.output->fatal_text(stop));
+    take_back();
+    return kStatusFatal;
+  };
+  for (const PlacedOutput& o : files_in_order(listing.get(), made, options, text_wanted)) {
+    if (!o.file->commit()) {
+      return failed(FatalStop{
+          .kind = FatalKind::write_error, .path = o.path, .reason = o.file->error_text()});
+    }
+    placed.add(o);
   }
-  if (!text_wanted) return kStatusDiagnostics;
-  if (!to_standard_output && !made.file->commit()) throw text_failed();
-  return kStatusWritten;
+
+  bool text_out = text_wanted && to_standard_output;
+  if (text_out) {
+    if (made.held == nullptr) {
+      io.write_crlf(made.output->file_buffer.blocks());
+    } else {
+      io.send(*made.held);
+    }
+  }
+  if (listing != nullptr && listing->held != nullptr && !print_held(*listing->held, io)) {
+    return failed(FatalStop{.kind = FatalKind::write_error,
+                            .path = listing->path,
+                            .reason = listing->held->error_text()});
+  }
+  bool used_standard_output = text_out || (listing != nullptr && listing->file == nullptr);
+  // A failed standard output is reported by the streams when they finish,
+  // after the lines that name what stays.
+  if (used_standard_output && !io.flush_output()) {
+    take_back();
+    return kStatusFatal;
+  }
+  return text_wanted ? kStatusWritten : kStatusDiagnostics;
 }
 
 // A stop met where the messages' output cannot tell it (before the pass,
@@ -312,9 +415,9 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     // The text streams into its file as it is made, with its CRLF line
     // ends; for standard output into a file that holds it until the verdict.
     if (options.output == "-") {
-      made.held = files.create_held(false);
+      made.held = files.create_held();
     } else {
-      made.file = files.create_replacement(options.output, false);
+      made.file = files.create_replacement(options.output);
       if (made.file == nullptr) made.file_error = files.error_text();
     }
     // Held in memory (no room for a held file), the text waits for write_crlf.
@@ -342,7 +445,7 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     made.output->note_errors_left_out();
     made.output->note_unknown_warnings(options.unknown_warnings);
     int status = write_outputs(made, options, io);
-    made.output->write_document(true);
+    made.output->write_document(status != kStatusFatal);
     return status;
   } catch (const FatalStop& stop) {
     drop_text_after_stop(made);

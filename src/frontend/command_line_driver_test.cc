@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,10 @@ struct Faults {
   bool held_fails = false;  // no room to hold the text
   bool read_fails = false;  // a read error after the last byte of the source
   std::size_t read_size = 1 << 16;
+  std::set<std::string> commit_fails{};  // names not put in place (a rename refused)
+  std::set<std::string> in_place{};      // names written in place, with no way back
+  bool undo_fails = false;
+  std::map<std::string, std::string> before{};  // files there before the run
 };
 
 Outcome run(std::vector<std::string_view> args, const std::string& source, Limits limits = {},
@@ -63,6 +68,10 @@ Outcome run(std::vector<std::string_view> args, const std::string& source, Limit
   files.held_fails = faults.held_fails;
   files.read_fails = faults.read_fails;
   files.read_size = faults.read_size;
+  files.commit_fails = faults.commit_fails;
+  files.in_place = faults.in_place;
+  files.undo_fails = faults.undo_fails;
+  for (const auto& [name, bytes] : faults.before) files.files[name] = bytes;
   int status = run_command_line(args, io, files, limits, {}, listing_bound);
   files.files.erase("p.asm");
   return {status, io.out, io.err, files.files};
@@ -84,6 +93,79 @@ TEST(CommandLineRun, StandardOutputGetsTheTextAfterTheVerdict) {
         run({"-o", "-", "p"}, kProg + "A:\nA:\n", {}, Listing::kBound, {.held_fails = held_fails});
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "");
+  }
+}
+
+// Every output is made in full before any is put in place; what is put in
+// place by a rename comes before what is written in place, standard output
+// last, and a failure takes back what came before it, or names what stays.
+TEST(CommandLineRun, NothingStaysFromAFailedVerdict) {
+  const std::map<std::string, std::string> kOld = {{"p.lst", "old listing"},
+                                                   {"out.yy", "old text"}};
+  struct Case {
+    const char* what;
+    std::vector<std::string_view> args;
+    Faults faults;
+    std::string out;
+    std::string err;
+    std::map<std::string, std::string> files;  // besides the listing, when "<new>"
+  };
+  const Case cases[] = {
+      {"the text's rename refused after the listing's: the listing put back",
+       {"-o", "out.yy", "-l", "p.lst", "p"},
+       {.commit_fails = {"out.yy"}, .before = kOld},
+       "",
+       "macro_30: out.yy: Operation not permitted\n",
+       kOld},
+      {"a new listing put back is no listing",
+       {"-o", "out.yy", "-l", "p.lst", "p"},
+       {.commit_fails = {"out.yy"}, .before = {{"out.yy", "old text"}}},
+       "",
+       "macro_30: out.yy: Operation not permitted\n",
+       {{"out.yy", "old text"}}},
+      {"the listing's rename refused: nothing on standard output",
+       {"-o", "-", "-l", "p.lst", "p"},
+       {.commit_fails = {"p.lst"}, .before = kOld},
+       "",
+       "macro_30: p.lst: Operation not permitted\n",
+       kOld},
+      {"a listing that cannot be put back is named",
+       {"-o", "out.yy", "-l", "p.lst", "p"},
+       {.commit_fails = {"out.yy"}, .undo_fails = true, .before = kOld},
+       "",
+       "macro_30: out.yy: Operation not permitted\n"
+       "macro_30: p.lst: left in place after that failure (it cannot be put back)\n",
+       {{"p.lst", "<new>"}, {"out.yy", "old text"}}},
+      {"written in place after the renames: the text's refused rename comes first",
+       {"-o", "out.yy", "-l", "p.lst", "p"},
+       {.commit_fails = {"out.yy"}, .in_place = {"p.lst"}, .before = kOld},
+       "",
+       "macro_30: out.yy: Operation not permitted\n",
+       kOld},
+      {"standard output under another name for the listing",
+       {"-o", "-", "-l", "/dev/stdout", "p"},
+       {.before = kOld},
+       "",
+       "macro_30: standard output: is named for both the output and the listing\n",
+       kOld},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome o = run(c.args, kProg, {}, Listing::kBound, c.faults);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, c.err);
+    auto listing = c.files.find("p.lst");
+    if (listing != c.files.end() && listing->second == "<new>") {
+      ASSERT_EQ(o.files.count("p.lst"), 1u);
+      EXPECT_TRUE(o.files["p.lst"].starts_with("macro_30 listing")) << o.files["p.lst"];
+      o.files.erase("p.lst");
+      std::map<std::string, std::string> rest = c.files;
+      rest.erase("p.lst");
+      EXPECT_EQ(o.files, rest);
+    } else {
+      EXPECT_EQ(o.files, c.files);
+    }
   }
 }
 
@@ -122,6 +204,23 @@ TEST(CommandLineRun, TheListingStopsAtItsBoundAndWithThePass) {
       << listing.substr(listing.size() > 600 ? listing.size() - 600 : 0);
 }
 
+// The listing's bound is exact: a listing of S bytes is written whole under
+// a bound of S, and cut short under a bound of S - 1.
+TEST(CommandLineRun, TheListingsBoundIsExact) {
+  std::vector<std::string_view> args = {"-o", "out.yy", "-l", "p.lst", "p"};
+  Outcome whole = run(args, kProg);
+  const std::string& listing = whole.files["p.lst"];
+  ASSERT_GT(listing.size(), 100u);
+  Outcome at = run(args, kProg, {}, listing.size());
+  EXPECT_EQ(at.err, "");
+  EXPECT_EQ(at.files["p.lst"], listing);
+  Outcome below = run(args, kProg, {}, listing.size() - 1);
+  EXPECT_EQ(below.err, "macro_30: p.lst: listing stopped at its bound of " +
+                           std::to_string(listing.size() - 1) + " bytes; the rest is left out\n");
+  EXPECT_NE(below.files["p.lst"].find("the listing stops here"), std::string::npos);
+  EXPECT_EQ(below.status, 0);
+}
+
 // What the command line prints on standard error counts against the bound,
 // with --max-errors=0 as well: the runaway stop comes instead of more lines.
 TEST(CommandLineRun, StandardErrorCountsAgainstTheBound) {
@@ -136,6 +235,48 @@ TEST(CommandLineRun, StandardErrorCountsAgainstTheBound) {
   EXPECT_EQ(shown.status, 1);
   EXPECT_TRUE(shown.err.ends_with("p.asm: note: 1949 more errors not shown (--max-errors=50)\n"))
       << shown.err;
+}
+
+// Warnings never fail a run, nor make standard error grow without bound:
+// they count against no bound but their own (the first 1000 shown, then a
+// count), and a line of the file gives one long-line warning however many
+// pieces the read cuts it into. The status is the dialogue's.
+TEST(CommandLineRun, WarningsHaveABoundOfTheirOwn) {
+  auto long_lines = [](int lines, std::size_t length) {
+    std::string source = ".code\n";
+    for (int i = 0; i < lines; ++i) source += "; " + std::string(length, 'c') + "\n";
+    return source;
+  };
+  struct Case {
+    const char* what;
+    std::string source;
+    long warnings;     // long-line warnings shown
+    std::string last;  // the last line of standard error
+  };
+  const Case cases[] = {
+      {"more warnings than the bound of the text", long_lines(300, 100), 300,
+       "p.asm:301:80: warning: line longer than 78 characters: the 79-character read cuts it "
+       "here, and the rest is read as a line of its own [-Wlong-line]\n"},
+      {"one line of many pieces", long_lines(1, 10000), 1,
+       "p.asm:2:80: warning: line longer than 78 characters: the 79-character read cuts it "
+       "here, and the rest is read as a line of its own [-Wlong-line]\n"},
+      {"more than a thousand", long_lines(1003, 80), 1000,
+       "p.asm: note: 3 more warnings not shown (at most 1000 are)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome o = run({"-fno-caret", "-o", "out.yy", "p"}, c.source, {.max_output_bytes = 20000});
+    EXPECT_EQ(o.status, 0);
+    long shown = 0;
+    for (std::size_t at = o.err.find("[-Wlong-line]"); at != std::string::npos;
+         at = o.err.find("[-Wlong-line]", at + 1)) {
+      ++shown;
+    }
+    EXPECT_EQ(shown, c.warnings);
+    EXPECT_TRUE(o.err.ends_with(c.last))
+        << o.err.substr(o.err.size() > 300 ? o.err.size() - 300 : 0);
+    EXPECT_EQ(o.files.count("out.yy"), 1u);
+  }
 }
 
 // A read error comes while the next line is read, over the room of the line

@@ -91,9 +91,17 @@ void CommandLineOutput::write_document(bool successful) {
 }
 
 void CommandLineOutput::note_errors_left_out() {
-  long shown = options_.max_errors;
-  if (noted_ || shown == 0 || errors_ <= shown) return;
+  if (noted_) return;
   noted_ = true;
+  if (warnings_ > kMostWarningsShown) {
+    long left_out = warnings_ - kMostWarningsShown;
+    emit({Message{.severity = Severity::note,
+                  .text = std::to_string(left_out) + " more warning" + (left_out == 1 ? "" : "s") +
+                          " not shown (at most " + std::to_string(kMostWarningsShown) + " are)"}},
+         false);
+  }
+  long shown = options_.max_errors;
+  if (shown == 0 || errors_ <= shown) return;
   if (options_.format != MessageFormat::text) {
     emit({errors_left_out_message(errors_ - shown, shown)}, false);
     return;
@@ -112,20 +120,23 @@ void CommandLineOutput::note_unknown_warnings(std::span<const std::string> optio
   }
 }
 
+// A warning that stays a warning counts against no bound but its own: past
+// kMostWarningsShown it is only counted.
 void CommandLineOutput::warn(const Warning& w) {
   bool as_error = options_.warnings.is_error(w.kind);
-  if (!as_error) ++warnings_;
+  if (!as_error && ++warnings_ > kMostWarningsShown) return;
   if (as_error && !failed_) {
     failed_ = true;
     file_buffer.discard();
   }
   if (as_error && !shows_another_error()) return;
-  emit(warning_messages(w, *tables(), as_error));
+  emit(warning_messages(w, *tables(), as_error), as_error);
 }
 
 // A group of messages: printed, or put in the document with the texts of
 // their lines. counted: whether it counts against the run's bound (not the
-// lines after the pass, nor a stop's, which may be the bound's own).
+// lines after the pass, nor a stop's, which may be the bound's own, nor a
+// warning's, which has a bound of its own).
 void CommandLineOutput::emit(const std::vector<Message>& group, bool counted) {
   if (options_.format == MessageFormat::text) {
     std::string lines;

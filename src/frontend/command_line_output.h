@@ -31,6 +31,13 @@ struct MessageOptions {
   MessageFormat format = MessageFormat::text;
 };
 
+// The warnings shown in a run, each with its notes and lines; the others
+// are counted. With one long-line warning for a line of the file and at
+// most CurrentLine::kKept characters of a line shown, what warnings print
+// has a bound of its own, and none of it counts against the run's bound:
+// warnings never fail a run (unless -Werror makes them errors).
+inline constexpr long kMostWarningsShown = 1000;
+
 class CommandLineOutput final : public TextOutput, private WarningSink {
  public:
   // file: the source as diagnostics name it. Warnings and carets need the
@@ -65,8 +72,8 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   // does after a diagnostic, and the text is not written.
   bool failed() const { return failed_; }
 
-  // The line that says how many errors were not shown, when there were
-  // any; once, after the pass or its fatal stop.
+  // The lines that say how many errors and warnings were not shown, when
+  // there were any; once, after the pass or its fatal stop.
   void note_errors_left_out();
 
   // gcc's note for each unknown -Wno-NAME let pass, when a message was
@@ -98,7 +105,7 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   bool failed_ = false;
   OutputBudget* budget_;
   long errors_ = 0;
-  long warnings_ = 0;  // the warnings that stayed warnings
+  long warnings_ = 0;  // the warnings that stayed warnings, shown or not
   bool noted_ = false;
   MessageDocument document_;  // only in a document format
   bool written_ = false;

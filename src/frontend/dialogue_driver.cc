@@ -65,7 +65,7 @@ int run_macro_30(Console& console, FileSystem& files, Limits limits) {
   try {
     FileNames names;
     std::unique_ptr<ByteSource> input_file = open_files(console, files, &names);
-    std::unique_ptr<ReplacementFile> aa = files.create_replacement(kOutputFileName, false);
+    std::unique_ptr<ReplacementFile> aa = files.create_replacement(kOutputFileName);
     // aa.yy is a CRLF file: a line end takes two bytes of the bound.
     OutputBudget budget(limits.max_output_bytes, 2);
     auto output = std::make_unique<DialogueOutput>(console, aa.get(), &budget);

@@ -38,6 +38,17 @@ std::string_view word_of(Severity s) {
   return "error";
 }
 
+bool is_control(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+// The text with each control character shown as '?', as on the line under
+// it: the names in a message come from the source, and an escape or a bell
+// in one must not reach the terminal.
+void append_shown(std::string& out, std::string_view text) {
+  for (char c : text) out.push_back(is_control(c) ? '?' : c);
+}
+
 bool is_continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -112,7 +123,7 @@ Shown show(std::string_view line, Columns token, std::size_t tab_stop) {
     std::size_t width = width_at(line, i, column, tab_stop);
     if (c == '\t') {
       shown.text.append(width, ' ');
-    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+    } else if (is_control(c)) {
       shown.text.push_back('?');
     } else {
       shown.text.push_back(c);
@@ -153,7 +164,7 @@ std::string render(std::string_view file, const Message& m, MessageStyle style) 
   out.append(reset).push_back(' ');
   out.append(kind).append(word_of(m.severity)).push_back(':');
   out.append(reset).push_back(' ');
-  out.append(m.text);
+  append_shown(out, m.text);
   if (!m.tag.empty()) out.append(" [").append(kind).append(m.tag).append(reset).push_back(']');
   out.push_back('\n');
   if (!style.caret || m.place.line <= 0 || m.line_text.empty()) return out;

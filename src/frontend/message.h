@@ -57,8 +57,8 @@ long display_column(std::string_view line, long byte, int tab_stop = kDefaultTab
 
 // The message as lines, each ending in '\n': "FILE:LINE:COLUMN: KIND: TEXT
 // TAG", or "FILE: KIND: TEXT TAG" for line 0, COLUMN in style.unit (in
-// bytes when the line's text is not known); with style.caret and a known
-// text, then
+// bytes when the line's text is not known), each control character of TEXT
+// shown as '?'; with style.caret and a known text, then
 //
 //       6 | INCR a b
 //         | ^~~~

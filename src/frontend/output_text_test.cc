@@ -54,7 +54,10 @@ class RecordingStream : public ReplacementFile {
     text += bytes;
     return true;
   }
+  bool finish() override { return true; }
   bool commit() override { return true; }
+  bool writes_in_place() const override { return false; }
+  bool undo() override { return true; }
   std::string error_text() const override { return "No space left on device"; }
 
   std::string text;

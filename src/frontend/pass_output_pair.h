@@ -14,7 +14,7 @@ class PassOutputPair final : public PassOutput {
  public:
   // Both must outlive the pair.
   PassOutputPair(PassOutput& first, PassOutput& second)
-      : PassOutput(first.traced() || second.traced()), first_(first), second_(second) {}
+      : PassOutput(first.needs() | second.needs()), first_(first), second_(second) {}
 
   void attach(const Tables& tables) override {
     PassOutput::attach(tables);

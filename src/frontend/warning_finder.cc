@@ -62,9 +62,11 @@ bool is_reserved_word(std::string_view name) {
 
 // A line the read cut is told of once its rest has been read as a line of
 // its own: a last line of exactly 79 characters is cut by nothing. The rest
-// starts where the cut is.
+// starts where the cut is. Once for a line of the file, at its first cut,
+// however many pieces it makes.
 void WarningFinder::tell_cut(const Origin& at) {
-  if (!on(WarningKind::long_line)) return;
+  if (!on(WarningKind::long_line) || at.line.physical_line == cut_told_) return;
+  cut_told_ = at.line.physical_line;
   sink_.warn({.kind = WarningKind::long_line,
               .at = with_token(at, {at.line.first_column, at.line.first_column})});
 }

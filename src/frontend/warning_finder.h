@@ -110,7 +110,8 @@ class WarningFinder {
   WarningSet enabled_;
   WarningSink& sink_;
   CurrentLine line_;
-  bool cut_ = false;  // the piece read last was cut, until the next one shows
+  bool cut_ = false;   // the piece read last was cut, until the next one shows
+  long cut_told_ = 0;  // the line of the file whose cut was told last
   bool code_seen_ = false;
 
   std::vector<Waiting> waiting_;

@@ -21,7 +21,8 @@ class Channel {
   virtual bool write(std::string_view bytes) = 0;
 };
 
-// Standard input and standard output of this process, as raw bytes.
+// Standard input and standard output of this process, as raw bytes. From
+// then on SIGPIPE is ignored: a write to a closed pipe fails instead.
 std::unique_ptr<Channel> make_standard_channel();
 
 }  // namespace m30

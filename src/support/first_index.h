@@ -62,6 +62,20 @@ class FirstIndex {
     ++used_;
   }
 
+  // Brings the first slot that name's probe visits into the cache, ahead of
+  // an add.
+  void prefetch(std::uint32_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_], 1);
+  }
+
+  // Calls f with the hash of every name recorded.
+  template <class F>
+  void for_each_hash(F f) const {
+    for (const Slot& slot : slots_) {
+      if (slot.entry_plus_1 != 0) f(slot.hash);
+    }
+  }
+
   void clear() {
     slots_.clear();
     mask_ = 0;

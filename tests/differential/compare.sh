@@ -111,7 +111,7 @@ build=${M30_BUILD_DIR:-}
 if [ -z "$build" ]; then
   build=$repo/build-differential
   echo "compare.sh: building the program tests in $build" >&2
-  if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
+  if ! { cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DM30_TESTS=ON &&
     cmake --build "$build" -j"$jobs" --target m30_program_tests; } >"$work/build.log" 2>&1; then
     tail -n 30 "$work/build.log" >&2
     echo "compare.sh: the build in $build failed" >&2

@@ -18,11 +18,13 @@ namespace m30::lsp {
 // The pass's events, turned into the analysis's records as they come.
 class Analysis::Recorder final : public PassOutput, public WarningSink {
  public:
-  Recorder(Analysis& a, const Limits& limits, const WarningOptions& warnings)
+  Recorder(Analysis& a, const Limits& limits, const WarningOptions& warnings,
+           std::size_t max_diagnostics)
       : PassOutput(true),
         a_(a),
         limits_(limits),
         warning_options_(warnings),
+        max_diagnostics_(max_diagnostics),
         warnings_(warnings.enabled, *this) {}
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
@@ -45,6 +47,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   // flattened alone, 11.1 to 11.6 ms with both, as the program before them
   // (11.1 to 11.5 ms), interleaved runs.
   [[gnu::cold]] void diagnostic(const Diagnostic& d) override {
+    if (full()) return left_out([&] { return diagnostic_to_lsp(d, place()); });
     json out = diagnostic_to_lsp(d, place());
     long n = d.at.replayed() ? 0 : d.at.line.line_no;
     keep_fixes(fixes_of(d, a_.map_, range_of(out), message_of(out)));
@@ -134,15 +137,17 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     for (ExpansionRef ref : open_) {
       if (ref != 0) a_.expansions_[ref - 1].end_line = lines_made_;
     }
-    add(fatal_to_lsp(stop, stack, place(), limits_, Limits{}), 0);
+    add(fatal_to_lsp(stop, stack, place(), limits_, Limits{}), 0, true);
   }
 
-  // The diagnostics in the order of their lines, as a list of problems
-  // reads; those of one line in the order the pass met them.
+  // After the last event: how many diagnostics were left out, told at the
+  // first of them; then all in the order of their lines, as a list of
+  // problems reads, those of one line in the order the pass met them.
   void finish() {
     // What still waits for a "mend" that never came, when no warning of
     // the open definition took it: told as it is.
     typing_.closed(a_.diagnostics_);
+    if (left_out_ != 0) tell_left_out();
     json& all = a_.diagnostics_;
     std::stable_sort(all.begin(), all.end(), [](const json& x, const json& y) {
       const json& a = x["range"]["start"];
@@ -185,6 +190,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   }
 
   [[gnu::cold]] void warn(const Warning& w) override {
+    if (full()) return left_out([&] { return warning_to_lsp(w, place()); });
     json d = warning_to_lsp(w, place());
     if (warning_options_.is_error(w.kind)) d["severity"] = static_cast<int>(Severity::error);
     long n = w.at.replayed() ? 0 : w.at.line.line_no;
@@ -244,23 +250,52 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     for (QuickFix& f : fixes) a_.fixes_.push_back(std::move(f));
   }
 
+  void tell_left_out() {
+    std::string text = std::to_string(left_out_);
+    text.append(left_out_ == 1 ? " more error or warning" : " more errors and warnings");
+    text.append(" not shown, from here on (the language server shows the first ")
+        .append(std::to_string(max_diagnostics_))
+        .append(")");
+    a_.diagnostics_.push_back({{"range", std::move(first_left_out_)},
+                               {"severity", 3},
+                               {"source", "macro_30"},
+                               {"message", std::move(text)}});
+  }
+
   // A diagnostic of pass line n (0: a replayed line), and its twin at the
   // body line that raised it: once for each body line and message, however
   // many calls replay the line. Those of an open definition's lines wait
   // for its "mend".
-  [[gnu::cold]] void add(json d, long n) {
+  // Past the bound, only counted; a fatal stop (always) is kept in any case.
+  [[gnu::cold]] void add(json d, long n, bool always = false) {
+    if (!always && full()) return left_out([&] { return std::move(d); });
     std::optional<json> twin = at_body_line(d);
     if (twin) {
       std::string key = (*twin)["range"].dump() + d["message"].get<std::string>();
       if (!body_lines_told_.insert(std::move(key)).second) twin.reset();
     }
     typing_.add(std::move(d), n, a_.diagnostics_);
+    if (twin && !always && full()) return left_out([&] { return std::move(*twin); });
     if (twin) a_.diagnostics_.push_back(std::move(*twin));
+  }
+
+  // The analysis keeps its first max_diagnostics_ diagnostics, those that
+  // wait for a "mend" counted with them.
+  bool full() const { return a_.diagnostics_.size() + typing_.waiting() >= max_diagnostics_; }
+
+  // One left out: counted, the first made for its range.
+  template <class Make>
+  void left_out(Make make) {
+    if (left_out_++ == 0) first_left_out_ = make()["range"];
   }
 
   Analysis& a_;
   Limits limits_;
   WarningOptions warning_options_;  // which warnings count as errors
+  std::size_t max_diagnostics_;
+  std::size_t kept_ = 0;        // diagnostics and warnings kept
+  std::uint64_t left_out_ = 0;  // and left out
+  json first_left_out_;         // the range of the first left out
   WarningFinder warnings_;
   std::vector<ExpansionRef> open_;         // the calls in progress, outermost first (0: not kept)
   std::uint32_t lines_made_ = 0;           // output lines of expansions so far
@@ -271,9 +306,10 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
 };
 
 Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,
-                   const Limits& limits, const WarningOptions& warnings)
+                   const Limits& limits, const WarningOptions& warnings,
+                   std::size_t max_diagnostics)
     : uri_(std::move(uri)), document_(std::move(text)), map_(document_, encoding) {
-  recorder_ = std::make_unique<Recorder>(*this, limits, warnings);
+  recorder_ = std::make_unique<Recorder>(*this, limits, warnings, max_diagnostics);
   // Out of memory for the state itself fails the analysis as a whole.
   state_ = std::make_unique<MacroState>(*recorder_, PassOptions{.limits = limits});
   try {
@@ -285,6 +321,28 @@ Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,
     recorder_->stopped(FatalStop{FatalKind::memory}, state_->stack);
   }
   recorder_->finish();
+  bytes_held_ = count_bytes_held();
+}
+
+namespace {
+
+template <class T>
+std::uint64_t capacity_bytes(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
+}  // namespace
+
+std::uint64_t Analysis::count_bytes_held() const {
+  std::uint64_t diagnostics = 0;
+  for (const json& d : diagnostics_) {
+    auto related = d.find("relatedInformation");
+    diagnostics += 1 + (related != d.end() ? related->size() : 0);
+  }
+  return sizeof(*this) + sizeof(Recorder) + sizeof(MacroState) + uri_.capacity() +
+         document_.bytes_held() + map_.bytes_held() + diagnostics * kDiagnosticBytes +
+         capacity_bytes(facts_) + capacity_bytes(expansions_) + capacity_bytes(node_expansions_) +
+         output_.capacity() + capacity_bytes(line_ends_) + m30::bytes_held(state_->tables);
 }
 
 Analysis::~Analysis() = default;

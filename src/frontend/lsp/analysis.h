@@ -69,15 +69,22 @@ struct Expansion {
   bool ended = false;  // false when the analysis stopped inside it
 };
 
+// The diagnostics an analysis keeps, as the command line's --max-errors: the
+// first ones, errors and warnings alike, then one that says how many more
+// there were. A fatal stop is kept in any case.
+inline constexpr std::size_t kMaxDiagnostics = 100;
+
 class Analysis {
  public:
-  // Bytes of expansion lines kept; the lines past them are counted only.
-  static constexpr std::size_t kExpansionBytesKept = std::size_t{8} << 20;
+  // Bytes of expansion lines kept (what a hover shows of a call); the lines
+  // past them are counted only.
+  static constexpr std::size_t kExpansionBytesKept = std::size_t{1} << 20;
 
   // The warnings are looked for, and count as errors, as the command line's
   // options say (-W..., -Werror, -Werror=NAME).
   Analysis(std::string uri, std::string text, PositionEncoding encoding,
-           const Limits& limits = kEditorLimits, const WarningOptions& warnings = {});
+           const Limits& limits = kEditorLimits, const WarningOptions& warnings = {},
+           std::size_t max_diagnostics = kMaxDiagnostics);
   ~Analysis();
   Analysis(const Analysis&) = delete;
   Analysis& operator=(const Analysis&) = delete;
@@ -85,11 +92,21 @@ class Analysis {
   const std::string& uri() const { return uri_; }
   const DocumentText& document() const { return document_; }
   const SourceMap& map() const { return map_; }
-  // The diagnostics, warnings and fatal stop, in the order the pass met them.
+  // The diagnostics, warnings and fatal stop, in the order the pass met them
+  // (the first max_diagnostics of them), and the one that tells how many
+  // more there were.
   const json& diagnostics() const { return diagnostics_; }
 
   // The quick fixes of the diagnostics.
   const std::vector<QuickFix>& fixes() const { return fixes_; }
+
+  // The memory the analysis holds, in bytes: its records at their capacity
+  // and the pass's tables as bytes_held counts them; each diagnostic and
+  // each entry of its related information at kDiagnosticBytes.
+  std::uint64_t bytes_held() const { return bytes_held_; }
+  // What a diagnostic, or one entry of its related information, is counted
+  // as: more than the JSON values of a message and a location take.
+  static constexpr std::size_t kDiagnosticBytes = 1 << 10;
 
   // What pass line n (from 1) was; other for a line never read.
   LineFacts facts(long n) const;
@@ -113,6 +130,8 @@ class Analysis {
  private:
   class Recorder;
 
+  std::uint64_t count_bytes_held() const;
+
   std::string uri_;
   DocumentText document_;
   SourceMap map_;
@@ -125,6 +144,7 @@ class Analysis {
   std::vector<std::uint32_t> line_ends_;       // where each kept line ends in output_
   std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<MacroState> state_;
+  std::uint64_t bytes_held_ = 0;  // as counted once the pass is done
 };
 
 }  // namespace m30::lsp

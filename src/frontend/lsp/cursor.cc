@@ -5,8 +5,8 @@ namespace m30::lsp {
 Cursor cursor_at(Analysis& a, const Position& p) {
   Cursor c;
   const SourceMap& map = a.map();
-  std::string_view line = map.document().line(p.line);
-  PassPlace place = map.place_at(p.line, byte_of(line, p.character, map.encoding()));
+  PassPlace place =
+      map.place_at(p.line, map.document().byte_at(p.line, p.character, map.encoding()));
   c.line = place.line;
   if (c.line == 0) return c;
   line_tokens(a, c.line, &c.tokens);

@@ -1,6 +1,7 @@
 #include "message_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "case_fold.h"
 
@@ -18,17 +19,28 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// A decimal length; false for anything else. Saturates at max + 1, so that a
-// length too large to keep is still told apart from a valid one.
-bool read_length(std::string_view digits, std::size_t max, std::size_t* length) {
+// A decimal length; false for anything else, a number too large for a
+// size included.
+bool read_length(std::string_view digits, std::size_t* length) {
   if (digits.empty()) return false;
   std::size_t n = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return false;
-    if (n <= max) n = n * 10 + static_cast<std::size_t>(c - '0');
+    auto digit = static_cast<std::size_t>(c - '0');
+    if (n > (SIZE_MAX - digit) / 10) return false;
+    n = n * 10 + digit;
   }
-  *length = std::min(n, max + 1);
+  *length = n;
   return true;
+}
+
+// Where "Content-Length" starts in text, in any letter case; npos for none.
+std::size_t find_length_field(std::string_view text) {
+  for (std::size_t at = text.find_first_of("cC"); at != std::string_view::npos;
+       at = text.find_first_of("cC", at + 1)) {
+    if (equals_ignore_case(text.substr(at, kContentLength.size()), kContentLength)) return at;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -50,7 +62,22 @@ void MessageReader::feed(std::string_view bytes) {
 
 MessageReader::Next MessageReader::header_error(std::string why, std::size_t drop) {
   start_ += drop;
+  resyncing_ = true;
   return {.kind = Kind::error, .body = {}, .error = std::move(why)};
+}
+
+bool MessageReader::resync() {
+  std::string_view rest = std::string_view(buffer_).substr(start_);
+  std::size_t at = find_length_field(rest);
+  if (at == std::string_view::npos) {
+    // Kept: the bytes that could begin the field name.
+    std::size_t kept = std::min(rest.size(), kContentLength.size() - 1);
+    start_ += rest.size() - kept;
+    return false;
+  }
+  start_ += at;
+  resyncing_ = false;
+  return true;
 }
 
 MessageReader::Next MessageReader::next() {
@@ -60,6 +87,7 @@ MessageReader::Next MessageReader::next() {
     start_ += dropped;
     if (skipping_ > 0) return {};
   }
+  if (resyncing_ && !resync()) return {};
   std::string_view rest = std::string_view(buffer_).substr(start_);
   if (in_body_) {
     if (rest.size() < body_length_) return {};
@@ -89,7 +117,7 @@ MessageReader::Next MessageReader::next() {
     }
     if (equals_ignore_case(trim(field.substr(0, colon)), kContentLength)) {
       std::size_t n = 0;
-      if (!read_length(trim(field.substr(colon + 1)), max_content_length_, &n)) {
+      if (!read_length(trim(field.substr(colon + 1)), &n)) {
         return header_error("Content-Length is not a number", block);
       }
       if (have_length && n != length) return header_error("two different Content-Lengths", block);
@@ -101,12 +129,13 @@ MessageReader::Next MessageReader::next() {
   }
   if (!have_length) return header_error("header block without Content-Length", block);
   if (length > max_content_length_) {
-    // The body cannot be kept; it is dropped as it arrives. A length past
-    // the saturation point cannot be skipped exactly: the stream resumes
-    // after the largest length kept.
+    // The body cannot be kept; it is dropped as it arrives, and the next
+    // message follows it.
+    start_ += block;
     skipping_ = length;
-    return header_error("message longer than " + std::to_string(max_content_length_) + " bytes",
-                        block);
+    return {.kind = Kind::error,
+            .body = {},
+            .error = "message longer than " + std::to_string(max_content_length_) + " bytes"};
   }
   start_ += block;
   in_body_ = true;

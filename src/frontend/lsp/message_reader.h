@@ -3,6 +3,11 @@
 // by N bytes of JSON. The reader is fed whatever bytes arrive and hands out
 // whole message bodies; it never blocks, and holds at most one message and
 // its header at a time (kMaxContentLength + kMaxHeaderBytes).
+//
+// A message it cannot take costs that message alone: a body too long is
+// dropped by its declared length as it arrives, and after a header block it
+// cannot read the stream is searched for the next "Content-Length" field,
+// where reading resumes.
 #pragma once
 
 #include <cstddef>
@@ -14,16 +19,17 @@ namespace m30::lsp {
 class MessageReader {
  public:
   static constexpr std::size_t kMaxHeaderBytes = 4096;
-  // A body larger than this (or than the reader's own maximum) is read and
-  // dropped, and reported as an error.
+  // A body larger than this (or than the reader's own maximum) is dropped,
+  // exactly its declared length, and reported as an error.
   static constexpr std::size_t kMaxContentLength = std::size_t{64} << 20;
 
   // What next() found.
   enum class Kind {
     none,     // no whole message yet: feed more bytes
     message,  // body holds one message's bytes
-    error,    // a header block that cannot be read; error says why. The
-              // reader has dropped it and goes on after it.
+    error,    // a header block that cannot be read, or a body too long;
+              // error says why. The reader has dropped it and goes on at
+              // the next message.
   };
   struct Next {
     Kind kind = Kind::none;
@@ -42,6 +48,9 @@ class MessageReader {
 
  private:
   Next header_error(std::string why, std::size_t drop);
+  // Drops the bytes before the next "Content-Length"; false while none has
+  // come yet.
+  bool resync();
 
   std::size_t max_content_length_;
   std::string buffer_;
@@ -49,6 +58,7 @@ class MessageReader {
   std::size_t body_length_ = 0;  // of the message whose header was read
   bool in_body_ = false;         // the header was read; waiting for the body
   std::size_t skipping_ = 0;     // bytes of an oversized body still to drop
+  bool resyncing_ = false;       // looking for the next header block
 };
 
 // A body as a message on the stream: its header block, then the body.

@@ -39,6 +39,7 @@ struct Case {
 TEST(MessageReader, SplitsTheStreamInEveryPieceSize) {
   const std::string a = frame_message(R"({"a":1})");
   const std::string b = frame_message("[2]");
+  const std::string nine = frame_message("[9]");
   const std::vector<Case> cases = {
       {"two messages", a + b, {R"(msg {"a":1})", "msg [2]"}},
       {"other fields, any letter case",
@@ -64,12 +65,27 @@ TEST(MessageReader, SplitsTheStreamInEveryPieceSize) {
       {"a body too long is dropped",
        "Content-Length: 65\r\n\r\n" + std::string(65, 'x') + b,
        {"error message longer than 64 bytes", "msg [2]"}},
+      // Dropped by the length it declares, however far past the bound.
+      {"a body far too long is dropped to its last byte",
+       "Content-Length: 300\r\n\r\n" + std::string(300 - nine.size(), 'x') + nine + b,
+       {"error message longer than 64 bytes", "msg [2]"}},
       {"a length past every number",
-       "Content-Length: 99999999999999999999999999\r\n\r\n",
-       {"error message longer than 64 bytes"}},
+       "Content-Length: 99999999999999999999999999\r\n\r\n[1]" + b,
+       {"error Content-Length is not a number", "msg [2]"}},
+      // After a header block that cannot be read, its body and whatever
+      // else comes are dropped up to the next Content-Length field.
+      {"a negative length, then its body",
+       "Content-Length: -5\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":1}" + b,
+       {"error Content-Length is not a number", "msg [2]"}},
+      {"bytes that are no header at all",
+       "{\"id\":1}\r\n\r\nnoise: x\r\n\r\n" + a + b,
+       {"error header block without Content-Length", R"(msg {"a":1})", "msg [2]"}},
+      {"the next header in another letter case",
+       "Content-Length: x\r\n\r\n[1]CONTENT-LENGTH: 3\r\n\r\n[3]",
+       {"error Content-Length is not a number", "msg [3]"}},
       {"a header that never ends",
        std::string(5000, 'h') + "\r\n\r\n" + b,
-       {"error header block longer than 4096 bytes", "error header field without ':'", "msg [2]"}},
+       {"error header block longer than 4096 bytes", "msg [2]"}},
       {"a message cut short waits", a + "Content-Length: 10\r\n\r\n[1", {R"(msg {"a":1})"}},
   };
   for (const Case& c : cases) {

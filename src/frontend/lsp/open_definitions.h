@@ -33,6 +33,8 @@ class OpenDefinitions {
   // Whether a warning about a line that names `word` first is one the
   // definition running on caused: a call of a macro it took in.
   bool caused(std::string_view word) const;
+  // How many diagnostics wait.
+  std::size_t waiting() const { return waiting_.size(); }
   // The warning of the definition left open at the end, with what was left
   // out counted.
   json open_at_end(json warning);

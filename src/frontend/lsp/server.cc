@@ -1,9 +1,12 @@
 #include "server.h"
 
+#include <algorithm>
 #include <new>
+#include <optional>
 
 #include "diagnostic_chain.h"
 #include "diagnostic_text.h"
+#include "editable_text.h"
 #include "hover_text.h"
 #include "requests.h"
 
@@ -78,10 +81,19 @@ std::string server_version() {
 // a value recurses once per level.
 constexpr int kMaxNesting = 128;
 
-// Whether the JSON text opens more than kMaxNesting arrays and objects at
-// once, counting the brackets outside strings.
-bool nested_too_deep(std::string_view text) {
+// Messages with more values than this are refused before they are parsed:
+// a value parsed takes some tens of bytes however short its text ("{}," is
+// three bytes and takes some 100), so that 2^18 of them stay below 30 MB.
+// A change of 10^4 edits by ranges holds some 9 * 10^4.
+constexpr std::size_t kMaxValues = std::size_t{1} << 18;
+
+// Why the JSON text cannot be parsed within the bounds, or empty: more than
+// kMaxNesting arrays and objects open at once, or more than kMaxValues
+// values, counted as the brackets that open one and the commas between
+// elements and members, outside strings.
+std::string too_large_to_parse(std::string_view text) {
   int depth = 0;
+  std::size_t values = 0;
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -93,13 +105,18 @@ bool nested_too_deep(std::string_view text) {
       }
     } else if (c == '"') {
       in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxNesting) return true;
+    } else if (c == '[' || c == '{' || c == ',') {
+      if (++values > kMaxValues) {
+        return "the message holds more than " + std::to_string(kMaxValues) + " values";
+      }
+      if (c != ',' && ++depth > kMaxNesting) {
+        return "the message nests deeper than " + std::to_string(kMaxNesting) + " levels";
+      }
     } else if (c == ']' || c == '}') {
       --depth;
     }
   }
-  return false;
+  return {};
 }
 
 // A request's id as JSON-RPC allows it: a string or an integer.
@@ -107,13 +124,10 @@ bool valid_id(const json& id) {
   return id.is_string() || id.is_number_integer();
 }
 
-// The byte offset in text of a position, for a change that replaces a range.
-std::size_t offset_of(const DocumentText& text, const json& position, PositionEncoding encoding) {
-  std::size_t line = unsigned_member(position, "line");
-  std::size_t character = unsigned_member(position, "character");
-  if (line >= text.line_count()) return text.text().size();
-  std::string_view l = text.line(line);
-  return static_cast<std::size_t>(l.data() - text.text().data()) + byte_of(l, character, encoding);
+// The offset in text of a position, for a change that replaces a range.
+std::size_t offset_of(EditableText& text, const json& position, PositionEncoding encoding) {
+  return text.offset(unsigned_member(position, "line"), unsigned_member(position, "character"),
+                     encoding);
 }
 
 }  // namespace
@@ -123,11 +137,14 @@ struct LanguageServer::Document {
   json version;  // as the client numbers it
   bool changed = true;
   bool to_publish = false;
+  // Why the text was not kept (a bound it passes), or empty.
+  std::string refused;
+  std::uint64_t used = 0;  // when its analysis was last made or asked for
   std::unique_ptr<Analysis> analysis;
 };
 
-LanguageServer::LanguageServer(Send send, const Limits& limits)
-    : send_(std::move(send)), limits_(limits) {}
+LanguageServer::LanguageServer(Send send, const Limits& limits, const DocumentBounds& bounds)
+    : send_(std::move(send)), limits_(limits), bounds_(bounds) {}
 
 LanguageServer::~LanguageServer() = default;
 
@@ -143,11 +160,14 @@ void LanguageServer::framing_error(const std::string& why) {
   respond_error(nullptr, error_code::kParseError, why);
 }
 
+void LanguageServer::out_of_memory() {
+  respond_error(nullptr, error_code::kInternalError,
+                "out of memory: the server dropped what it was doing");
+}
+
 void LanguageServer::receive(std::string_view body) {
-  if (nested_too_deep(body)) {
-    return respond_error(
-        nullptr, error_code::kParseError,
-        "the message nests deeper than " + std::to_string(kMaxNesting) + " levels");
+  if (std::string why = too_large_to_parse(body); !why.empty()) {
+    return respond_error(nullptr, error_code::kParseError, why);
   }
   json message = json::parse(body, nullptr, false);
   if (message.is_discarded()) {
@@ -329,9 +349,31 @@ json LanguageServer::initialize(const json& params) {
 void LanguageServer::did_open(const json& params) {
   const json& item = member(params, "textDocument");
   Document& doc = documents_[string_member(item, "uri")];
-  doc.text = string_member(item, "text");
+  take_text(doc, string_member(item, "text"));
   doc.version = item.value("version", json());
   doc.changed = true;
+}
+
+void LanguageServer::take_text(Document& doc, std::string text) {
+  doc.text.clear();
+  doc.text.shrink_to_fit();
+  std::uint64_t others = 0;
+  for (const auto& [uri, d] : documents_) others += d.text.size();
+  if (text.size() > bounds_.document_bytes) {
+    doc.refused = "the document is longer than " + std::to_string(bounds_.document_bytes) +
+                  " bytes (the language server's bound)";
+  } else if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >=
+             bounds_.document_lines) {
+    doc.refused = "the document has more than " + std::to_string(bounds_.document_lines) +
+                  " lines (the language server's bound)";
+  } else if (others + text.size() > bounds_.all_documents_bytes) {
+    doc.refused = "the open documents would hold more than " +
+                  std::to_string(bounds_.all_documents_bytes) +
+                  " bytes together (the language server's bound); close some";
+  } else {
+    doc.refused.clear();
+    doc.text = std::move(text);
+  }
 }
 
 void LanguageServer::did_change(const json& params) {
@@ -341,22 +383,36 @@ void LanguageServer::did_change(const json& params) {
   Document& doc = it->second;
   const json& changes = member(params, "contentChanges");
   if (!changes.is_array()) return;
-  for (const json& change : changes) {
-    const std::string& text = string_member(change, "text");
-    if (!change.contains("range")) {
-      doc.text = text;
-      continue;
+  // The edits by ranges that follow one another are made on one
+  // EditableText, made whole when they are done or one fails.
+  std::optional<EditableText> editing;
+  auto done = [&] {
+    if (editing) take_text(doc, editing->take());
+    editing.reset();
+  };
+  try {
+    for (const json& change : changes) {
+      const std::string& text = string_member(change, "text");
+      if (!change.contains("range")) {
+        editing.reset();
+        take_text(doc, text);
+        continue;
+      }
+      // A client may send ranges though the server asks for whole texts.
+      // A text not kept takes none.
+      const json& range = member(change, "range");
+      if (!doc.refused.empty()) continue;
+      if (!editing) editing.emplace(std::move(doc.text));
+      std::size_t from = offset_of(*editing, member(range, "start"), client_.encoding);
+      std::size_t to = offset_of(*editing, member(range, "end"), client_.encoding);
+      editing->replace(from, to, text);
     }
-    // A client may send ranges though the server asks for whole texts.
-    DocumentText current(std::move(doc.text));
-    std::size_t from =
-        offset_of(current, member(member(change, "range"), "start"), client_.encoding);
-    std::size_t to = offset_of(current, member(member(change, "range"), "end"), client_.encoding);
-    std::string edited = current.text();
-    if (to < from) std::swap(from, to);
-    edited.replace(from, to - from, text);
-    doc.text = std::move(edited);
+  } catch (...) {
+    done();
+    doc.changed = true;
+    throw;
   }
+  done();
   doc.version = item.value("version", json());
   doc.changed = true;
 }
@@ -390,21 +446,58 @@ Analysis& LanguageServer::analysed(const json& params) {
   auto it = documents_.find(uri);
   if (it == documents_.end()) invalid_params("no open document " + uri);
   Document& doc = it->second;
-  if (doc.changed) analyse(uri, doc);
+  if (!doc.refused.empty())
+    throw RpcError{error_code::kRequestFailed, "not analysed: " + doc.refused};
+  if (doc.changed || doc.analysis == nullptr) analyse(uri, doc);
   if (doc.analysis == nullptr) throw RpcError{error_code::kInternalError, "no analysis"};
+  doc.used = ++clock_;
   return *doc.analysis;
 }
 
+// An analysis made again after it was dropped is not published again: its
+// diagnostics were.
 void LanguageServer::analyse(const std::string& uri, Document& doc) {
-  doc.analysis =
-      std::make_unique<Analysis>(uri, doc.text, client_.encoding, limits_, settings_.warnings);
+  if (doc.refused.empty()) {
+    doc.analysis =
+        std::make_unique<Analysis>(uri, doc.text, client_.encoding, limits_, settings_.warnings);
+    doc.used = ++clock_;
+    keep_within_bounds(doc);
+  } else {
+    doc.analysis.reset();
+  }
+  if (doc.changed) doc.to_publish = true;
   doc.changed = false;
-  doc.to_publish = true;
+}
+
+// Analyses not yet published are kept, as is the one just made.
+void LanguageServer::keep_within_bounds(const Document& keep) {
+  std::uint64_t held = 0;
+  for (const auto& [uri, d] : documents_) {
+    held += d.text.capacity() + (d.analysis != nullptr ? d.analysis->bytes_held() : 0);
+  }
+  while (held > bounds_.all_documents_bytes) {
+    Document* oldest = nullptr;
+    for (auto& [uri, d] : documents_) {
+      if (&d == &keep || d.analysis == nullptr || d.to_publish) continue;
+      if (oldest == nullptr || d.used < oldest->used) oldest = &d;
+    }
+    if (oldest == nullptr) return;
+    held -= oldest->analysis->bytes_held();
+    oldest->analysis.reset();
+  }
 }
 
 void LanguageServer::publish(const std::string& uri, const Document& doc) {
-  json diagnostics = doc.analysis->diagnostics();
-  if (!client_.related_information) fold_related_information(diagnostics);
+  json diagnostics = json::array();
+  if (!doc.refused.empty()) {
+    diagnostics.push_back({{"range", to_json(Range{})},
+                           {"severity", static_cast<int>(Severity::warning)},
+                           {"source", "macro_30"},
+                           {"message", "not analysed: " + doc.refused}});
+  } else if (doc.analysis != nullptr) {
+    diagnostics = doc.analysis->diagnostics();
+    if (!client_.related_information) fold_related_information(diagnostics);
+  }
   json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   if (doc.version.is_number_integer()) params["version"] = doc.version;
   send_({{"jsonrpc", "2.0"},
@@ -421,7 +514,7 @@ void LanguageServer::idle() {
       doc.changed = false;
       continue;
     }
-    if (doc.to_publish && doc.analysis != nullptr) {
+    if (doc.to_publish && (doc.analysis != nullptr || !doc.refused.empty())) {
       publish(uri, doc);
       doc.to_publish = false;
     }

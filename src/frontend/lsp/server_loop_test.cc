@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class MemoryChannel final : public Channel {
   }
   bool write(std::string_view bytes) override {
     if (fail_writes) return false;
+    if (++attempts == out_of_memory_at) throw std::bad_alloc();
     written.append(bytes);
     ++writes;
     return true;
@@ -36,6 +38,8 @@ class MemoryChannel final : public Channel {
   std::string written;
   int writes = 0;
   bool fail_writes = false;
+  int attempts = 0;
+  int out_of_memory_at = 0;  // the write that runs out of memory, from 1
 
  private:
   std::vector<std::string> chunks_;
@@ -95,6 +99,62 @@ TEST(ServerLoop, PublishesBeforeItWaitsAndAnswersBrokenFramesAsParseErrors) {
                     R"("id":null,"jsonrpc":"2.0"})");
   EXPECT_EQ(got[3], R"({"id":2,"jsonrpc":"2.0","result":null})");
   EXPECT_EQ(channel.writes, 4);  // each message in one write, header and body together
+}
+
+std::string unknown_request(int id) {
+  return framed(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"x/y"})");
+}
+
+std::string method_not_found(int id) {
+  return R"({"error":{"code":-32601,"message":"unknown method 'x/y'"},"id":)" + std::to_string(id) +
+         R"(,"jsonrpc":"2.0"})";
+}
+
+TEST(ServerLoop, AnswersEveryRequestAfterMessagesItCannotTake) {
+  std::string too_long = framed(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":)"
+                                R"({"textDocument":{"uri":"file:///a.asm","version":1,"text":")" +
+                                std::string(3000, ';') + R"("}}})");
+  // Its body, a request, is dropped with it.
+  std::string negative =
+      "Content-Length: -5\r\n\r\n"
+      R"({"jsonrpc":"2.0","id":3,"method":"shutdown"})";
+  std::string requests;
+  std::vector<std::string> answers = {R"({"error":{"code":-32700,"message":"message longer )"
+                                      R"(than 1000 bytes"},"id":null,"jsonrpc":"2.0"})",
+                                      R"({"error":{"code":-32700,"message":"Content-Length is )"
+                                      R"(not a number"},"id":null,"jsonrpc":"2.0"})"};
+  for (int id = 10; id < 30; ++id) {
+    requests += unknown_request(id);
+    answers.push_back(method_not_found(id));
+  }
+  answers.push_back(R"({"id":2,"jsonrpc":"2.0","result":null})");
+  // In one piece, and in pieces that cut the long body and the headers.
+  std::string stream = too_long + negative + requests + kShutdown + kExit;
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; at < stream.size(); at += 333) pieces.push_back(stream.substr(at, 333));
+  for (const auto& chunks : {std::vector<std::string>{kInitialize, stream}, pieces}) {
+    std::vector<std::string> all = chunks;
+    if (all.size() > 2) all.insert(all.begin(), kInitialize);
+    MemoryChannel channel(all);
+    EXPECT_EQ(serve(channel, 1000), 0);
+    std::vector<std::string> got = messages(channel.written);
+    ASSERT_FALSE(got.empty());
+    got.erase(got.begin());  // initialize's result
+    EXPECT_EQ(got, answers) << all.size() << " pieces";
+  }
+}
+
+TEST(ServerLoop, OutOfMemoryDropsOneStepAndTheServerGoesOn) {
+  // The answer to request 5 runs out of memory as it is written.
+  MemoryChannel channel({kInitialize, unknown_request(5), unknown_request(6), kShutdown + kExit});
+  channel.out_of_memory_at = 2;
+  EXPECT_EQ(serve(channel), 0);
+  EXPECT_EQ(messages(channel.written),
+            (std::vector<std::string>{
+                json::parse(messages(channel.written).front()).dump(),
+                R"({"error":{"code":-32603,"message":"out of memory: the server dropped what it )"
+                R"(was doing"},"id":null,"jsonrpc":"2.0"})",
+                method_not_found(6), R"({"id":2,"jsonrpc":"2.0","result":null})"}));
 }
 
 TEST(ServerLoop, StopsWhenTheClientNoLongerReads) {

@@ -23,6 +23,7 @@ struct Conversation {
   std::string name;  // what it shows
   std::vector<Turn> turns;
   Limits limits = kEditorLimits;
+  DocumentBounds bounds = {};
 };
 
 std::string request(int id, const std::string& method, const std::string& params) {
@@ -32,6 +33,12 @@ std::string request(int id, const std::string& method, const std::string& params
 
 std::string notification(const std::string& method, const std::string& params) {
   return R"({"jsonrpc":"2.0","method":")" + method + R"(","params":)" + params + "}";
+}
+
+std::string repeated(const std::string& piece, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
 }
 
 std::string quoted(const std::string& text) {
@@ -88,6 +95,42 @@ std::string published(const std::string& diagnostics, int version = 1) {
   return R"([{"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":")" +
          kUri + R"(","version":)" + std::to_string(version) + R"(,"diagnostics":)" + diagnostics +
          "}}]";
+}
+
+// The same for a document of another name.
+std::string open_as(const std::string& uri, const std::string& text, int version = 1) {
+  return notification(
+      "textDocument/didOpen",
+      json{{"textDocument",
+            {{"uri", uri}, {"languageId", "macro30"}, {"version", version}, {"text", text}}}}
+          .dump());
+}
+
+std::string change_as(const std::string& uri, const std::string& text, int version) {
+  return notification("textDocument/didChange",
+                      json{{"textDocument", {{"uri", uri}, {"version", version}}},
+                           {"contentChanges", json::array({{{"text", text}}})}}
+                          .dump());
+}
+
+std::string published_as(const std::string& uri, const std::string& diagnostics, int version = 1) {
+  return json::array(
+             {{{"jsonrpc", "2.0"},
+               {"method", "textDocument/publishDiagnostics"},
+               {"params",
+                {{"uri", uri}, {"version", version}, {"diagnostics", json::parse(diagnostics)}}}}})
+      .dump();
+}
+
+// The one diagnostic of a document not analysed.
+std::string not_analysed(const std::string& why) {
+  return json::array({{{"range",
+                        {{"start", {{"line", 0}, {"character", 0}}},
+                         {"end", {{"line", 0}, {"character", 0}}}}},
+                       {"severity", 2},
+                       {"source", "macro_30"},
+                       {"message", "not analysed: " + why}}})
+      .dump();
 }
 
 // A range on one line, from character `from` to `to`.
@@ -435,6 +478,12 @@ std::vector<Conversation> conversations() {
            {R"({"jsonrpc":"1.0","id":6,"method":"shutdown"})",
             error("6", -32600, "not a JSON-RPC 2.0 request with a method name")},
            {R"({"jsonrpc":"2.0","id":8,"result":null})", "[]"},  // a response: dropped
+           // The number of values is bounded before the message is parsed: each
+           // takes some tens of bytes.
+           {request(16, "x/y", "[" + repeated("{},", 300000) + "{}]"),
+            error("null", -32700, "the message holds more than 262144 values")},
+           {request(17, "x/y", "[" + repeated("0,", 200000) + R"("[,,,{,,,"])"),
+            error("17", -32601, "unknown method 'x/y'")},
            // Nesting is bounded before the message is parsed.
            {request(13, "x/y", std::string(127, '[') + std::string(127, ']')),
             error("13", -32601, "unknown method 'x/y'")},
@@ -472,6 +521,28 @@ std::vector<Conversation> conversations() {
             R"([{"jsonrpc":"2.0","method":"textDocument/publishDiagnostics",
                  "params":{"uri":")" +
                 kUri + R"(","diagnostics":[]}}])"},
+       }},
+      {"DiagnosticsStopAtTheirBoundAndTellHowManyMore",
+       {
+           {initialize(), result(1, kCapabilities)},
+           // 103 errors: the first 100 are kept, and the rest told at the
+           // first left out. Fixed, the list is emptied.
+           {open([] {
+              std::string text = ".code\ndone:\n";
+              for (int i = 0; i < 103; ++i) text += "done:\n";
+              return text;
+            }()),
+            published([] {
+              std::string list = "[";
+              for (int line = 2; line < 102; ++line) {
+                list +=
+                    diagnostic(line, 0, 5, "label 'done' is already placed at line 2", 13) + ",";
+              }
+              return list + R"({"range":)" + range(102, 0, 5) +
+                     R"(,"severity":3,"source":"macro_30","message":"3 more errors and warnings )"
+                     R"x(not shown, from here on (the language server shows the first 100)"}])x";
+            }())},
+           {change(".code\ndone:\n", 2), published("[]", 2)},
        }},
       // The error stands at the call in the source; its related information
       // leads through the body line that raised it and each call on the way.
@@ -663,6 +734,67 @@ std::vector<Conversation> conversations() {
            {at(3, "textDocument/hover", 2, 5),
             hover_result(3, "**label** `\u20acx`, placed at line 2", 2, 4, 8)},
        }},
+      // Edits by ranges, each on the text the one before left, in UTF-16
+      // units: "\u00e9t\u00e9" is three.
+      {"EditsByRangesOneAfterAnother",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(".code\n\u00e9t\u00e9:\nSTOP\n"), published("[]")},
+           {notification("textDocument/didChange",
+                         R"({"textDocument":{"uri":")" + kUri +
+                             R"(","version":2},"contentChanges":[)"
+                             R"({"range":)" +
+                             range(1, 3, 3) + R"(,"text":":\n\u00e9t\u00e9"},)" + R"({"range":)" +
+                             range(0, 0, 0) + R"(,"text":"; note\n"},)" +
+                             R"({"range":{"start":{"line":1,"character":0},)"
+                             R"("end":{"line":0,"character":0}},"text":""}]})"),
+            published(
+                "[" + diagnostic(2, 0, 4, "label '\u00e9t\u00e9' is already placed at line 2", 13) +
+                    "]",
+                2)},
+       }},
+      // Under bounds of 64 bytes and 4 lines a document and 80 bytes all of
+      // them, which
+      // every analysis passes alone: each drops those of the others, made
+      // again when a request needs them.
+      {"DocumentsWithinTheServersBounds",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(".code\n" + std::string(59, ';')),
+            published(not_analysed("the document is longer than 64 bytes (the language "
+                                   "server's bound)"))},
+           {on_document(2, "textDocument/documentSymbol"),
+            error("2", -32803,
+                  "not analysed: the document is longer than 64 bytes (the language server's "
+                  "bound)")},
+           // Five lines (the last one empty), one too many.
+           {change(".code\nA\nB\nC\n", 2),
+            published(not_analysed("the document has more than 4 lines (the language server's "
+                                   "bound)"),
+                      2)},
+           {change(".code\ndone:\ndone:\n", 3),
+            published(
+                "[" + diagnostic(2, 0, 5, "label 'done' is already placed at line 2", 13) + "]",
+                3)},
+           {open_as("file:///w/q.asm", ".code\n" + std::string(58, ';')),
+            published_as("file:///w/q.asm",
+                         not_analysed("the open documents would hold more than 80 bytes "
+                                      "together (the language server's bound); close some"))},
+           {notification("textDocument/didClose", R"({"textDocument":{"uri":")" + kUri + R"("}})"),
+            R"([{"jsonrpc":"2.0","method":"textDocument/publishDiagnostics",
+                 "params":{"uri":")" +
+                kUri + R"(","diagnostics":[]}}])"},
+           {change_as("file:///w/q.asm", ".code\nx:\nJMP x\n", 2),
+            published_as("file:///w/q.asm", "[]", 2)},
+           {open(".code\nloop:\nJMP loop\n"), published("[]")},
+           {request(3, "textDocument/definition",
+                    R"({"textDocument":{"uri":"file:///w/q.asm"},)"
+                    R"("position":{"line":2,"character":4}})"),
+            result(3, R"({"uri":"file:///w/q.asm","range":)" + range(1, 0, 1) + "}")},
+           {at(4, "textDocument/definition", 2, 5), result(4, in_document(1, 0, 4))},
+       },
+       kEditorLimits,
+       DocumentBounds{.document_bytes = 64, .document_lines = 4, .all_documents_bytes = 80}},
       {"ChangesThatComeTogetherAreAnalysedOnce",
        {
            {initialize(), result(1, kCapabilities)},
@@ -1358,7 +1490,7 @@ class Conversations : public testing::TestWithParam<Conversation> {};
 TEST_P(Conversations, AnswerAsTheProtocolSays) {
   const Conversation& c = GetParam();
   std::vector<json> sent;
-  LanguageServer server([&](const json& m) { sent.push_back(m); }, c.limits);
+  LanguageServer server([&](const json& m) { sent.push_back(m); }, c.limits, c.bounds);
   for (const Turn& turn : c.turns) {
     sent.clear();
     // Several messages on lines of their own arrive together.

@@ -4,31 +4,6 @@
 
 namespace m30::lsp {
 
-namespace {
-
-// The byte of a document line at which a column stands: the characters the
-// read takes, carriage returns skipped.
-std::size_t byte_of_column(std::string_view line, long column) {
-  std::size_t wanted = column > 0 ? static_cast<std::size_t>(column) : 0;
-  std::size_t first_return = line.find('\r');
-  if (first_return == std::string_view::npos || first_return >= wanted) {
-    return std::min(wanted, line.size());
-  }
-  std::size_t i = 0;
-  for (std::size_t counted = 0; i < line.size() && counted < wanted; ++i) {
-    if (line[i] != '\r') ++counted;
-  }
-  return i;
-}
-
-// The column at which a byte of a document line stands.
-long column_of_byte(std::string_view line, std::size_t byte) {
-  std::string_view before = line.substr(0, std::min(byte, line.size()));
-  return static_cast<long>(before.size() - std::count(before.begin(), before.end(), '\r'));
-}
-
-}  // namespace
-
 void SourceMap::add_pass_line(const SourceLine& line, std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   auto document_line = static_cast<std::uint32_t>(std::max(line.physical_line - 1, 0L));
@@ -56,15 +31,15 @@ std::string_view SourceMap::text(long n) const {
 
 PassPlace SourceMap::place_at(std::size_t line, std::size_t byte) const {
   if (line >= first_of_line_.size() || first_of_line_[line] == 0) return {};
-  long column = column_of_byte(document_.line(line), byte);
+  auto column = static_cast<long>(document_.column_of_byte(line, byte));
   // The pieces of a cut line follow each other; the column lies in the last
-  // one that starts at or before it.
-  long n = first_of_line_[line];
-  while (n < pass_lines()) {
-    const PassLine& next = lines_[static_cast<std::size_t>(n)];
-    if (next.document_line != line || next.first_column > column) break;
-    ++n;
-  }
+  // one that starts at or before it. The pass lines come in the order of
+  // their lines and columns.
+  auto first = lines_.begin() + (first_of_line_[line] - 1);
+  auto past = std::upper_bound(first, lines_.end(), column, [&](long c, const PassLine& p) {
+    return p.document_line != line || c < static_cast<long>(p.first_column);
+  });
+  long n = past - lines_.begin();
   const PassLine& p = lines_[static_cast<std::size_t>(n - 1)];
   long offset =
       std::clamp(column - static_cast<long>(p.first_column), 0L, static_cast<long>(p.text_size));
@@ -72,8 +47,9 @@ PassPlace SourceMap::place_at(std::size_t line, std::size_t byte) const {
 }
 
 Position SourceMap::position(std::size_t document_line, long column) const {
-  std::string_view text = document_.line(document_line);
-  return {document_line, character_of(text, byte_of_column(text, column), encoding_)};
+  std::size_t byte =
+      document_.byte_of_column(document_line, static_cast<std::size_t>(std::max(column, 0L)));
+  return {document_line, document_.character_at(document_line, byte, encoding_)};
 }
 
 long SourceMap::first_pass_line(long physical_line) const {

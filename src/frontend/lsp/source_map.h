@@ -68,6 +68,11 @@ class SourceMap {
 
   const DocumentText& document() const { return document_; }
   PositionEncoding encoding() const { return encoding_; }
+  // The memory held, in bytes (the document not included).
+  std::size_t bytes_held() const {
+    return lines_.capacity() * sizeof(PassLine) + texts_.capacity() +
+           first_of_line_.capacity() * sizeof(std::uint32_t);
+  }
 
  private:
   Position position(std::size_t document_line, long column) const;

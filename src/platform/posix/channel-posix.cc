@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,9 @@ class StandardChannel final : public Channel {
 }  // namespace
 
 std::unique_ptr<Channel> make_standard_channel() {
+  // A client that goes away is a write that fails (EPIPE), which ends the
+  // serving with its status, not a signal that kills the process.
+  signal(SIGPIPE, SIG_IGN);
   return std::make_unique<StandardChannel>();
 }
 

@@ -214,13 +214,22 @@ int create_unnamed() {
   return fd;
 }
 
+// The mode a new file gets: 0666 less the umask, as open(2) gives it.
+mode_t new_file_mode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 // The file is given the owner and permissions of the one it replaces, as
 // far as the user may set them: the owner and group where allowed (only the
 // superuser gives a file to another user, a user only to a group of theirs),
-// then the permission bits, with the set-user-ID and set-group-ID bits only
-// where the owner and group they go with are kept. Failures leave the file
-// as it was made.
-void take_owner_and_mode(int fd, const struct stat& old) {
+// then the permission bits. Returns the whole mode the file is to end with:
+// the set-user-ID, set-group-ID and sticky bits go back after the last
+// write, as a write by anyone but the superuser clears the first two, and
+// the set-ID bits only where the owner and group they go with are kept.
+// Failures leave the file as it was made.
+mode_t take_owner_and_mode(int fd, const struct stat& old) {
   mode_t mode = old.st_mode & 07777;
   if (fchown(fd, old.st_uid, old.st_gid) != 0) {
     mode &= ~static_cast<mode_t>(S_ISUID);
@@ -228,7 +237,8 @@ void take_owner_and_mode(int fd, const struct stat& old) {
       mode &= ~static_cast<mode_t>(S_ISGID);
     }
   }
-  fchmod(fd, mode);
+  fchmod(fd, mode & 0777);
+  return mode;
 }
 
 // Copies the bytes of from, from its start, to the end of to. False with
@@ -245,11 +255,21 @@ bool copy_file(int from, int to) {
   }
 }
 
-// See HeldFile. The file is written through a CrlfWriter and read back with
+// Whether a rename over the file would be refused although the user may
+// write it: another user's file in a folder with the sticky bit (as /tmp),
+// which only the file's or the folder's owner (or the superuser) may replace.
+bool sticky_keeps(const std::string& name, const struct stat& file) {
+  uid_t user = geteuid();
+  if (user == 0 || file.st_uid == user) return false;
+  Status folder = Status::of_name(folder_of(name));
+  return folder.known && (folder.of.st_mode & S_ISVTX) != 0 && folder.of.st_uid != user;
+}
+
+// See HeldFile. The file is written as it is given and read back with
 // pread, from its own place.
 class PosixHeldFile : public HeldFile {
  public:
-  explicit PosixHeldFile(bool crlf) : writer_(crlf) {}
+  PosixHeldFile() : writer_(false) {}
   PosixHeldFile(const PosixHeldFile&) = delete;
   PosixHeldFile& operator=(const PosixHeldFile&) = delete;
   ~PosixHeldFile() override {
@@ -266,7 +286,7 @@ class PosixHeldFile : public HeldFile {
   int fd() const { return fd_; }
 
   bool write(std::string_view bytes) override { return writer_.put(bytes) || fail(errno); }
-  bool commit() override { return writer_.flush() || fail(errno); }
+  bool finish() override { return writer_.flush() || fail(errno); }
   std::string error_text() const override { return error_; }
 
   long read(char* buffer, std::size_t size) override {
@@ -277,7 +297,7 @@ class PosixHeldFile : public HeldFile {
         read_at_ += n;
         return static_cast<long>(n);
       }
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) return fail(errno) ? 0 : -1;
     }
   }
 
@@ -297,10 +317,13 @@ class PosixHeldFile : public HeldFile {
 // file exists, so a lack of memory cannot leave one behind.
 class PosixReplacementFile : public ReplacementFile {
  public:
-  explicit PosixReplacementFile(bool crlf) : crlf_(crlf), writer_(crlf) {}
+  PosixReplacementFile() : writer_(false) {}
   PosixReplacementFile(const PosixReplacementFile&) = delete;
   PosixReplacementFile& operator=(const PosixReplacementFile&) = delete;
-  ~PosixReplacementFile() override { abandon(); }
+  ~PosixReplacementFile() override {
+    abandon();
+    drop_old();
+  }
 
   // False with the reason in error_text().
   bool open_for(const std::string& name);
@@ -311,7 +334,10 @@ class PosixReplacementFile : public ReplacementFile {
     return writer_.put(bytes) || fail(errno);
   }
 
+  bool finish() override;
   bool commit() override;
+  bool writes_in_place() const override { return held_ != nullptr || in_place_; }
+  bool undo() override;
   std::string error_text() const override { return error_; }
 
  private:
@@ -323,6 +349,8 @@ class PosixReplacementFile : public ReplacementFile {
   bool open_beside(const std::string& name, const Status& existing);
   bool hold_for(int target, bool cut);
   bool commit_held();
+  void keep_old();
+  void drop_old();
   // Closes the files, and removes the temporary one; for a failed run.
   void abandon() {
     if (fd_ >= 0) close(fd_);
@@ -333,21 +361,30 @@ class PosixReplacementFile : public ReplacementFile {
     if (!temporary_.empty()) {
       EndingSignalsBlocked blocked;
       unlink(temporary_.c_str());
-      forget_temporary();
+      forget(temporary_, guarded_);
     }
   }
-  void forget_temporary() {
-    if (guarded_) temporary_guard.leave(temporary_.c_str());
-    guarded_ = false;
-    temporary_.clear();
+  static void forget(std::string& name, bool& guarded) {
+    if (guarded) temporary_guard.leave(name.c_str());
+    guarded = false;
+    name.clear();
   }
 
-  bool crlf_;
   CrlfWriter writer_;
   int fd_ = -1;  // the temporary file beside the final name, or the null device
+  bool finished_ = false;
+  bool in_place_ = false;  // committed by writing the final file itself
+  mode_t final_mode_ = 0;  // given back after the last write, when it has more than 0777
   std::string name_;
   std::string temporary_;  // empty when the file is written in place
   bool guarded_ = false;   // temporary_ is removed by a signal that ends the run
+  // After a commit by rename: the second name kept for the old file until
+  // the object goes, and whether there was one (no old file: undo removes).
+  std::string old_;
+  bool old_guarded_ = false;
+  bool had_old_ = false;
+  bool committed_ = false;
+  bool renamed_ = false;  // committed by the rename
   // Written at the commit: the text held until then, the final file, and
   // whether that is a plain file to be emptied first.
   std::unique_ptr<PosixHeldFile> held_;
@@ -388,31 +425,45 @@ bool PosixReplacementFile::open_for(const std::string& name) {
     // written through, in place.
     final_name = name;
   }
-  if (open_beside(final_name, target)) return true;
-  int error_number = errno;
+  int error_number = 0;
+  if (target.known && sticky_keeps(final_name, target.of)) {
+    error_number = EPERM;
+  } else if (open_beside(final_name, target)) {
+    return true;
+  } else {
+    error_number = errno;
+  }
   if (target.known && (error_number == EACCES || error_number == EPERM)) {
-    // The folder takes no new file, but the file may be writable: it is
-    // written in place after the verdict, as compilers do.
+    // The folder takes no new file, or keeps this one from being replaced,
+    // but the file may be writable: it is written in place after the
+    // verdict, as compilers do.
     int fd = open(final_name.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd >= 0) return hold_for(fd, true);
+    if (error_number == EPERM) error_number = errno;
   }
   return fail(error_number);
 }
 
 // The file is created and its name recorded for a signal's cleanup with the
 // ending signals held back, so none comes between the two; likewise for the
-// rename or removal and the forgetting of the name.
+// rename or removal and the forgetting of the name. It is made readable by
+// its owner alone, and given its final owner and permissions before any
+// byte is written.
 bool PosixReplacementFile::open_beside(const std::string& name, const Status& existing) {
   std::string temporary;
   temporary.reserve(name.size() + 9);
+  old_.reserve(name.size() + 9);
   name_ = name;
   EndingSignalsBlocked blocked;
-  // Mode 0666 as for any new file, so the umask decides the permissions.
-  fd_ = create_beside(name, &temporary, 0666);
+  fd_ = create_beside(name, &temporary, 0600);
   if (fd_ < 0) return false;
   temporary_ = std::move(temporary);
   guarded_ = temporary_guard.enter(temporary_.c_str());
-  if (existing.known) take_owner_and_mode(fd_, existing.of);
+  if (existing.known) {
+    final_mode_ = take_owner_and_mode(fd_, existing.of);
+  } else {
+    fchmod(fd_, new_file_mode());
+  }
   writer_.attach(fd_);
   return true;
 }
@@ -420,7 +471,7 @@ bool PosixReplacementFile::open_beside(const std::string& name, const Status& ex
 bool PosixReplacementFile::hold_for(int target, bool cut) {
   target_ = target;
   cut_target_ = cut;
-  held_ = std::make_unique<PosixHeldFile>(crlf_);
+  held_ = std::make_unique<PosixHeldFile>();
   if (held_->open()) return true;
   int error_number = errno;
   abandon();
@@ -432,11 +483,18 @@ bool PosixReplacementFile::hold_for(int target, bool cut) {
 // against the program's own failures (a full disk, a stop midway), which is
 // what matters here, and syncing would cost a large part of the run time.
 // Surviving a system crash is not attempted.
-bool PosixReplacementFile::commit() {
-  if (held_ != nullptr) return commit_held();
+bool PosixReplacementFile::finish() {
+  if (finished_) return true;
+  if (held_ != nullptr) {
+    if (held_->finish()) return finished_ = true;
+    std::string reason = held_->error_text();
+    abandon();
+    return fail_with(std::move(reason));
+  }
   if (fd_ < 0) return false;
   bool ok = writer_.flush();
   int error_number = ok ? 0 : errno;
+  if (ok && (final_mode_ & 07000) != 0) fchmod(fd_, final_mode_);
   // A failed close may be the first report of a failed write; the descriptor
   // is gone either way and must not be closed again.
   int fd = fd_;
@@ -445,30 +503,85 @@ bool PosixReplacementFile::commit() {
     ok = false;
     error_number = errno;
   }
-  if (!temporary_.empty()) {
-    EndingSignalsBlocked blocked;
-    if (ok && std::rename(temporary_.c_str(), name_.c_str()) != 0) {
-      ok = false;
-      error_number = errno;
-    }
-    if (ok) forget_temporary();
-  }
   if (!ok) {
     abandon();
     return fail(error_number);
   }
+  return finished_ = true;
+}
+
+bool PosixReplacementFile::commit() {
+  if (!finish()) return false;
+  if (held_ != nullptr) return commit_held();
+  committed_ = true;
+  if (temporary_.empty()) return true;  // the null device
+  EndingSignalsBlocked blocked;
+  keep_old();
+  if (std::rename(temporary_.c_str(), name_.c_str()) != 0) {
+    int error_number = errno;
+    committed_ = false;
+    drop_old();
+    abandon();
+    return fail(error_number);
+  }
+  forget(temporary_, guarded_);
+  renamed_ = true;
+  return true;
+}
+
+// A second name for the file the rename is about to replace, so that undo()
+// can put it back: a hard link beside it. Where the system makes none (a
+// file system without hard links, another user's file), there is no way
+// back. Called with the ending signals held back.
+void PosixReplacementFile::keep_old() {
+  struct stat old {};
+  had_old_ = lstat(name_.c_str(), &old) == 0;
+  if (!had_old_) return;
+  std::uint64_t state = random_seed();
+  std::size_t slash = name_.rfind('/');
+  std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    make_temporary_name(name_, base, &state, &old_);
+    if (link(name_.c_str(), old_.c_str()) == 0) {
+      old_guarded_ = temporary_guard.enter(old_.c_str());
+      return;
+    }
+    if (errno != EEXIST && errno != EINTR) break;
+  }
+  old_.clear();
+}
+
+void PosixReplacementFile::drop_old() {
+  if (old_.empty()) return;
+  EndingSignalsBlocked blocked;
+  unlink(old_.c_str());
+  forget(old_, old_guarded_);
+}
+
+bool PosixReplacementFile::undo() {
+  if (!committed_) return true;
+  if (in_place_) return fail_with("written in place, it cannot be put back");
+  if (!renamed_) return true;  // the null device: nothing was put anywhere
+  EndingSignalsBlocked blocked;
+  if (!had_old_) {
+    if (unlink(name_.c_str()) != 0) return fail(errno);
+  } else if (old_.empty()) {
+    return fail_with("the file it replaced was kept under no other name");
+  } else {
+    if (std::rename(old_.c_str(), name_.c_str()) != 0) return fail(errno);
+    forget(old_, old_guarded_);
+  }
+  committed_ = false;
+  renamed_ = false;
   return true;
 }
 
 // The held text goes to the final file now, a plain file emptied first. A
 // failure on the way may leave that file in part, as for any file written in
-// place.
+// place; either way there is no way back.
 bool PosixReplacementFile::commit_held() {
-  if (!held_->commit()) {
-    std::string reason = held_->error_text();
-    abandon();
-    return fail_with(std::move(reason));
-  }
+  committed_ = true;
+  in_place_ = true;
   bool ok = true;
   if (cut_target_) {
     int cut;
@@ -487,7 +600,6 @@ bool PosixReplacementFile::commit_held() {
   held_.reset();
   return ok || fail(error_number);
 }
-
 }  // namespace
 
 bool PosixFileSystem::fail(int error_number) {
@@ -497,8 +609,14 @@ bool PosixFileSystem::fail(int error_number) {
 
 std::unique_ptr<ByteSource> PosixFileSystem::open_source(const std::string& name, bool pipes) {
   // O_NONBLOCK keeps a FIFO of that name from blocking the open; it is turned
-  // off again once the file is known to be one to read.
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // off again once the file is known to be one to read. A FIFO that is to be
+  // read is opened without it, so that the open waits for its writer as
+  // cat's does: opened before the writer, it would read as empty at once.
+  struct stat named {};
+  bool wait_for_writer = pipes && stat(name.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+  int fd;
+  do fd = open(name.c_str(), O_RDONLY | (wait_for_writer ? 0 : O_NONBLOCK) | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR && wait_for_writer);
   if (fd < 0) {
     fail(errno);
     return nullptr;
@@ -574,9 +692,8 @@ bool PosixFileSystem::create_empty(const std::string& name, const ByteSource& so
   return ok || fail(error_number);
 }
 
-std::unique_ptr<ReplacementFile> PosixFileSystem::create_replacement(const std::string& name,
-                                                                     bool crlf) {
-  auto file = std::make_unique<PosixReplacementFile>(crlf);
+std::unique_ptr<ReplacementFile> PosixFileSystem::create_replacement(const std::string& name) {
+  auto file = std::make_unique<PosixReplacementFile>();
   if (!file->open_for(name)) {
     error_ = file->error_text();
     return nullptr;
@@ -584,14 +701,21 @@ std::unique_ptr<ReplacementFile> PosixFileSystem::create_replacement(const std::
   return file;
 }
 
-std::unique_ptr<HeldFile> PosixFileSystem::create_held(bool crlf) {
-  auto file = std::make_unique<PosixHeldFile>(crlf);
+std::unique_ptr<HeldFile> PosixFileSystem::create_held() {
+  auto file = std::make_unique<PosixHeldFile>();
   if (!file->open()) {
     error_ =
         std::string(std::strerror(errno)) + " (holding the text in " + temporary_folder() + ")";
     return nullptr;
   }
   return file;
+}
+
+bool PosixFileSystem::is_standard_output(const std::string& name) {
+  Status file = Status::of_name(name);
+  struct stat output {};
+  return file.known && fstat(STDOUT_FILENO, &output) == 0 && file.same_file(output) &&
+         !Status::of_name("/dev/null").same_file(output);
 }
 
 // What replacing a name would replace: the file its links lead to, or for a

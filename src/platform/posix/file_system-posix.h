@@ -19,9 +19,10 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> open_standard_input() override;
   bool create_empty(const std::string& name, const ByteSource& source) override;
   bool is_source(const std::string& name, const ByteSource& source) override;
-  std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool crlf) override;
+  std::unique_ptr<ReplacementFile> create_replacement(const std::string& name) override;
   // Held in a file of $TMPDIR, or else of /tmp.
-  std::unique_ptr<HeldFile> create_held(bool crlf) override;
+  std::unique_ptr<HeldFile> create_held() override;
+  bool is_standard_output(const std::string& name) override;
   bool same_output_file(const std::string& a, const std::string& b) override;
   std::string error_text() const override { return error_; }
 

@@ -121,8 +121,10 @@ std::uint64_t random_seed() {
 
 // Puts the temporary file in the place of target. An existing target is
 // replaced with ReplaceFileW, so the file keeps its attributes and
-// permissions as an edited file would; a new one comes by a rename.
-bool put_in_place(const std::wstring& target, const std::wstring& temporary, DWORD* error) {
+// permissions as an edited file would, and the old one is kept under the
+// name backup; a new one comes by a rename.
+bool put_in_place(const std::wstring& target, const std::wstring& temporary,
+                  const std::wstring& backup, DWORD* error) {
   DWORD attributes = GetFileAttributesW(target.c_str());
   // A directory is never replaced. Windows refuses that itself, but Wine's
   // ReplaceFileW moves the directory aside.
@@ -131,15 +133,16 @@ bool put_in_place(const std::wstring& target, const std::wstring& temporary, DWO
     return false;
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr)) {
+    if (ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(),
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
       return true;
     }
     DWORD replace_error = GetLastError();
-    // ERROR_UNABLE_TO_MOVE_REPLACEMENT: without a backup name this leaves
-    // the old file gone and the new text under the temporary name, so the
-    // rename below completes the replacement. ERROR_FILE_NOT_FOUND: the
-    // target went away meanwhile. Any other error left the target as it was.
+    // ERROR_UNABLE_TO_MOVE_REPLACEMENT: the new text is still under the
+    // temporary name, and the old file under its own or the backup's, so
+    // the rename below completes the replacement (the caller looks for the
+    // backup). ERROR_FILE_NOT_FOUND: the target went away meanwhile. Any
+    // other error left the target as it was.
     if (replace_error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
         replace_error != ERROR_FILE_NOT_FOUND) {
       *error = replace_error;
@@ -167,6 +170,15 @@ std::wstring temporary_folder() {
   if (length == 0 || length > folder.size()) return {};
   folder.resize(length);
   return folder;
+}
+
+// Why no text could be held: the system's reason and the folder tried (the
+// output is named by the message itself).
+std::string holding_error_text(DWORD error) {
+  std::wstring folder = temporary_folder();
+  std::string named =
+      folder.empty() ? std::string("the folder for temporary files") : to_utf8(folder);
+  return system_error_text(error) + " (holding the text in " + named + ")";
 }
 
 // A new file of a fresh name in folder (which ends in its separator), to be
@@ -235,7 +247,7 @@ bool copy_file(HANDLE from, HANDLE to, DWORD* error) {
 // by the system with its handle.
 class Win32HeldFile : public HeldFile {
  public:
-  explicit Win32HeldFile(bool crlf) : writer_(crlf) {}
+  Win32HeldFile() : writer_(false) {}
   Win32HeldFile(const Win32HeldFile&) = delete;
   Win32HeldFile& operator=(const Win32HeldFile&) = delete;
   ~Win32HeldFile() override {
@@ -257,7 +269,7 @@ class Win32HeldFile : public HeldFile {
   bool write(std::string_view bytes) override {
     return writer_.put(bytes) || fail(writer_.error());
   }
-  bool commit() override {
+  bool finish() override {
     if (!writer_.flush()) return fail(writer_.error());
     LARGE_INTEGER start{};
     return SetFilePointerEx(file_, start, nullptr, FILE_BEGIN) || fail(GetLastError());
@@ -287,13 +299,18 @@ class Win32HeldFile : public HeldFile {
 // replaced file's attributes and permissions itself (ReplaceFileW).
 class Win32ReplacementFile : public ReplacementFile {
  public:
-  explicit Win32ReplacementFile(bool crlf) : crlf_(crlf), writer_(crlf) {}
+  Win32ReplacementFile() : writer_(false) {}
   Win32ReplacementFile(const Win32ReplacementFile&) = delete;
   Win32ReplacementFile& operator=(const Win32ReplacementFile&) = delete;
-  ~Win32ReplacementFile() override { abandon(); }
+  ~Win32ReplacementFile() override {
+    abandon();
+    if (!old_.empty()) DeleteFileW(old_.c_str());
+  }
 
-  // 0, or the Windows error code of the failure.
+  // 0, or the Windows error code of the failure, with reason() where that
+  // alone does not say it.
   DWORD open_for(const std::string& name);
+  const std::string& reason() const { return reason_; }
 
   bool write(std::string_view bytes) override {
     if (held_ != nullptr) return held_->write(bytes) || fail(0, held_->error_text());
@@ -301,7 +318,10 @@ class Win32ReplacementFile : public ReplacementFile {
     return writer_.put(bytes) || fail(writer_.error());
   }
 
+  bool finish() override;
   bool commit() override;
+  bool writes_in_place() const override { return held_ != nullptr || in_place_; }
+  bool undo() override;
   std::string error_text() const override {
     return reason_.empty() ? system_error_text(error_) : reason_;
   }
@@ -326,8 +346,15 @@ class Win32ReplacementFile : public ReplacementFile {
     temporary_.clear();
   }
 
-  bool crlf_;
   Win32CrlfWriter writer_;
+  bool finished_ = false;
+  bool committed_ = false;
+  bool in_place_ = false;  // committed by writing the final file itself
+  bool renamed_ = false;   // committed by ReplaceFileW or a rename
+  // After a commit by ReplaceFileW: the name the old file is kept under
+  // until the object goes (empty when none is), and whether there was one.
+  std::wstring old_;
+  bool had_old_ = false;
   HANDLE file_ = INVALID_HANDLE_VALUE;  // the temporary file beside the final name, or NUL
   std::wstring target_name_;
   std::wstring temporary_;  // empty when the file is written in place
@@ -395,6 +422,7 @@ DWORD Win32ReplacementFile::open_beside() {
   std::uint64_t state = random_seed();
   std::wstring temporary;
   temporary.reserve(target_name_.size() + 9);
+  old_.reserve(target_name_.size() + 9);
   DWORD error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
     make_temporary_name(target_name_, base_name_start(target_name_), &state, &temporary);
@@ -419,21 +447,42 @@ DWORD Win32ReplacementFile::open_beside() {
 DWORD Win32ReplacementFile::hold_for(HANDLE target, bool cut) {
   target_ = target;
   cut_target_ = cut;
-  held_ = std::make_unique<Win32HeldFile>(crlf_);
+  held_ = std::make_unique<Win32HeldFile>();
   DWORD error = held_->open();
-  if (error != 0) abandon();
+  if (error != 0) {
+    abandon();
+    fail(error, holding_error_text(error));
+  }
   return error;
 }
 
 // There is no FlushFileBuffers: the replacement is already all or nothing
 // against the program's own failures (a full disk, a stop midway), and
 // surviving a system crash is not attempted.
-bool Win32ReplacementFile::commit() {
-  if (held_ != nullptr) return commit_held();
+// The file stays open until the commit: closed, it would go with its mark
+// for deletion.
+bool Win32ReplacementFile::finish() {
+  if (finished_) return true;
+  if (held_ != nullptr) {
+    if (held_->finish()) return finished_ = true;
+    std::string reason = held_->error_text();
+    abandon();
+    return fail(0, std::move(reason));
+  }
   if (file_ == INVALID_HANDLE_VALUE) return false;
-  bool ok = writer_.flush();
-  DWORD error = ok ? 0 : writer_.error();
-  if (ok && !temporary_.empty() && !set_delete_on_close(file_, false)) {
+  if (writer_.flush()) return finished_ = true;
+  DWORD error = writer_.error();
+  abandon();
+  return fail(error);
+}
+
+bool Win32ReplacementFile::commit() {
+  if (!finish()) return false;
+  committed_ = true;
+  if (held_ != nullptr) return commit_held();
+  bool ok = true;
+  DWORD error = 0;
+  if (!temporary_.empty() && !set_delete_on_close(file_, false)) {
     ok = false;
     error = GetLastError();
   }
@@ -445,8 +494,16 @@ bool Win32ReplacementFile::commit() {
     ok = false;
     error = GetLastError();
   }
-  if (ok && !temporary_.empty()) ok = put_in_place(target_name_, temporary_, &error);
+  if (ok && !temporary_.empty()) {
+    had_old_ = GetFileAttributesW(target_name_.c_str()) != INVALID_FILE_ATTRIBUTES;
+    std::uint64_t state = random_seed();
+    make_temporary_name(target_name_, base_name_start(target_name_), &state, &old_);
+    ok = put_in_place(target_name_, temporary_, old_, &error);
+    if (!ok || GetFileAttributesW(old_.c_str()) == INVALID_FILE_ATTRIBUTES) old_.clear();
+    renamed_ = ok;
+  }
   if (!ok) {
+    committed_ = false;
     abandon();
     return fail(error);
   }
@@ -454,15 +511,30 @@ bool Win32ReplacementFile::commit() {
   return true;
 }
 
+bool Win32ReplacementFile::undo() {
+  if (!committed_) return true;
+  if (in_place_) return fail(0, "written in place, it cannot be put back");
+  if (!renamed_) return true;  // NUL: nothing was put anywhere
+  if (!had_old_) {
+    if (!DeleteFileW(target_name_.c_str())) return fail(GetLastError());
+  } else if (old_.empty()) {
+    return fail(0, "the file it replaced was kept under no other name");
+  } else {
+    if (!MoveFileExW(old_.c_str(), target_name_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      return fail(GetLastError());
+    }
+    old_.clear();
+  }
+  committed_ = false;
+  renamed_ = false;
+  return true;
+}
+
 // The held text goes to the final file now, a disk file emptied first. A
 // failure on the way may leave that file in part, as for any file written in
 // place.
 bool Win32ReplacementFile::commit_held() {
-  if (!held_->commit()) {
-    std::string reason = held_->error_text();
-    abandon();
-    return fail(0, std::move(reason));
-  }
+  in_place_ = true;
   DWORD error = 0;
   bool ok = !cut_target_ || SetEndOfFile(target_) || ((error = GetLastError()), false);
   ok = ok && copy_file(held_->handle(), target_, &error);
@@ -490,6 +562,7 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name
   std::wstring wide;
   if (!to_utf16(name, &wide)) {
     last_error_ = ERROR_NO_UNICODE_TRANSLATION;
+    reason_.clear();
     return nullptr;
   }
   // Others may go on reading, writing or renaming the source meanwhile, as
@@ -499,6 +572,7 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name
       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     last_error_ = open_error(wide, GetLastError());
+    reason_.clear();
     return nullptr;
   }
   // A device (CON, NUL, COM1, ...), a pipe or a directory is no source.
@@ -518,6 +592,7 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_source(const std::string& name
   if (error != 0) {
     CloseHandle(file);
     last_error_ = error;
+    reason_.clear();
     return nullptr;
   }
   return std::make_unique<FileByteSource>(file, FileIdentity::of(information), true);
@@ -529,6 +604,7 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_standard_input() {
 }
 
 std::string Win32FileSystem::error_text() const {
+  if (!reason_.empty()) return reason_;
   return last_error_ == 0 ? std::string() : system_error_text(last_error_);
 }
 
@@ -552,6 +628,7 @@ bool Win32FileSystem::create_empty(const std::string& name, const ByteSource& so
   std::wstring wide;
   if (!to_utf16(name, &wide)) {
     last_error_ = ERROR_NO_UNICODE_TRANSLATION;
+    reason_.clear();
     return false;
   }
   // OPEN_ALWAYS and then a cut to length 0, not CREATE_ALWAYS, which refuses
@@ -561,6 +638,7 @@ bool Win32FileSystem::create_empty(const std::string& name, const ByteSource& so
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     last_error_ = open_error(wide, GetLastError());
+    reason_.clear();
     return false;
   }
   bool ok = true;
@@ -579,29 +657,47 @@ bool Win32FileSystem::create_empty(const std::string& name, const ByteSource& so
     ok = false;
     error = GetLastError();
   }
-  if (!ok) last_error_ = error;
+  if (!ok) {
+    last_error_ = error;
+    reason_.clear();
+  }
   return ok;
 }
 
-std::unique_ptr<ReplacementFile> Win32FileSystem::create_replacement(const std::string& name,
-                                                                     bool crlf) {
-  auto file = std::make_unique<Win32ReplacementFile>(crlf);
+std::unique_ptr<ReplacementFile> Win32FileSystem::create_replacement(const std::string& name) {
+  auto file = std::make_unique<Win32ReplacementFile>();
   DWORD error = file->open_for(name);
   if (error != 0) {
     last_error_ = error;
+    reason_ = file->reason();
     return nullptr;
   }
   return file;
 }
 
-std::unique_ptr<HeldFile> Win32FileSystem::create_held(bool crlf) {
-  auto file = std::make_unique<Win32HeldFile>(crlf);
+std::unique_ptr<HeldFile> Win32FileSystem::create_held() {
+  auto file = std::make_unique<Win32HeldFile>();
   DWORD error = file->open();
   if (error != 0) {
     last_error_ = error;
+    reason_ = holding_error_text(error);
     return nullptr;
   }
   return file;
+}
+
+bool Win32FileSystem::is_standard_output(const std::string& name) {
+  std::wstring wide;
+  if (!to_utf16(name, &wide)) return false;
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return false;
+  HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool same = FileIdentity::of(file).same_as(FileIdentity::of(output));
+  CloseHandle(file);
+  return same;
 }
 
 // What replacing a name would replace: an existing disk file, known by its

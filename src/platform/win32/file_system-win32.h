@@ -27,9 +27,10 @@ class Win32FileSystem : public FileSystem {
   // replaced where the link leads. A link that leads nowhere yet is itself
   // replaced: Windows tells no path for it. A device such as CON, or a pipe,
   // is written in place at the commit; NUL at once.
-  std::unique_ptr<ReplacementFile> create_replacement(const std::string& name, bool crlf) override;
+  std::unique_ptr<ReplacementFile> create_replacement(const std::string& name) override;
   // Held in a file of the system's folder for temporary files (GetTempPathW).
-  std::unique_ptr<HeldFile> create_held(bool crlf) override;
+  std::unique_ptr<HeldFile> create_held() override;
+  bool is_standard_output(const std::string& name) override;
   bool same_output_file(const std::string& a, const std::string& b) override;
   std::string error_text() const override;
 
@@ -43,6 +44,7 @@ class Win32FileSystem : public FileSystem {
 
  private:
   unsigned long last_error_ = 0;
+  std::string reason_;  // the whole reason, where the code alone does not say it
 };
 
 }  // namespace m30

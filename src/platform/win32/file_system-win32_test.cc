@@ -63,10 +63,9 @@ class Win32FileSystemTest : public ::testing::Test {
     return names;
   }
 
-  // The blocks through a replacement file for name, committed.
-  bool replace(const std::string& name, const std::vector<std::string_view>& blocks,
-               bool crlf = true) {
-    auto file = files_.create_replacement(name, crlf);
+  // The blocks through a replacement file for name, as they are, committed.
+  bool replace(const std::string& name, const std::vector<std::string_view>& blocks) {
+    auto file = files_.create_replacement(name);
     if (file == nullptr) return false;
     for (std::string_view block : blocks) {
       if (!file->write(block)) return false;
@@ -76,12 +75,19 @@ class Win32FileSystemTest : public ::testing::Test {
     return committed;
   }
 
+  // The content with CRLF line ends, as the output text makes it, in blocks
+  // of uneven size.
+  bool replace_text(const std::string& name, const std::string& content) {
+    std::string text = with_crlf(content);
+    return replace(name, text_of(text));
+  }
+
   fs::path dir_;
   Win32FileSystem files_;
   std::string commit_error_;
 };
 
-TEST_F(Win32FileSystemTest, WritesEveryLineEndAsCrlfAcrossBlocks) {
+TEST_F(Win32FileSystemTest, WritesCrlfTextAcrossBlocks) {
   struct Case {
     const char* what;
     std::string content;
@@ -97,8 +103,7 @@ TEST_F(Win32FileSystemTest, WritesEveryLineEndAsCrlfAcrossBlocks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto text = text_of(c.content);
-    ASSERT_TRUE(replace(path("aa.yy"), text));
+    ASSERT_TRUE(replace_text(path("aa.yy"), c.content));
     std::string expected = with_crlf(c.content);
     std::string written = read_file("aa.yy");
     // Not EXPECT_EQ: a failure would print megabytes.
@@ -115,8 +120,7 @@ TEST_F(Win32FileSystemTest, ReplacesAnExistingFileWholeByABareName) {
   fs::path previous = fs::current_path();
   fs::current_path(dir_);
   std::string content = "new\nfile\n";
-  auto text = text_of(content);
-  bool written = replace("aa.yy", text);
+  bool written = replace_text("aa.yy", content);
   fs::current_path(previous);
   ASSERT_TRUE(written) << files_.error_text();
   EXPECT_EQ(read_file("aa.yy"), "new\r\nfile\r\n");
@@ -127,8 +131,7 @@ TEST_F(Win32FileSystemTest, FailsCleanlyWhenTheTargetCannotBeWritten) {
   fs::create_directory(native("aa.yy"));
   write_file("aa.yy/inside", "kept");
   std::string content = "some\ntext\n";
-  auto text = text_of(content);
-  EXPECT_FALSE(replace(path("aa.yy"), text));
+  EXPECT_FALSE(replace_text(path("aa.yy"), content));
   EXPECT_EQ(files_.last_error(), 336ul);  // ERROR_DIRECTORY_NOT_SUPPORTED
   EXPECT_FALSE(files_.error_text().empty());
   EXPECT_TRUE(fs::is_directory(native("aa.yy")));
@@ -136,18 +139,18 @@ TEST_F(Win32FileSystemTest, FailsCleanlyWhenTheTargetCannotBeWritten) {
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 
   // A folder that does not exist: not even the temporary file can be made.
-  EXPECT_FALSE(replace(path("missing/aa.yy"), text));
+  EXPECT_FALSE(replace_text(path("missing/aa.yy"), content));
   EXPECT_EQ(files_.last_error(), static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 }
 
 // Small pieces are staged, a large one goes out on its own: in order.
-TEST_F(Win32FileSystemTest, WithoutCrlfTheBytesGoAsTheyAre) {
+TEST_F(Win32FileSystemTest, TheBytesGoAsTheyAre) {
   std::string content = "a\nb\r\n";
-  ASSERT_TRUE(replace(path("out.yy"), text_of(content), false));
+  ASSERT_TRUE(replace(path("out.yy"), text_of(content)));
   EXPECT_EQ(read_file("out.yy"), content);
   std::string big(3 * (std::size_t{1} << 20), 'b');
-  ASSERT_TRUE(replace(path("out.yy"), {"new\r\n", big, "end\n"}, false));
+  ASSERT_TRUE(replace(path("out.yy"), {"new\r\n", big, "end\n"}));
   EXPECT_TRUE(read_file("out.yy") == "new\r\n" + big + "end\n");
 }
 
@@ -155,20 +158,55 @@ TEST_F(Win32FileSystemTest, WithoutCrlfTheBytesGoAsTheyAre) {
 TEST_F(Win32FileSystemTest, AReplacementWithoutCommitLeavesTheOldFile) {
   write_file("aa.yy", "old\r\n");
   {
-    auto file = files_.create_replacement(path("aa.yy"), true);
+    auto file = files_.create_replacement(path("aa.yy"));
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(file->write("new\n"));
+    EXPECT_TRUE(file->write("new\r\n"));
     EXPECT_EQ(entries().size(), 2u);  // the temporary file beside aa.yy
   }
   EXPECT_EQ(read_file("aa.yy"), "old\r\n");
   EXPECT_EQ(entries(), std::set<std::string>{"aa.yy"});
 }
 
+// Two outputs put in place one after the other, the second refused (a
+// folder put in its place after it was made): the first is put back as it
+// was, its old file or no file, and only the names that were there stay.
+TEST_F(Win32FileSystemTest, APutInPlaceIsTakenBackWhenALaterOneFails) {
+  for (bool first_existed : {true, false}) {
+    SCOPED_TRACE(first_existed ? "the first output replaced a file" : "the first output is new");
+    if (first_existed) write_file("p.lst", "old listing\r\n");
+    write_file("out", "old text\r\n");
+    {
+      auto listing = files_.create_replacement(path("p.lst"));
+      auto text = files_.create_replacement(path("out"));
+      ASSERT_NE(listing, nullptr);
+      ASSERT_NE(text, nullptr);
+      EXPECT_TRUE(listing->write("new listing\r\n"));
+      EXPECT_TRUE(text->write("new text\r\n"));
+      EXPECT_TRUE(listing->finish());
+      EXPECT_TRUE(text->finish());
+      fs::remove(native("out"));
+      fs::create_directory(native("out"));
+      EXPECT_TRUE(listing->commit());
+      EXPECT_EQ(read_file("p.lst"), "new listing\r\n");
+      EXPECT_FALSE(text->commit());
+      EXPECT_TRUE(listing->undo()) << listing->error_text();
+    }
+    if (first_existed) {
+      EXPECT_EQ(read_file("p.lst"), "old listing\r\n");
+      EXPECT_EQ(entries(), (std::set<std::string>{"out", "p.lst"}));
+    } else {
+      EXPECT_EQ(entries(), std::set<std::string>{"out"});
+    }
+    fs::remove_all(native("out"));
+    fs::remove_all(native("p.lst"));
+  }
+}
+
 // A device is written in place: nothing is made beside it.
 TEST_F(Win32FileSystemTest, ADeviceIsWrittenInPlace) {
   fs::path previous = fs::current_path();
   fs::current_path(dir_);
-  bool written = replace("NUL", text_of("text\n"));
+  bool written = replace_text("NUL", "text\n");
   fs::current_path(previous);
   EXPECT_TRUE(written) << files_.error_text() << commit_error_;
   EXPECT_TRUE(entries().empty());
@@ -301,8 +339,8 @@ TEST_F(Win32FileSystemTest, ATemporaryFileGoesWithARunThatEndsMidway) {
         wchar_t parents[32768];
         DWORD length = GetEnvironmentVariableW(L"M30_TEST_MIDWAY_TARGET", parents, 32768);
         Win32FileSystem files;
-        auto file = files.create_replacement(to_utf8(std::wstring_view(parents, length)), true);
-        bool written = file != nullptr && file->write("new\n");
+        auto file = files.create_replacement(to_utf8(std::wstring_view(parents, length)));
+        bool written = file != nullptr && file->write("new\r\n");
         // No clean-up of the program's own runs past this.
         TerminateProcess(GetCurrentProcess(), written ? 3 : 1);
       },
@@ -318,11 +356,11 @@ TEST_F(Win32FileSystemTest, ATemporaryFileGoesWithARunThatEndsMidway) {
 TEST_F(Win32FileSystemTest, AHeldFileGivesItsBytesBack) {
   std::string big(3 * (std::size_t{1} << 20), 'b');
   {
-    auto held = files_.create_held(true);
+    auto held = files_.create_held();
     ASSERT_NE(held, nullptr) << files_.error_text();
-    EXPECT_TRUE(held->write("a\n"));
+    EXPECT_TRUE(held->write("a\r\n"));
     EXPECT_TRUE(held->write(big));
-    EXPECT_TRUE(held->commit());
+    EXPECT_TRUE(held->finish());
     std::string back;
     char buffer[4096];
     for (long n; (n = held->read(buffer, sizeof buffer)) > 0;) {
@@ -331,6 +369,21 @@ TEST_F(Win32FileSystemTest, AHeldFileGivesItsBytesBack) {
     EXPECT_TRUE(back == "a\r\n" + big);
   }
   EXPECT_TRUE(entries().empty());
+}
+
+// With no usable folder for temporary files, the reason names the folder
+// tried (the message names the output).
+TEST_F(Win32FileSystemTest, NoFolderToHoldInNamesTheFolder) {
+  wchar_t saved[32768];
+  DWORD length = GetEnvironmentVariableW(L"TMP", saved, 32768);
+  std::wstring missing = native("missing").wstring();
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", missing.c_str()));
+  auto held = files_.create_held();
+  std::string reason = files_.error_text();
+  SetEnvironmentVariableW(L"TMP", length > 0 ? saved : nullptr);
+  EXPECT_EQ(held, nullptr);
+  EXPECT_NE(reason.find(" (holding the text in "), std::string::npos) << reason;
+  EXPECT_NE(reason.find("missing"), std::string::npos) << reason;
 }
 
 // Two names are one output when replacing both would replace one file:
@@ -368,7 +421,7 @@ TEST_F(Win32FileSystemTest, ALinkIsFollowedAndKept) {
       !fs::is_symlink(native("out"))) {
     GTEST_SKIP() << "no symbolic link could be made here";
   }
-  ASSERT_TRUE(replace(path("out"), text_of("new\n"))) << files_.error_text() << commit_error_;
+  ASSERT_TRUE(replace_text(path("out"), "new\n")) << files_.error_text() << commit_error_;
   EXPECT_TRUE(fs::is_symlink(native("out")));
   EXPECT_EQ(read_file("real"), "new\r\n");
   EXPECT_EQ(entries(), (std::set<std::string>{"out", "real"}));

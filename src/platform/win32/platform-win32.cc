@@ -39,11 +39,46 @@ std::unique_ptr<FileSystem> make_platform_file_system() {
 
 namespace {
 
+wchar_t folded(wchar_t c) {
+  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+// Whether name matches pattern as a POSIX shell matches a file name: '*'
+// any run of characters, '?' any one, the rest itself (in any letter case,
+// as Windows compares names); a name that starts with '.' only a pattern
+// that does. The system's own search matches more: the short 8.3 names too,
+// so that "*.asm" finds "p.asmx" and "p.asm~" through theirs. Linear: '*'
+// takes back only to where the last '*' stood.
+bool matches(std::wstring_view pattern, std::wstring_view name) {
+  if (!name.empty() && name[0] == L'.' && (pattern.empty() || pattern[0] != L'.')) return false;
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = std::wstring_view::npos;
+  std::size_t resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == L'*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == L'?' || folded(pattern[p]) == folded(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::wstring_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == L'*') ++p;
+  return p == pattern.size();
+}
+
 // A Windows shell hands "*.asm" to the program as typed, where a POSIX shell
 // puts the names that match in its place. So that "macro_30 *.asm" comes to
 // the same on both, an argument with '*' or '?', which no Windows file name
-// holds, is replaced by the names that match it, sorted; one that matches
-// nothing stays as typed.
+// holds, is replaced by the names that match it as a POSIX shell matches
+// them, sorted; one that matches nothing stays as typed.
 void add_expanded(const std::wstring& argument, std::vector<std::string>* arguments) {
   if (argument.find_first_of(L"*?") == std::wstring::npos) {
     arguments->push_back(to_utf8(argument));
@@ -51,6 +86,7 @@ void add_expanded(const std::wstring& argument, std::vector<std::string>* argume
   }
   std::size_t folder_end = argument.find_last_of(L"\\/:");
   std::wstring folder = folder_end == std::wstring::npos ? L"" : argument.substr(0, folder_end + 1);
+  std::wstring_view pattern = std::wstring_view(argument).substr(folder.size());
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileExW(argument.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
                                    nullptr, 0);
@@ -58,7 +94,9 @@ void add_expanded(const std::wstring& argument, std::vector<std::string>* argume
   if (search != INVALID_HANDLE_VALUE) {
     do {
       std::wstring_view name(found.cFileName);
-      if (name != L"." && name != L"..") names.push_back(folder + found.cFileName);
+      if (name != L"." && name != L".." && matches(pattern, name)) {
+        names.push_back(folder + found.cFileName);
+      }
     } while (FindNextFileW(search, &found));
     FindClose(search);
   }
