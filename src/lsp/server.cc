@@ -58,16 +58,6 @@ Range range_of(const json& params) {
           {unsigned_member(end, "line"), unsigned_member(end, "character")}};
 }
 
-// A member found by following names through nested objects, or null.
-const json* find_path(const json& object, std::initializer_list<const char*> names) {
-  const json* at = &object;
-  for (const char* name : names) {
-    if (!at->is_object() || !at->contains(name)) return nullptr;
-    at = &(*at)[name];
-  }
-  return at;
-}
-
 // The version after "macro_30 " on the first line of --version.
 std::string server_version() {
   std::string_view text = version_text();
