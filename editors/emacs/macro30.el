@@ -10,7 +10,7 @@
 ;; makes.  The warnings the server looks for are `macro30-warnings', the
 ;; command line's warning options.  Rename, the quick fixes, signature help
 ;; and inlay hints are eglot's own: M-x eglot-rename, M-x eglot-code-actions,
-;; eldoc, and `eglot-inlay-hints-mode' (eglot 1.14 and later).
+;; eldoc, and `eglot-inlay-hints-mode' (the eglot of Emacs 29 and later).
 ;;
 ;; *.asm is every assembler's suffix: a file is a macro_30 source when one
 ;; of its first 5 lines is a comment naming macro_30 ("; macro_30 source"),
