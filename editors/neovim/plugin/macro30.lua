@@ -8,8 +8,9 @@
 -- "macro_30 --lsp": diagnostics as you type, K for hover, gd to go to a
 -- macro's header or a label, gr for references, completion through
 -- omnifunc (CTRL-X CTRL-O), <leader>rn to rename, <leader>ca for the quick
--- fixes, CTRL-K in Insert mode for a call's signature, inlay hints where
--- Neovim has them (0.10 and later), and zc / zo on a definition's fold.
+-- fixes, CTRL-S in Insert mode for a call's signature (Neovim 0.10's key),
+-- inlay hints where Neovim has them (0.10 and later), and zc / zo on a
+-- definition's fold.
 -- :Macro30Expand shows the whole expansion of the call under the cursor in
 -- a scratch split, :Macro30Output the aa.yy the source makes.
 --
@@ -198,6 +199,6 @@ vim.api.nvim_create_autocmd('FileType', {
     map('n', 'gr', vim.lsp.buf.references, 'references')
     map('n', '<leader>rn', vim.lsp.buf.rename, 'rename')
     map({ 'n', 'x' }, '<leader>ca', vim.lsp.buf.code_action, 'quick fixes')
-    map('i', '<C-k>', vim.lsp.buf.signature_help, 'signature')
+    map('i', '<C-s>', vim.lsp.buf.signature_help, 'signature')
   end,
 })
