@@ -91,6 +91,22 @@ local function clients(buf)
   return found
 end
 
+-- A client's request and notify: methods from 0.11 (where the plain
+-- calls are deprecated), plain functions before.
+local methods = vim.fn.has('nvim-0.11') == 1
+local function request(client, method, params, handler, buf)
+  if methods then
+    return client:request(method, params, handler, buf)
+  end
+  return client.request(method, params, handler, buf)
+end
+local function notify(client, method, params)
+  if methods then
+    return client:notify(method, params)
+  end
+  return client.notify(method, params)
+end
+
 -- One scratch buffer per view, shown in a split beside the source and
 -- filled again by each command; coloured as a source, but no file of its
 -- own and no server.
@@ -131,8 +147,8 @@ local function view(kind, command)
     return
   end
   local params = vim.lsp.util.make_position_params(0, client.offset_encoding)
-  local request = { command = command, arguments = { params } }
-  client.request('workspace/executeCommand', request, function(err, result)
+  local command_params = { command = command, arguments = { params } }
+  request(client, 'workspace/executeCommand', command_params, function(err, result)
     if err then
       warn(err.message or tostring(err))
     elseif result == nil or result == vim.NIL then
@@ -164,7 +180,7 @@ vim.api.nvim_create_user_command('Macro30Warnings', function(args)
   end
   vim.g.macro30_warnings = args.fargs
   for _, client in pairs(clients(nil)) do
-    client.notify('workspace/didChangeConfiguration', { settings = { warnings = args.fargs } })
+    notify(client, 'workspace/didChangeConfiguration', { settings = { warnings = args.fargs } })
   end
 end, { nargs = '*', desc = "macro_30: the warning options the server takes (-Wall, -Wno-NAME, ...)" })
 
