@@ -12,6 +12,9 @@ local out = {}
 local function say(line) table.insert(out, line) end
 local buf = vim.api.nvim_get_current_buf()
 
+-- What fails on the way is written too, and Neovim ends all the same.
+local probed, probe_error = pcall(function()
+
 say('filetype ' .. vim.bo.filetype .. ', syntax ' .. tostring(vim.b.current_syntax) ..
   ', foldmethod ' .. vim.wo.foldmethod)
 vim.api.nvim_win_set_cursor(0, { 2, 0 })
@@ -131,6 +134,8 @@ for name in (os.getenv('M30_OTHERS') or ''):gmatch('[^:]+') do
   vim.cmd('edit ' .. vim.fn.fnameescape(name))
   say(vim.fn.fnamemodify(name, ':t') .. ' is ' .. vim.bo.filetype)
 end
+end)
+if not probed then say('error: ' .. (tostring(probe_error):gsub('\n', ' | '))) end
 
 vim.fn.writefile(out, out_path)
 vim.cmd('qall!')
