@@ -142,10 +142,16 @@ agree.  Sent at the server's start and, set through Customize or
   "Show the answer of the server's COMMAND at point in BUFFER-NAME."
   (unless (and (fboundp 'eglot-current-server) (eglot-current-server))
     (user-error "macro_30: no language server for this buffer (M-x eglot starts it)"))
-  (let* ((answer (jsonrpc-request
-                  (eglot-current-server) :workspace/executeCommand
-                  (list :command command
-                        :arguments (vector (eglot--TextDocumentPositionParams)))))
+  (let* ((answer (condition-case err
+                     (jsonrpc-request
+                      (eglot-current-server) :workspace/executeCommand
+                      (list :command command
+                            :arguments (vector (eglot--TextDocumentPositionParams))))
+                   ;; A server older than its views, or a request it refused.
+                   (jsonrpc-error
+                    (user-error "macro_30: %s"
+                                (or (alist-get 'jsonrpc-error-message (cddr err))
+                                    (error-message-string err))))))
          (errors (plist-get answer :errors))
          (buffer (get-buffer-create buffer-name)))
     (unless answer (user-error "macro_30: point is on no call"))
