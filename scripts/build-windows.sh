@@ -135,6 +135,8 @@ export M30_PROGRAM=$exe M30_PROGRAM_WRAPPER=$wine M30_EXPECT_CRLF=1
 #   AFifoSourceWaitsForItsWriter: the file size limit and FIFOs, which
 #   Windows has not (its outputs are put in place in the same order, which
 #   the unit tests of the command line check).
+# - LanguageServerProcess.*: the server's end when its client goes away, a
+#   POSIX pipe whose reader closed and the SIGPIPE the program ignores.
 # - faults made with POSIX permissions, modes and owners: Wine maps Windows
 #   access rights onto them only in part, and Windows keeps a replaced file's
 #   attributes and access rights in its own way (ReplaceFileW).
@@ -148,6 +150,7 @@ skipped=(
   'CommandLineTexts.AWritableOutputInAFolderThatTakesNoNewFile'
   'CommandLineTexts.OutputsOfAnUnprivilegedUser'
   'CommandLineTexts.AFailureAtTheEndOfAnOutputLeavesNoneWritten'
+  'LanguageServerProcess.*'
   'CommandLineTexts.AFifoSourceWaitsForItsWriter'
 )
 filter="-$(IFS=:; echo "${skipped[*]}")"

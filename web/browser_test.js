@@ -10,7 +10,11 @@
 //   node web/browser_test.js PAGE.html NATIVE_MACRO_30 EXAMPLES_DIR
 //   node web/browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE [WxH [dark|light [STEP]]]]
 //   node web/browser_test.js PAGE.html --measure    the time of a 10^4-line source's run and
-//                                                   of its Step mode
+//                                                   of its Step mode, and the longest tasks of
+//                                                   the main thread on it and on two 1 MB lines
+//   node web/browser_test.js PAGE.html --views EXAMPLES_DIR
+//                                                   which steps of the examples leave what they
+//                                                   are about out of view (a report)
 'use strict';
 
 const {spawnSync} = require('child_process');
@@ -319,6 +323,21 @@ async function interactions(page, file, program, dir, check, report) {
     labelName: 'here:', number: '12',
   }));
 
+  // A program put over the whole of an example is not named as the example.
+  await open(page, 'file://' + path.resolve(file) + '?test=1&example=count.asm#' +
+                   Buffer.from('').toString('base64'));
+  await evaluate(page, `(() => { const s = document.getElementById('example');
+      s.value = 'count.asm'; s.dispatchEvent(new Event('change')); })()`);
+  await waitForRuns(page, 1);
+  const exampleName = await evaluate(page, `document.getElementById('name').value`);
+  await typeOver(page, '.code\ndone:\ndone:\n');
+  await waitFor(page, `[...document.querySelectorAll('#diagnostics button.goto .msg')].length > 0`,
+                'the messages');
+  check('a program pasted over an example is named as the page\'s own, not as the example',
+        JSON.stringify([exampleName, await evaluate(page, `[document.getElementById('name').value,
+            document.querySelector('#diagnostics button.goto .msg').textContent.split(':')[0]]`)]),
+        JSON.stringify(['count.asm', ['playground.asm', 'playground.asm']]));
+
   // Typing runs the new source after a pause; Ctrl+Z takes it back.
   await open(page, pageUrl(file, 'test=1&name=typed.asm', '.code\n'));
   await waitForRuns(page, 1);
@@ -360,6 +379,35 @@ async function interactions(page, file, program, dir, check, report) {
             return [b.hidden, b.style.top, b.style.height,
                     document.getElementById('origin').textContent]; })()`)),
         JSON.stringify([false, '28px', '40px', 'Source line 6 gave aa.yy lines 2–3.']));
+
+  // Pointing at a line of aa.yy brings its source line into the editor's
+  // view, far down as it is; the keys do what the pointer does.
+  const library = fs.readFileSync(path.join(dir, 'library.asm'), 'utf8');
+  await open(page, pageUrl(file, 'test=1&name=library.asm', library));
+  await waitForRuns(page, 1);
+  const inEditorView = `(() => { const e = document.querySelector('.cm-from-origin');
+      if (!e) return null;
+      const r = e.getBoundingClientRect(), b = document.querySelector('.cm-scroller').getBoundingClientRect();
+      return [e.textContent.trim(), r.top >= b.top && r.bottom <= b.bottom]; })()`;
+  const aaLines = (await evaluate(page, `document.getElementById('aa-yy').textContent`)).split('\n');
+  const far = aaLines.indexOf('SUB\t\tone');
+  await mouse(page, 'mouseMoved', await outputLine(page, far));
+  await nextFrame(page);
+  const pointed = await evaluate(page, inEditorView);
+  await mouse(page, 'mouseMoved', {x: 5, y: 5});
+  await evaluate(page, `document.getElementById('aa-yy').focus()`);
+  for (let i = 0; i <= far; i++) await pressKey(page, 'ArrowDown', 'ArrowDown', 40);
+  await nextFrame(page);
+  const keyed = [await text(page, '#origin'), await evaluate(page, inEditorView)];
+  await pressKey(page, 'Enter', 'Enter', 13);
+  check('a line of aa.yy brings its source line into view, by pointer and by key',
+        JSON.stringify([pointed, keyed, await selection(page)]),
+        JSON.stringify([['TIMES   loop, k, sum, k', true],
+                        [`aa.yy line ${far + 1} comes from source line 63, through line 3 of TIMES's ` +
+                             'body (source line 43), through line 1 of DECR\'s body (source line 35), ' +
+                             'through line 2 of SUBFROM\'s body (source line 29).',
+                         ['TIMES   loop, k, sum, k', true]],
+                        library.split('\n')[62]]));
 
   // Far down a long aa.yy (the pane lays it out in blocks), the line under
   // the pointer is still the one whose source line is marked.
@@ -637,7 +685,7 @@ const kReadSteps = `(() => {
       sentence: document.getElementById('step-sentence').textContent,
       frames: [...document.querySelectorAll('#step-frames li.frame')].map((li) => ({
         macro: li.querySelector('.frame-macro').textContent,
-        args: [...li.querySelectorAll('.arg')].map((a) => a.textContent.replace(/^#\\d+ = /, '')),
+        args: [...li.querySelectorAll('.arg')].map((a) => a.textContent.replace(/^#\\d+ (\\S+ )?= /, '')),
       })),
       entries: Number(document.getElementById('step-budget').getAttribute('aria-valuenow')),
       output: lists.output.rows,
@@ -652,6 +700,18 @@ const kReadSteps = `(() => {
 })()`;
 
 const stepShown = (page) => evaluate(page, 'window.m30Playground.step()');
+
+// The first step (from 0) for which the expression, of the step shown, holds;
+// -1 for none.
+const stepWhere = (page, expression) => evaluate(page, `(() => {
+  for (let k = 0; k < window.m30Playground.stepCount(); k++) {
+    window.m30Playground.showStep(k);
+    if (${expression}) return k;
+  }
+  return -1;
+})()`);
+const nextFrame = (page) =>
+    evaluate(page, 'new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
 
 // The page's steps of the source, against the rows of the native listing:
 // the problems found (none when they agree), and the steps as shown.
@@ -710,9 +770,39 @@ async function stepping(page, file, program, dir, check, report) {
                                             shown[placed].outputAdded, shown[placed].drawnAdded,
                                             shown[placed].frames[0]]),
         JSON.stringify(['Node 14 of TIMES places the label #1 = loop: loop is taken: placed as ' +
-                            'loopa (label 2), and #1 stands for loopa for the rest of this call.',
+                            'loopa (label 2), and #1 stands for loopa for the rest of this call. ' +
+                            'The suffix counts the times loop is placed again: this is the ' +
+                            'first, so a.',
                         [1], [20], ['loopa:', '2loopa68TIMESa (passed loop)'],
                         {macro: 'TIMES', args: ['loopa', 'k', 'square', 'n']}]));
+
+  // At that step: the frame names its bindings by the header's names, the
+  // stack is drawn as its 49 entries in frame boxes, and the definition
+  // table points at the node replayed and at the node the frame goes on at,
+  // in words as well as colour.
+  await stepWhere(page, `document.getElementById('step-sentence').textContent.includes('placed as loopa')`);
+  check('the frame, the stack\'s entries and the definition table at a label placed in a call',
+        JSON.stringify(await evaluate(page, `(() => {
+          const cue = (e) => getComputedStyle(e, '::after').content;
+          return {
+            args: [...document.querySelectorAll('#step-frames li.frame .arg')].map((a) => a.textContent),
+            foot: document.querySelector('#step-frames li.frame .frame-foot').textContent,
+            cells: document.querySelectorAll('#step-cells .cell').length,
+            frames: [...document.querySelectorAll('#step-cells .cell-frame')].map((f) =>
+                [...f.children].map((c) => c.textContent)),
+            here: [...document.querySelectorAll('#step-mdt .here')].map((r) => [r.firstChild.textContent, cue(r)]),
+            next: [...document.querySelectorAll('#step-mdt .next')].map((r) => [r.firstChild.textContent, cue(r)]),
+            added: [...document.querySelectorAll('#step-labels .added')].map(cue),
+          }; })()`)),
+        JSON.stringify({
+          args: ['#1 lab = loopa', '#2 count = k', '#3 var = square', '#4 amount = n'],
+          foot: 'next: node 15 · 5 entries: its 4 arguments and the count',
+          cells: 49,
+          frames: [['loopa', 'k', 'square', 'n', '4']],
+          here: [['14', '"◀ here"']],
+          next: [['15', '"◀ next"']],
+          added: ['"new"'],
+        }));
 
   // The controls and their keys: a step, the jumps (Shift: back), the ends,
   // the slider, and F10 from the editor.
@@ -763,9 +853,65 @@ async function stepping(page, file, program, dir, check, report) {
     ['the slider at 70', 69], ['F10 in the editor', 70],
   ]));
 
+  // Back pressed to the first step, or Step to the last, goes off: the focus
+  // goes to the other button, and the keys go on working from there.
+  await evaluate(page, `window.m30Playground.showStep(1); document.getElementById('step-back').focus();
+      document.getElementById('step-back').click()`);
+  const atStart = await evaluate(page, `[window.m30Playground.step(), document.activeElement.id]`);
+  await pressKey(page, 'ArrowRight', 'ArrowRight', 39);
+  const onward = await stepShown(page);
+  await evaluate(page, `window.m30Playground.showStep(window.m30Playground.stepCount() - 2);
+      document.getElementById('step-next').focus(); document.getElementById('step-next').click()`);
+  const atEnd = await evaluate(page, `[window.m30Playground.step() === window.m30Playground.stepCount() - 1,
+      document.activeElement.id]`);
+  await pressKey(page, 'ArrowLeft', 'ArrowLeft', 37);
+  check('at the first and the last step the focus stays on a control, and the arrows still step',
+        JSON.stringify([atStart, onward, atEnd,
+                        await evaluate(page, `window.m30Playground.stepCount() - window.m30Playground.step()`)]),
+        JSON.stringify([[0, 'step-next'], 1, [true, 'step-back'], 2]));
+
+  // Moving by calls and lines: over a call to the line after it, out of a
+  // call to its caller, on to the cursor's line (its own step, or a body
+  // line replayed), comments passed over; Play steps on until pressed again.
+  const moves = await evaluate(page, `(async () => {
+    const m = window.m30Playground;
+    const place = () => document.getElementById('step-place').textContent;
+    const find = (test) => {
+      for (let k = 0; k < m.stepCount(); k++) { m.showStep(k); if (test(place())) return k; }
+      return -1;
+    };
+    const press = (id, from) => { m.showStep(from); document.getElementById(id).click(); return place(); };
+    const call = find((p) => p.startsWith('Source call: source line 61'));
+    const deep = find((p) => p.endsWith('depth 3'));
+    const line29 = ${library.indexOf('        SUB     amount')};
+    m.select(line29, line29);
+    const cursor = [press('step-to-cursor', 0), press('step-to-cursor', call)];
+    document.getElementById('step-skip-comments').checked = true;
+    const skipped = [press('step-next', 0), m.step() === find((p) => !p.startsWith('Comment'))];
+    document.getElementById('step-skip-comments').checked = false;
+    const result = {over: press('step-over', call), out: press('step-out', deep), cursor, skipped};
+    m.showStep(0);
+    document.getElementById('step-speed').value = '20';
+    document.getElementById('step-play').click();
+    while (m.step() < 3) await new Promise((r) => setTimeout(r, 20));
+    document.getElementById('step-play').click();
+    const paused = m.step();
+    await new Promise((r) => setTimeout(r, 300));
+    result.play = [m.step() === paused, document.getElementById('step-play').textContent];
+    return result;
+  })()`);
+  check('over, out, to the cursor\'s line, skipping comments and play go where they say',
+        JSON.stringify([moves.over, /depth 2$/.test(moves.out), moves.cursor[0],
+                        /from source line 29/.test(moves.cursor[1]), !/^Comment/.test(moves.skipped[0]),
+                        moves.skipped[1], moves.play]),
+        JSON.stringify(['Source call: source line 62', true,
+                        'Definition line: source line 29 · recorded as node 9', true, true, true,
+                        [true, 'Play']]));
+
   // At a replayed node the source shows the call's line and the node's own
   // line in its macro's body.
   await evaluate(page, `window.m30Playground.showStep(${label})`);
+  await nextFrame(page);
   check('a replayed node marks its body line in the source',
         await text(page, '.cm-from-body'), 'lab:');
 
@@ -778,6 +924,19 @@ async function stepping(page, file, program, dir, check, report) {
   check('Step pressed again goes back to aa.yy, and once more to the step it showed',
         JSON.stringify([...back, await stepShown(page), await text(page, '.cm-from-body')]),
         JSON.stringify(['true', 0, label, 'lab:']));
+
+  // Three calls deep, each call line of the chain is marked: SUBFROM's
+  // node replayed, called from DECR's body, called from TIMES's body.
+  await stepWhere(page, `document.querySelectorAll('#step-frames li.frame').length === 3`);
+  await nextFrame(page);
+  check('a frame called from a body takes an entry more, and says why',
+        await evaluate(page, `document.querySelectorAll('#step-frames li.frame .frame-foot')[1].textContent
+            .replace(/^.* · /, '')`),
+        '3 entries: the node its caller resumes at, its argument and the count');
+  check('at depth 3 every call line of the chain is marked in the source',
+        JSON.stringify(await evaluate(page, `[...document.querySelectorAll('.cm-from-chain')]
+            .map((e) => e.textContent.trim().split(/\\s+/).slice(0, 2).join(' '))`)),
+        JSON.stringify(['SUBFROM var,', 'DECR count']));
 
   // A step that raises a diagnostic shows it in the words of standard error.
   const errors = fs.readFileSync(path.join(dir, 'errors.asm'), 'utf8');
@@ -798,6 +957,31 @@ async function stepping(page, file, program, dir, check, report) {
             'D stays',
         JSON.stringify([raised, await stepShown(page) === last]),
         JSON.stringify([stderr.filter((l) => / error: /.test(l)), true]));
+
+  // A suffix that makes a name placed already: the step says so, and shows
+  // the warning as macro_30 prints it; without Warnings, no warning.
+  const clash = 'macro M x\nx:\nmend M\n.code\nspina:\nM spin\nM spin\n';
+  const clashed = [];
+  for (const warnings of [true, false]) {
+    await open(page, pageUrl(file, `test=1&warnings=${warnings ? 1 : 0}&name=clash.asm`, clash));
+    await waitForRuns(page, 1);
+    await evaluate(page, `document.getElementById('tab-step').click()`);
+    await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+    await stepWhere(page, `document.getElementById('step-sentence').textContent.includes('placed as spina')`);
+    clashed.push(await evaluate(page, `[document.getElementById('step-sentence').textContent
+        .replace(/^.*this call\. /, ''), [...document.querySelectorAll('#step-diagnostics li.warning')]
+        .map((e) => e.textContent)]`));
+  }
+  check('a suffix that clashes is told at its step, with its warning',
+        JSON.stringify(clashed), JSON.stringify([
+          ['The suffix counts the times spin is placed again: this is the first, so a. spina was ' +
+               'placed already, at line 5: the letter is not chosen to be free, and the label ' +
+               'table now holds spina twice.',
+           [lines(native(program, 'clash.asm', clash).stderr.toString('utf8')).join('\n')]],
+          ['The suffix counts the times spin is placed again: this is the first, so a. spina was ' +
+               'placed already, at line 5: the letter is not chosen to be free, and the label ' +
+               'table now holds spina twice.', []],
+        ]));
 
   // A fatal stop is the last step, with the stack as it stood.
   const recursion = fs.readFileSync(path.join(dir, 'recursion.asm'), 'utf8');
@@ -830,6 +1014,13 @@ async function stepping(page, file, program, dir, check, report) {
             document.getElementById('step-note').hidden,
             document.getElementById('step-note').textContent.includes('at most 100,000 steps')]`)),
         JSON.stringify(['Step 1 of 100,000', false, true]));
+  // The run goes on, the steps recorded are current: the Step panel is not
+  // dimmed as the panes of the last run are.
+  await waitFor(page, `document.getElementById('run').textContent === 'Stop'`, 'the Stop button');
+  check('during a long run the Step panel is not dimmed as stale',
+        JSON.stringify(await evaluate(page, `[document.getElementById('out-pane').classList.contains('stale'),
+            getComputedStyle(document.getElementById('panel-step')).opacity]`)),
+        JSON.stringify([true, '1']));
   await click(page, await centreOf(page, '#run'));
 
   // Where a line came from, through every call of its chain: a line of
@@ -857,6 +1048,81 @@ async function stepping(page, file, program, dir, check, report) {
         JSON.stringify([['x:'], ['M']]));
 }
 
+// ---- One stable view per step
+
+// For every step of the Step mode: what the step is about stands in view
+// without scrolling, inside the window and inside the box that scrolls it:
+// its source line and the body line replayed (the editor), the sentence,
+// the frame it pushed, the output line and the table rows it added. Gives
+// the problems, at most a few per kind, and how many steps were looked at.
+const kStepInView = `(async () => {
+  const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const inside = (e) => {
+    const r = e.getBoundingClientRect();
+    if (r.height === 0) return false;
+    if (r.top < -0.5 || r.bottom > innerHeight + 0.5) return false;
+    for (let p = e.parentElement; p; p = p.parentElement) {
+      const style = getComputedStyle(p);
+      if (!/(auto|scroll|hidden)/.test(style.overflowY) || p === document.documentElement) continue;
+      const b = p.getBoundingClientRect();
+      if (r.top < b.top - 0.5 || r.bottom > b.bottom + 0.5) return false;
+    }
+    return true;
+  };
+  const problems = [];
+  const seen = {};
+  const n = window.m30Playground.stepCount();
+  for (let k = 0; k < n; k++) {
+    window.m30Playground.showStep(k);
+    await frame();
+    const wanted = [['the sentence', '#step-sentence'], ['the source line', '.cm-from-origin'],
+                    ['the body line', '.cm-from-body'],
+                    ['the frame pushed', '#step-frames li.added'],
+                    ['the output line added', '#step-output .added'],
+                    ['the table row added', '.step-table .step-rows .added']];
+    const kind = document.getElementById('step-place').textContent.split(':')[0];
+    for (const [what, selector] of wanted) {
+      const all = [...document.querySelectorAll(selector)];
+      // The editor draws a line once it is in its view: one asked for but
+      // not drawn is out of view.
+      const asked = (what === 'the body line' && /node/.test(kind) && /depth/.test(
+          document.getElementById('step-place').textContent)) || what === 'the source line';
+      if (all.length === 0 && !asked) continue;
+      if (all.length === 0 || !all.every(inside)) {
+        seen[what] = (seen[what] || 0) + 1;
+        if (seen[what] <= 3) problems.push('step ' + (k + 1) + ' (' + kind + '): ' + what + ' is out of view');
+      }
+    }
+  }
+  for (const [what, times] of Object.entries(seen)) {
+    if (times > 3) problems.push(what + ': out of view at ' + times + ' steps in all');
+  }
+  return {problems, steps: n};
+})()`;
+
+async function stableViews(file, dir, report) {
+  const sizes = [[1366, 768, false], [390, 844, true]];
+  const examples = exampleCases(dir);
+  for (const [width, height, mobile] of sizes) {
+    const page = await launch(width, height, {mobile});
+    try {
+      for (const c of examples) {
+        await open(page, pageUrl(file, 'test=1&name=' + c.name, c.source));
+        await waitForRuns(page, 1);
+        await click(page, await centreOf(page, '#step-mode'));
+        await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+        const {problems, steps} = await evaluate(page, kStepInView);
+        report(`at ${width}x${height} each of the ${steps} steps of ${c.name} shows what it is ` +
+               'about without scrolling', problems);
+      }
+    } catch (e) {
+      report(`the stable views at ${width}x${height}`, [String(e.message || e)]);
+    } finally {
+      await page.close();
+    }
+  }
+}
+
 // ---- Share, and what stays across reloads (the page outside its test hook)
 
 async function sharing(page, file, program, dir, check, report) {
@@ -869,6 +1135,8 @@ async function sharing(page, file, program, dir, check, report) {
   const plain = 'file://' + path.resolve(file);
   check('the link holds the source in its fragment, compressed',
         link.startsWith(plain + '#') && /[#&]z=/.test(link), true);
+  check('from disk, Share says the link points at this computer\'s file',
+        /points at this page's file on this computer/.test(await text(page, '#share-note')), true);
 
   await open(page, link);
   await waitForRuns(page, 1);
@@ -896,6 +1164,93 @@ async function sharing(page, file, program, dir, check, report) {
             document.getElementById('name').value, document.getElementById('warnings').checked,
             document.getElementById('hint').hidden]`)),
         JSON.stringify([source + 'WRITE a\n', 'shared.asm', false, true]));
+
+  // A source of 3.5 MB opened from a file stays across a reload: it is kept
+  // once, not with a second copy of itself.
+  const bigFiles = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-big-'));
+  try {
+    const big = '.code\n' + ('; ' + 'a comment line that fills its 79 characters '.repeat(2).slice(0, 76) +
+                              '\n').repeat(46000);
+    fs.writeFileSync(path.join(bigFiles, 'big.asm'), big);
+    // An example first, unedited: opening the file asks nothing.
+    await open(page, 'file://' + path.resolve(file) + '?example=count.asm');
+    await waitForRuns(page, 1);
+    await openFile(page, path.join(bigFiles, 'big.asm'));
+    await waitForRuns(page, 2);
+    // The page again, as a visit without the example asked for.
+    await open(page, 'file://' + path.resolve(file));
+    await waitForRuns(page, 1);
+    check('a source of 3.5 MB stays across a reload',
+          JSON.stringify(await evaluate(page, `[window.m30Playground.text().length,
+              document.getElementById('name').value]`)),
+          JSON.stringify([big.length, 'big.asm']));
+  } finally {
+    fs.rmSync(bigFiles, {recursive: true, force: true});
+  }
+
+  // A link made in the Step mode opens the Step mode at the same step.
+  const library = fs.readFileSync(path.join(dir, 'library.asm'), 'utf8');
+  await open(page, pageUrl(file, 'test=1&name=library.asm', library));
+  await waitForRuns(page, 1);
+  await evaluate(page, `document.getElementById('tab-step').click()`);
+  await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+  await evaluate(page, `window.m30Playground.showStep(41); document.getElementById('share').click()`);
+  const stepLink = await waitFor(page, 'window.m30Playground.lastLink', 'the link');
+  await open(page, stepLink);
+  await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+  check('a link made at a step opens the Step mode at that step',
+        JSON.stringify([/[#&]step=42&/.test(stepLink), await evaluate(page,
+            `[document.getElementById('tab-step').getAttribute('aria-selected'),
+              window.m30Playground.step(), window.m30Playground.text() === ${JSON.stringify(library)}]`)]),
+        JSON.stringify([true, ['true', 41, true]]));
+
+  // A source too large for a link is not offered as one: the note says so
+  // and offers the file; the clipboard keeps what it held.
+  await evaluate(page, `navigator.clipboard.writeText('before')`);
+  let noise = '';
+  for (let i = 0, x = 7; i < 20000; i++) {
+    x = (x * 1103515245 + 12345) % 2147483648;
+    noise += 'LOAD v' + x.toString(36) + '\n';
+  }
+  await open(page, pageUrl(file, 'test=1&name=noise.asm', '.code\n' + noise));
+  await waitForRuns(page, 1);
+  await evaluate(page, `document.getElementById('share').click()`);
+  await waitFor(page, `!document.getElementById('share-note').hidden`, 'the note');
+  check('a source too large for a link is not copied as one, and the file is offered',
+        JSON.stringify(await evaluate(page, `(async () => [/too large for a link/.test(
+            document.getElementById('share-note').textContent),
+            document.querySelector('#share-note button').textContent,
+            window.m30Playground.lastLink, await navigator.clipboard.readText()])()`)),
+        JSON.stringify([true, 'Save source', null, 'before']));
+
+  // A short link that would inflate past the bound is not opened, and says so.
+  const bomb = require('zlib').deflateRawSync(Buffer.alloc(9 << 20, 0x41)).toString('base64url');
+  await open(page, 'file://' + path.resolve(file) + '#name=bomb.asm&z=' + bomb);
+  await waitForRuns(page, 1);
+  check('a link whose source would inflate past the bound is not opened, and the page says so',
+        JSON.stringify(await evaluate(page, `[/larger than the page opens from a link \\(8\\.0 MB\\)/
+            .test(document.getElementById('share-note').textContent),
+            window.m30Playground.text().length < 1000000]`)),
+        JSON.stringify([true, true]));
+}
+
+// The status and the Diagnostics pane count every diagnostic the pass
+// raised, though the messages kept (an error in an expansion has a note)
+// hold fewer.
+async function counting(page, file, program, dir, check) {
+  let source = 'macro M x\nx:\nmend M\n.code\n';
+  for (let i = 0; i < 10000; i++) source += 'M a\n';
+  await open(page, pageUrl(file, 'test=1&name=many.asm', source));
+  await waitForRuns(page, 1);
+  // The program's own count, past the 50 it prints.
+  const said = native(program, 'many.asm', source).stderr.toString('utf8');
+  const errors = lines(said).filter((l) => / error: /.test(l)).length +
+                 Number((/note: (\d+) more errors not shown/.exec(said) || [0, 0])[1]);
+  check('the counts are those of every diagnostic raised',
+        JSON.stringify(await evaluate(page, `[document.getElementById('status').textContent,
+            document.getElementById('diag-count').textContent]`)),
+        JSON.stringify([`${errors.toLocaleString('en-US')} diagnostics · exit 1`,
+                        `${errors.toLocaleString('en-US')} errors`]));
 }
 
 // ---- The panes at the size of a phone and of a tablet
@@ -996,6 +1351,15 @@ const kContrastCheck = `(() => {
   return {problems, checked, background: background(document.body)};
 })()`;
 
+// The roles assistive technology needs: table headers as column headers,
+// each separator's size.
+const kRoles = `[document.querySelectorAll('.step-table .thead [role="columnheader"]').length,
+    ...['split-columns', 'split-rows'].map((id) => {
+      const e = document.getElementById(id);
+      return ['aria-valuenow', 'aria-valuemin', 'aria-valuemax'].every((a) =>
+          Number.isFinite(Number(e.getAttribute(a))) && e.getAttribute(a) !== null);
+    })]`;
+
 async function layouts(file, dir, report) {
   const library = fs.readFileSync(path.join(dir, 'library.asm'), 'utf8');
   const errors = fs.readFileSync(path.join(dir, 'errors.asm'), 'utf8');
@@ -1008,8 +1372,29 @@ async function layouts(file, dir, report) {
         report(`at ${width}x${height} (${name}) nothing is cut or covered`,
                await evaluate(page, layoutCheck(kPageControls)));
       }
-      await evaluate(page, `document.getElementById('step-mode').click()`);
+      // Step, a step forward and a jump, each tapped: the page stays put, the
+      // sentence in view (the editor scrolls alone to the step's line).
+      await evaluate(page, 'window.scrollTo(0, document.documentElement.scrollHeight)');
+      await click(page, await centreOf(page, '#step-mode'));
       await waitFor(page, `Number(document.body.dataset.steps || 0) >= 1`, 'the steps');
+      const taps = [];
+      for (const control of ['#step-next', '#step-next', '[data-jump="call"]', '[data-jump="label"]',
+                             '#step-next']) {
+        await click(page, await centreOf(page, control));
+        await nextFrame(page);
+        taps.push(await evaluate(page, `(() => {
+          const r = document.getElementById('step-sentence').getBoundingClientRect();
+          return [window.scrollY, r.top >= 0 && r.bottom <= innerHeight,
+                  document.querySelector('.cm-from-origin') !== null,
+                  document.querySelector('.cm-scroller').scrollTop, window.m30Playground.step(),
+                  document.querySelector('.cm-line').textContent];
+        })()`));
+      }
+      report(`at ${width}x${height} a tap on Step or a jump leaves the page still, the sentence ` +
+             'and the step\'s line in view',
+             taps.map((t, i) => [t, i]).filter(([t]) => JSON.stringify(t.slice(0, 3)) !== '[0,true,true]')
+                 .map(([t, i]) => `tap ${i + 1}: scrolled to ${t[0]}, sentence in view ${t[1]}, ` +
+                                  `line drawn ${t[2]} (${JSON.stringify(t.slice(3))})`));
       await evaluate(page, `window.m30Playground.showStep(102)`);
       report(`at ${width}x${height} the Step mode's controls are neither cut nor covered`,
              await evaluate(page, layoutCheck(kStepControls)));
@@ -1026,6 +1411,11 @@ async function layouts(file, dir, report) {
       await open(page, pageUrl(file, 'test=1&hint=1&name=errors.asm', errors));
       await waitForRuns(page, 1);
       const first = await evaluate(page, kContrastCheck);
+      if (!dark) {
+        report('the tables\' headers are column headers and each separator tells its size',
+               JSON.stringify(await evaluate(page, kRoles)) === '[17,true,true]' ? [] :
+                   [JSON.stringify(await evaluate(page, kRoles))]);
+      }
       await evaluate(page, `document.getElementById('tab-listing').click()`);
       const listing = await evaluate(page, kContrastCheck);
       await open(page, pageUrl(file, 'test=1&hint=1&name=library.asm', library));
@@ -1103,6 +1493,70 @@ async function screenshot(file, out, example, size, dark, step) {
 // checked).
 const megabytes = (bytes) => (bytes / (1 << 20)).toFixed(1) + ' MB';
 
+// The longest task the page's main thread ran (the Long Tasks API reports
+// those of 50 ms or more, from the page's start on) while work() ran and
+// the page settled: [what work gave, the longest in ms (0: none of 50 ms),
+// how many].
+async function longestTask(page, work) {
+  await evaluate(page, `(() => {
+    window.m30Tasks = window.m30Tasks || [];
+    window.m30Tasks.length = 0;
+    if (!window.m30TaskObserver) {
+      window.m30TaskObserver = new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.m30Tasks.push(e.duration);
+      });
+      window.m30TaskObserver.observe({type: 'longtask', buffered: true});
+    }
+  })()`);
+  const value = await work();
+  await sleep(1500);
+  const tasks = await evaluate(page, 'window.m30Tasks.slice()');
+  return [value, tasks.length ? Math.max(...tasks) : 0, tasks.length];
+}
+
+// The main thread on a long source: the 10^4-line one, and one with two
+// lines of 1 MB (each read as 13,000 pieces, each a message), opened, run,
+// put in the Step mode and stepped; printed, not checked.
+async function measureTasks(file, source) {
+  const huge = '.code\n' + 'x: '.repeat(349525) + '\n' + 'y: '.repeat(349525) + '\nSTOP\n';
+  const page = await launch(1366, 900);
+  try {
+    const files = fs.mkdtempSync(path.join(os.tmpdir(), 'm30-measure-'));
+    for (const [name, text] of [['large.asm', source], ['two-long-lines.asm', huge]]) {
+      // Opened as a file (Open...): a link could not carry 2 MB.
+      await open(page, pageUrl(file, 'test=1&name=' + name, '.code\n'));
+      await waitForRuns(page, 1);
+      fs.writeFileSync(path.join(files, name), text);
+      const loaded = await longestTask(page, async () => {
+        const t = Date.now();
+        await openFile(page, path.join(files, name));
+        await waitForRuns(page, 2);
+        return Date.now() - t;
+      });
+      const stepped = await longestTask(page, () => evaluate(page, `(async () => {
+        const t = performance.now();
+        const loads = Number(document.body.dataset.steps || 0);
+        document.getElementById('step-mode').click();
+        while (Number(document.body.dataset.steps || 0) <= loads) await new Promise((r) => setTimeout(r, 5));
+        for (let k = 0; k < 50; k++) {
+          window.m30Playground.showStep(k * 7);
+          await new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+        }
+        document.getElementById('step-mode').click();
+        return performance.now() - t;
+      })()`));
+      console.log(`${name} (${(text.length / 1e6).toFixed(2)} MB): opened and run in ` +
+                  `${loaded[0].toFixed(0)} ms, its longest main-thread task ${loaded[1].toFixed(0)} ms ` +
+                  `(${loaded[2]} of 50 ms or more); the Step mode entered, 50 steps shown and left in ` +
+                  `${stepped[0].toFixed(0)} ms, the longest task ${stepped[1].toFixed(0)} ms ` +
+                  `(${stepped[2]} of 50 ms or more)`);
+    }
+    fs.rmSync(files, {recursive: true, force: true});
+  } finally {
+    await page.close();
+  }
+}
+
 async function measure(file) {
   let source = 'macro INCR v\nLOAD v\nADD one\nSTORE v\nmend INCR\n.code\n';
   for (let i = 0; source.split('\n').length <= 10000; i++) {
@@ -1177,6 +1631,7 @@ async function measure(file) {
   } finally {
     await page.close();
   }
+  await measureTasks(file, source);
 }
 
 async function test(file, program, dir) {
@@ -1220,7 +1675,7 @@ async function test(file, program, dir) {
       const source = fs.readFileSync(path.join(dir, name), 'utf8');
       await agrees(name + ' without a worker', name, source, 'page');
     }
-    for (const part of [interactions, stepping, sharing]) {
+    for (const part of [interactions, stepping, sharing, counting]) {
       try {
         await part(page, file, program, dir, check, report);
       } catch (e) {
@@ -1243,6 +1698,15 @@ async function main() {
                      args[5] === 'dark', Number(args[6] || 0));
     return true;
   }
+  if (args.length === 3 && args[1] === '--views') {
+    let failed = 0;
+    await stableViews(args[0], args[2], (name, problems) => {
+      console.log((problems.length ? 'FAIL ' : 'ok   ') + name);
+      for (const p of problems) console.log('     ' + p);
+      failed += problems.length ? 1 : 0;
+    });
+    return failed === 0;
+  }
   if (args.length === 2 && args[1] === '--measure') {
     await measure(args[0]);
     return true;
@@ -1250,7 +1714,8 @@ async function main() {
   if (args.length !== 3) {
     console.error('usage: node browser_test.js PAGE.html NATIVE_MACRO_30 EXAMPLES_DIR\n' +
                   '       node browser_test.js PAGE.html --screenshot OUT.png [EXAMPLE [WxH [dark|light [STEP]]]]\n' +
-                  '       node browser_test.js PAGE.html --measure');
+                  '       node browser_test.js PAGE.html --measure\n' +
+                  '       node browser_test.js PAGE.html --views EXAMPLES_DIR');
     return false;
   }
   return test(args[0], path.resolve(args[1]), args[2]);

@@ -49,7 +49,9 @@ function highlightSet(doc, ranges) {
   return builder.finish();
 }
 
-// hooks: {edited(), moved(head), hovered(pos or null), keys: extra key bindings}
+// hooks: {edited(whole): whole when the edit replaced all of the text (a
+// paste over it all), moved(head), hovered(pos or null), keys: extra key
+// bindings}
 export function createEditor(parent, hooks) {
   const lineBreaks = new Compartment();
 
@@ -84,7 +86,14 @@ export function createEditor(parent, hooks) {
         'autocapitalize': 'off', 'autocorrect': 'off', 'spellcheck': 'false',
       }),
       EditorView.updateListener.of((update) => {
-        if (update.docChanged) hooks.edited();
+        if (update.docChanged) {
+          const before = update.startState.doc.length;
+          let whole = false;
+          update.changes.iterChangedRanges((fromA, toA) => {
+            if (fromA === 0 && toA === before && before > 0) whole = true;
+          });
+          hooks.edited(whole);
+        }
         if (update.selectionSet || update.docChanged) hooks.moved(update.state.selection.main.head);
       }),
       EditorView.domEventHandlers({
@@ -99,6 +108,8 @@ export function createEditor(parent, hooks) {
   }
 
   const view = new EditorView({parent, state: EditorState.create({extensions: extensions(false)})});
+  let lastHighlight = null;  // the marks set last, and the text they were set on
+  let lastHighlightDoc = null;
 
   return {
     view,
@@ -127,8 +138,17 @@ export function createEditor(parent, hooks) {
       view.dispatch(setDiagnostics(view.state, list));
     },
     // The lines to highlight ([{from, to, kind}]); reveal: a place to bring
-    // into view with them (optional).
+    // into view with them (optional). The editor scrolls, and so does any
+    // box around it that can: the Step mode's layout leaves the page none
+    // to scroll.
     highlight(ranges, reveal = -1) {
+      // The same marks again (steps on one line of the file, a line cut
+      // into thousands of pieces) cost nothing: the editor lays out a long
+      // line anew for each change of its marks.
+      const key = JSON.stringify([ranges, reveal]);
+      if (key === lastHighlight && view.state.doc === lastHighlightDoc) return;
+      lastHighlight = key;
+      lastHighlightDoc = view.state.doc;
       const effects = [setHighlight.of(highlightSet(view.state.doc, ranges))];
       if (reveal >= 0) {
         effects.push(EditorView.scrollIntoView(Math.min(reveal, view.state.doc.length), {y: 'nearest'}));

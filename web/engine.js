@@ -43,12 +43,12 @@ function m30Engine(post) {
 
   function postSteps(request, decoder) {
     const started = performance.now();
-    const s = module.steps(request.bytes, request.name, request.encoding === 'utf-8',
-                           request.crlfAsOne);
+    const s = module.steps(request.bytes, request.name, request.warnings,
+                           request.encoding === 'utf-8', request.crlfAsOne);
     s.fatal = decoder.decode(s.fatal);
     s.output = decoder.decode(s.output);
-    for (const list of ['sentences', 'argumentTexts', 'diagnosticTexts', 'macroRows', 'nodeRows',
-                        'labelRows']) {
+    for (const list of ['sentences', 'argumentTexts', 'diagnosticTexts', 'warningTexts',
+                        'macroRows', 'nodeRows', 'labelRows']) {
       s[list] = texts(decoder, s[list]);
     }
     s.type = 'steps';
@@ -57,7 +57,7 @@ function m30Engine(post) {
     s.heapBytes = module.HEAP8 ? module.HEAP8.length : 0;
     const f = s.frames;
     post(s, [s.kind, s.line, s.node, s.depth, s.entries, s.frame, s.resume, s.macros, s.nodes,
-             s.labels, s.outputs, s.diagnostics, f.parent, f.macro, f.callNode, f.firstArgument,
+             s.labels, s.outputs, s.diagnostics, s.warnings, f.parent, f.macro, f.callNode, f.firstArgument,
              f.argumentCount, f.entries, s.arguments, s.lineStarts].map((a) => a.buffer));
   }
 

@@ -7,7 +7,7 @@
 import {createEditor} from './editor.js';
 import {originIndex} from './origins.js';
 import {createRunner} from './runner.js';
-import {fragmentOf, kLinkLimit, sourceOfFragment} from './share.js';
+import {fragmentOf, kLinkLimit, kSharedBytesLimit, sourceOfFragment} from './share.js';
 import {attachSplitter} from './splitters.js';
 import {bytesOfText, kCodePage, kUtf8, lineEndsOf, textOfBytes} from './source_text.js';
 import {createStepper} from './stepper.js';
@@ -46,7 +46,14 @@ const kTitle = 'macro_30 ' + $('version').textContent.trim() + ' playground';
 let source = {encoding: kUtf8, lineEnds: 'lf'};
 
 const editor = createEditor($('editor-host'), {
-  edited() {
+  edited(whole) {
+    // A text put over the whole of an example is no longer that example:
+    // its messages do not take the example's name.
+    if (whole && exampleSelect.value !== '' && nameInput.value === exampleSelect.value) {
+      nameInput.value = 'playground.asm';
+      exampleSelect.value = '';
+      document.title = sourceName() + ' · ' + kTitle;
+    }
     scheduleRun();
     forgetSharedLink();
   },
@@ -236,9 +243,12 @@ function plural(n, one, many) {
   return count(n) + ' ' + (n === 1 ? one : many);
 }
 
+// The messages kept, by kind; the errors are all those the pass raised,
+// kept or not.
 function countKinds(result) {
   const counts = {error: 0, warning: 0, note: 0, fatal: 0};
   for (const m of result.messages) counts[m.kind] += 1;
+  counts.error = Math.max(counts.error, result.errors || 0);
   return counts;
 }
 
@@ -423,13 +433,15 @@ function placeOfLine(line) {
 // The same, by the line starts of a run (lineStarts).
 function placeWith(starts, line) {
   if (!starts || !line || line < 1 || line >= starts.length) return null;
-  const place = {from: starts[line - 1], to: starts[line]};
   const end = editor.length();
-  const from = Math.min(place.from, end);
+  const from = Math.min(starts[line - 1], end);
   // Without its line end: the editor's line break, or carriage returns that
-  // stand in the text as characters.
-  const text = editor.view.state.doc.sliceString(from, Math.min(place.to, end), '\n');
-  return {from, to: from + text.replace(/[\r\n]+$/, '').length};
+  // stand in the text as characters. Only the line's last characters are
+  // read: a line may be megabytes long, and thousands of messages name it.
+  const doc = editor.view.state.doc;
+  let to = Math.min(starts[line], end);
+  while (to > from && /[\r\n]/.test(doc.sliceString(to - 1, to, '\n'))) to -= 1;
+  return {from, to};
 }
 
 function noneItem(text) {
@@ -540,8 +552,12 @@ function appendMessageText(span, m, name) {
 
 // The first token of the line at place (the pass's separators are tabs,
 // blanks and commas), or null.
+// A message's mark is looked for in this much of its line at most: a line
+// may be megabytes long, and thousands of messages name it.
+const kMarkScan = 4096;
+
 function firstTokenAt(place) {
-  const line = editor.view.state.doc.sliceString(place.from, place.to);
+  const line = editor.view.state.doc.sliceString(place.from, Math.min(place.to, place.from + kMarkScan));
   const token = /^[\t ,]*([^\t ,]+)/.exec(line);
   if (!token) return null;
   const from = place.from + token[0].length - token[1].length;
@@ -576,7 +592,7 @@ function markDiagnostics(result, request) {
       }
     }
     if (!mark) {
-      const line = doc.sliceString(place.from, place.to);
+      const line = doc.sliceString(place.from, Math.min(place.to, place.from + kMarkScan));
       mark = {from: place.from + (line.length - line.trimStart().length),
               to: place.from + line.trimEnd().length};
       const quoted = /'([^']+)'/.exec(m.text.slice(locationLength(m, request.name)));
@@ -675,7 +691,12 @@ function describeSource(lines, outputs) {
   return `${which[0].toUpperCase() + which.slice(1)} gave aa.yy ${gave}.`;
 }
 
-// The source line, and the body lines of its chain, highlighted in the editor.
+// Where the panes stand one above the other (page.css), and a line the
+// editor brings into view would move the page away from aa.yy.
+const stacked = matchMedia('(max-width: 900px)');
+
+// The source line, and the body lines of its chain, highlighted in the
+// editor, the source line brought into its view.
 function highlightSourceOf(k) {
   const ranges = [];
   const place = placeOfLine(lastIndex.sourceLine(k));
@@ -684,8 +705,39 @@ function highlightSourceOf(k) {
     const body = placeOfLine(step.line);
     if (body) ranges.push({...body, kind: 'body'});
   }
-  editor.highlight(ranges);
+  editor.highlight(ranges, place && !stacked.matches ? place.from : -1);
 }
+
+// The keys of aa.yy: ↑ ↓ (and Page Up, Page Down, Home, End) move a line
+// marked as the pointer marks one, and Enter selects its source line.
+let keyedOutput = -1;
+aaPane.addEventListener('keydown', (event) => {
+  if (event.ctrlKey || event.metaKey || event.altKey || !lastIndex || lastResult.status !== 0) return;
+  const page = Math.max(1, Math.floor(aaPane.clientHeight / kLineHeight) - 1);
+  const moves = {ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page};
+  const last = lastIndex.count - 1;
+  let k;
+  if (event.key in moves) {
+    k = keyedOutput < 0 ? 0 : keyedOutput + moves[event.key];
+  } else if (event.key === 'Home' || event.key === 'End') {
+    k = event.key === 'Home' ? 0 : last;
+  } else if (event.key === 'Enter' && keyedOutput >= 0) {
+    event.preventDefault();
+    goToLine(lastIndex.sourceLine(keyedOutput));
+    return;
+  } else {
+    return;
+  }
+  event.preventDefault();
+  keyedOutput = Math.max(0, Math.min(last, k));
+  placeBand(hoverBand, [keyedOutput, keyedOutput]);
+  scrollOutputIntoView([keyedOutput, keyedOutput]);
+  highlightSourceOf(keyedOutput);
+  showOrigin(describeOutput(keyedOutput));
+});
+aaPane.addEventListener('blur', () => {
+  keyedOutput = -1;
+});
 
 aaPane.addEventListener('mousemove', (event) => {
   const k = outputLineAt(event);
@@ -967,21 +1019,37 @@ async function copyText(text) {
 let sharedLink = false;  // the page's URL holds the source as it stands
 
 async function share() {
-  // The page itself, without the query of the visit that made the link.
+  // The page itself, without the query of the visit that made the link; in
+  // the Step mode, at the step shown.
   const link = location.href.replace(/[?#].*$/, '') +
                await fragmentOf({bytes: sourceBytes().bytes, name: sourceName(),
-                                 warnings: warningsBox.checked});
+                                 warnings: warningsBox.checked,
+                                 step: stepMode() ? stepper.current() : -1});
+  window.m30Playground.lastLink = null;
   if (link.length > kLinkLimit) {
-    tell(`This source is too large for a link (${count(link.length)} characters): use Save ` +
-         'source instead.');
+    const note = tell(`This source is too large for a link (${count(link.length)} characters; ` +
+                      `links past ${count(kLinkLimit)} are cut by browsers and the places ` +
+                      'they are pasted): share the file instead. ', 20000);
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = 'Save source';
+    button.addEventListener('click', saveSource);
+    note.appendChild(button);
     return;
   }
   if (!testing) history.replaceState(null, '', link);
   sharedLink = true;
   window.m30Playground.lastLink = link;
+  // A page opened from disk has a link that names a file of this computer:
+  // it opens only where that file is.
+  const where = location.protocol === 'file:' ?
+      ' The link carries the source, but it points at this page\'s file on this computer: it ' +
+          'opens only where the page is at the same place, so send the page with it.' :
+      ' Nothing is uploaded; the source is in the link itself.';
+  const what = stepMode() ? `this source at step ${count(stepper.current() + 1)}` : 'this source';
   if (await copyText(link)) {
-    tell(`Link copied (${count(link.length)} characters): whoever opens it gets this source. ` +
-         'Nothing is uploaded; the source is in the link itself.');
+    tell(`Link copied (${count(link.length)} characters): whoever opens it gets ${what}.` + where,
+         location.protocol === 'file:' ? 15000 : 6000);
   } else {
     const note = tell('Copy this link: ', 20000);
     const field = document.createElement('input');
@@ -1034,9 +1102,16 @@ function selectTab(tab, focus) {
   $('show-blanks-label').hidden = tab !== tabs[0];
   $('copy').hidden = tab !== tabs[0];
   $('step-mode').setAttribute('aria-pressed', String(tab === tabs[2]));
+  // The Step mode's own layout (page.css) moves the editor without a scroll:
+  // it measures again what of it is in view.
+  if (document.body.classList.contains('stepping') !== (tab === tabs[2])) {
+    document.body.classList.toggle('stepping', tab === tabs[2]);
+    editor.view.requestMeasure();
+  }
   if (tab === tabs[2]) {
     enterStepMode();
   } else {
+    stepper.pause();
     editor.highlight([]);
   }
   if (focus) tab.focus();
@@ -1088,8 +1163,21 @@ const rows = attachSplitter($('split-rows'), left, '--diag-height', {
 const stepper = createStepper($, {
   place: (line) => (stepsKey && sameKey(stepsKey, currentKey()) ? placeWith(stepStarts, line) : null),
   highlight: (ranges, pos) => editor.highlight(ranges, pos),
+  // The pass's line that holds the editor's cursor, or 0.
+  cursorLine: () => {
+    if (!stepsKey || !sameKey(stepsKey, currentKey()) || !stepStarts) return 0;
+    const pos = editor.lineAt(editor.head()).from;
+    let lo = 1;
+    let hi = stepStarts.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (stepStarts[mid - 1] <= pos) lo = mid; else hi = mid - 1;
+    }
+    return lo;
+  },
 });
 let stepsKey = null;     // what the steps shown are of
+let pendingStep = null;  // the step a link asked for, until the steps come
 let stepStarts = null;   // and the line starts of that source
 let stepLoads = 0;
 
@@ -1114,13 +1202,14 @@ function showSteps(record, request) {
   stepsKey = request.key;
   stepStarts = record.lineStarts;
   stepper.load(record);
+  if (pendingStep !== null) {
+    stepper.show(pendingStep);
+    pendingStep = null;
+  }
   document.body.dataset.steps = String(++stepLoads);
 }
 
-// On a narrow screen the panes stand one above the other: the Step mode is
-// brought into view.
 // Pressed again, it goes back to aa.yy.
-const narrow = matchMedia('(max-width: 900px)');
 $('step-mode').addEventListener('click', () => {
   if (stepMode()) {
     selectTab(tabs[0], false);
@@ -1128,7 +1217,6 @@ $('step-mode').addEventListener('click', () => {
   }
   selectTab(tabs[2], false);
   $('step-next').focus({preventScroll: true});
-  if (narrow.matches) $('out-pane').scrollIntoView({block: 'start'});
 });
 
 // ---- Keys for the whole page
@@ -1162,18 +1250,47 @@ document.addEventListener('keydown', (e) => {
 
 // ---- The stored state: the source and the choices, kept across visits
 
+// The source is kept once: the text as loaded goes with it only when the
+// two differ and it is small (else the page asks before the source is
+// replaced, as for an edited one). It is written a moment after the last
+// change, and only when something changed: a source of megabytes costs a
+// write of that size.
+const kPristineKept = 1 << 20;
+const kSaveDelayMs = 1000;
+let saveTimer = 0;
+let savedKey = null;
+
 function saveState() {
   if (testing) return;
+  clearTimeout(saveTimer);
+  saveTimer = setTimeout(writeState, kSaveDelayMs);
+}
+
+function writeState() {
+  saveTimer = 0;
+  const text = editor.text('\n');
+  const unedited = pristine === text;
+  const choices = {
+    encoding: source.encoding, lineEnds: source.lineEnds, name: nameInput.value,
+    example: exampleSelect.value, warnings: warningsBox.checked, blanks: blanksBox.checked, sizes,
+    unedited, pristine: !unedited && pristine !== null && pristine.length <= kPristineKept ? pristine : null,
+  };
+  const key = {doc: editor.view.state.doc, choices: JSON.stringify(choices)};
+  if (savedKey && savedKey.doc === key.doc && savedKey.choices === key.choices) return;
   try {
-    localStorage.setItem(kStoreKey, JSON.stringify({
-      source: editor.text('\n'), encoding: source.encoding, lineEnds: source.lineEnds,
-      name: nameInput.value, example: exampleSelect.value, pristine,
-      warnings: warningsBox.checked, blanks: blanksBox.checked, sizes,
-    }));
+    localStorage.setItem(kStoreKey, JSON.stringify({source: text, ...choices}));
+    savedKey = key;
   } catch (e) {
     // no storage (a private window), or a source too large for it: nothing is kept
   }
 }
+// A page closed within the moment still keeps its last change.
+addEventListener('pagehide', () => {
+  if (saveTimer) {
+    clearTimeout(saveTimer);
+    writeState();
+  }
+});
 
 function storedState() {
   try {
@@ -1271,17 +1388,33 @@ async function start() {
     rows.restore(sizes.rows);
   }
   const wanted = examples.find((e) => e.name === query.get('example'));
-  if (shared) {
+  if (shared && shared.tooLarge) {
+    tell('The link holds a source larger than the page opens from a link ' +
+         `(${megabytes(kSharedBytesLimit)}): it is not opened.`, 20000);
+  }
+  if (shared && !shared.tooLarge) {
     warningsBox.checked = shared.warnings;
     sharedLink = true;
     loadBytes(shared.bytes, shared.name);
+    // A link to a step opens the Step mode at it.
+    if (shared.step >= 0) {
+      pendingStep = shared.step;
+      selectTab(tabs[2], false);
+    }
   } else if (stored && typeof stored.source === 'string' && !wanted) {
     warningsBox.checked = stored.warnings !== false;
     loadSource(stored.source, stored.name || 'playground.asm', stored.example,
                {encoding: stored.encoding === kCodePage ? kCodePage : kUtf8,
                 lineEnds: ['lf', 'crlf', 'raw'].includes(stored.lineEnds) ? stored.lineEnds :
                                                                             undefined});
-    if (typeof stored.pristine === 'string') pristine = stored.pristine;
+    if (stored.unedited === true) {
+      pristine = editor.text('\n');
+    } else if (typeof stored.pristine === 'string') {
+      pristine = stored.pristine;
+    } else if (stored.unedited === false) {
+      // Edited, the text as loaded too large to keep: replacing it asks.
+      pristine = '';
+    }
   } else {
     const first = wanted || examples.find((e) => e.name === 'library.asm') || examples[0];
     if (first) {

@@ -149,6 +149,7 @@ class LineOrigins final : public PassOutput {
 };
 
 void LineOrigins::diagnostic(const Diagnostic& d) {
+  ++run_.errors;
   if (run_.places.size() >= kMessagesKept) return;
   DiagnosticPlace place{.line_no = d.at.line.physical_line};
   Columns token = d.at.token;

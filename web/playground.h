@@ -70,6 +70,9 @@ struct PlaygroundRun {
   // counts the others.
   std::vector<Message> messages;
   std::size_t messages_left_out = 0;
+  // The diagnostics the pass raised, all of them (the messages kept may
+  // hold fewer).
+  std::uint64_t errors = 0;
   // The fatal stop's line without its line feed; empty without a stop.
   std::string fatal;
   // The listing with its tables, as -l writes it (also with diagnostics and

@@ -1,6 +1,6 @@
 // The playground's entry for the page, through embind: run(bytes, name,
 // warnings, utf8, crlfAsOne) gives one run as a plain object, steps(bytes,
-// name, utf8, crlfAsOne) the steps of its pass for the Step mode,
+// name, warnings, utf8, crlfAsOne) the steps of its pass for the Step mode,
 // crlfParts() the bytes of its aa.yy and explanations() the --explain texts.
 // Built only by scripts/build-web.sh (emscripten).
 #include <emscripten/bind.h>
@@ -102,7 +102,7 @@ val int32_field(const std::vector<Item>& items, Field field) {
 }
 
 // {status, text, textCut, textSize, textLines,
-//  messages: [{kind, text, line, column, number}], messagesLeftOut, fatal,
+//  messages: [{kind, text, line, column, number}], messagesLeftOut, errors, fatal,
 //  listing, listingCut, lineStarts, origins, chains, places}. The texts
 // (text, each message's text, fatal, listing, chains.macroNames) are
 // Uint8Arrays of the pass's bytes; text is the start of aa.yy that the pane
@@ -148,6 +148,7 @@ val run(val source_bytes, std::string name, bool warnings, bool utf8, bool crlf_
   }
   result.set("messages", messages);
   result.set("messagesLeftOut", static_cast<double>(r->messages_left_out));
+  result.set("errors", static_cast<double>(r->errors));
   result.set("fatal", bytes_of(r->fatal));
   result.set("listing", bytes_of(r->listing));
   result.set("listingCut", r->listing_cut);
@@ -180,21 +181,22 @@ val run(val source_bytes, std::string name, bool warnings, bool utf8, bool crlf_
 }
 
 // {steps: count, stepBound, maxEntries (the stack's), cut, fatal, kind, line, node, depth, entries,
-//  frame, resume, macros, nodes, labels, outputs, diagnostics (each an
+//  frame, resume, macros, nodes, labels, outputs, diagnostics, warnings (each an
 //  Int32Array a step: see Step in step_recorder.h), sentences, frames:
 //  {parent, macro, callNode, firstArgument, argumentCount, entries},
 //  arguments (an Int32Array of text ids), argumentTexts, output,
-//  diagnosticTexts, macroRows, nodeRows, labelRows, lineStarts}. The texts
+//  diagnosticTexts, warningTexts, macroRows, nodeRows, labelRows, lineStarts}. The texts
 // are Uint8Arrays of the pass's bytes: output the output lines made, in
 // order; the others lists with a NUL after each text (sentences one a step,
 // argumentTexts text id i + 1, the rows with their cells separated by tabs:
 // see StepRecord). lineStarts as for run().
-val steps(val source_bytes, std::string name, bool utf8, bool crlf_as_one) {
+val steps(val source_bytes, std::string name, bool warnings, bool utf8, bool crlf_as_one) {
   using m30::web::Step;
   using m30::web::StepFrame;
   std::string source = string_of(source_bytes);
   m30::web::StepLimits limits;
-  m30::web::StepRecord r = m30::web::record_steps(source, name, limits);
+  m30::web::StepRecord r = m30::web::record_steps(
+      source, name, limits, {}, warnings ? m30::WarningSet::all() : m30::WarningSet::none());
   // A record cut short by a lack of memory may hold a step without its
   // sentence; the page is given the whole ones.
   if (r.steps.size() > r.sentences.size()) r.steps.resize(r.sentences.size());
@@ -217,6 +219,7 @@ val steps(val source_bytes, std::string name, bool utf8, bool crlf_as_one) {
   result.set("labels", int32_field(r.steps, [](const Step& s) { return s.labels; }));
   result.set("outputs", int32_field(r.steps, [](const Step& s) { return s.output_lines; }));
   result.set("diagnostics", int32_field(r.steps, [](const Step& s) { return s.diagnostics; }));
+  result.set("warnings", int32_field(r.steps, [](const Step& s) { return s.warnings; }));
   result.set("sentences", bytes_of(r.sentences.bytes()));
   val frames = val::object();
   frames.set("parent", int32_field(r.frames, [](const StepFrame& f) { return f.parent; }));
@@ -232,6 +235,7 @@ val steps(val source_bytes, std::string name, bool utf8, bool crlf_as_one) {
   result.set("argumentTexts", bytes_of(r.argument_texts.bytes()));
   result.set("output", bytes_of(r.output));
   result.set("diagnosticTexts", bytes_of(r.diagnostics.bytes()));
+  result.set("warningTexts", bytes_of(r.warnings.bytes()));
   result.set("macroRows", bytes_of(r.macro_rows.bytes()));
   result.set("nodeRows", bytes_of(r.node_rows.bytes()));
   result.set("labelRows", bytes_of(r.label_rows.bytes()));

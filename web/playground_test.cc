@@ -124,6 +124,21 @@ TEST(Playground, KeepsABoundedNumberOfMessages) {
   EXPECT_EQ(r.messages.size(), kMessagesKept + 1);
   EXPECT_EQ(r.messages_left_out, 3u);
   EXPECT_EQ(r.messages.back().kind, MessageKind::fatal);
+  EXPECT_EQ(r.errors, kMessagesKept + 3);  // the first done: is none
+}
+
+// Every diagnostic is counted, though its lines (an error raised in an
+// expansion has a note under it) pass the messages kept.
+TEST(Playground, CountsEveryDiagnosticRaised) {
+  std::string source = "macro M x\nx:\nmend M\n.code\n";
+  const std::size_t calls = kMessagesKept;
+  for (std::size_t i = 0; i < calls; ++i) source += "M a\n";
+  PlaygroundRun r = run(source);
+  std::size_t kept = 0;
+  for (const Message& m : r.messages) kept += m.kind == MessageKind::error ? 1 : 0;
+  // The first placement and the 26 with a suffix raise nothing.
+  EXPECT_EQ(r.errors, calls - 27);
+  EXPECT_LT(kept, r.errors);
 }
 
 TEST(Playground, PlacesEachLineOfTheTextAtItsSourceLine) {

@@ -18,18 +18,25 @@ export function attachSplitter(handle, box, property, size, changed) {
     return Number.isFinite(value) ? value : null;
   }
 
+  // The separator tells assistive technology the size it stands for and
+  // its bounds, whatever set them: a move, a restore or the window.
+  function tell() {
+    const [min, max] = size.limits();
+    handle.setAttribute('aria-valuenow', String(Math.round(size.measure())));
+    handle.setAttribute('aria-valuemin', String(Math.round(min)));
+    handle.setAttribute('aria-valuemax', String(Math.round(Math.max(min, max))));
+  }
+  new ResizeObserver(tell).observe(box);
+
   function set(px) {
     if (px === null) {
       box.style.removeProperty(property);
-      handle.removeAttribute('aria-valuenow');
     } else {
       const [min, max] = size.limits();
       px = Math.round(Math.max(min, Math.min(max, px)));
       box.style.setProperty(property, px + 'px');
-      handle.setAttribute('aria-valuenow', String(px));
-      handle.setAttribute('aria-valuemin', String(Math.round(min)));
-      handle.setAttribute('aria-valuemax', String(Math.round(max)));
     }
+    tell();
     changed(px);
   }
 

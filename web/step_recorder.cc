@@ -16,6 +16,7 @@
 #include "stack_30.h"
 #include "step_sentences.h"
 #include "tables.h"
+#include "warning_finder.h"
 
 namespace m30::web {
 
@@ -61,16 +62,40 @@ std::string_view shown_name(std::string_view name) {
 // step's first event may come after its own work (a label node's label is
 // in the table before its event); the diagnostics of a step all come before
 // that event.
-class StepRecorder final : public PassOutput {
+class StepRecorder final : public PassOutput, public WarningSink {
  public:
-  StepRecorder(StepRecord& record, std::string_view file, const StepLimits& limits)
-      : PassOutput(true), r_(record), file_(file), limits_(limits), texts_(arena_) {
+  StepRecorder(StepRecord& record, std::string_view file, const StepLimits& limits,
+               WarningSet warnings)
+      : PassOutput(true),
+        r_(record),
+        file_(file),
+        limits_(limits),
+        texts_(arena_),
+        finder_(warnings, *this) {
     sentence_.reserve(256);
   }
 
-  void source_line(const Origin& at, std::string_view) override {
+  void source_line(const Origin& at, std::string_view text) override {
     close_step();
     open_step(StepKind::comment, at);
+    finder_.source_line(at, text);
+  }
+
+  // A warning belongs to the step under way when it is told (the finder
+  // tells most as their line is handled; one that waits for a later line
+  // names its own).
+  void warn(const Warning& w) override {
+    std::string line = warning_line(file_, w, *tables());
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    r_.warnings.add(line);
+    text_bytes_ += line.size();
+    if (!r_.steps.empty() && (settled_ || !open_)) {
+      current().warnings = static_cast<std::uint32_t>(r_.warnings.size());
+    }
+  }
+
+  void dropped_token(const Origin& at, std::string_view token) override {
+    finder_.dropped_token(at, token);
   }
 
   void diagnostic(const Diagnostic& d) override {
@@ -102,6 +127,7 @@ class StepRecorder final : public PassOutput {
       say_plain_line(sentence_, mnemonic, operand, first_code);
       settle(top(), kNoNode, at.stack->entries());
     }
+    finder_.instruction_line(*tables(), at, mnemonic, operand);
   }
 
   void label_line(const Origin& at, std::string_view placed, std::string_view passed) override {
@@ -115,14 +141,24 @@ class StepRecorder final : public PassOutput {
     long entry = t.no_of_labels - 1;
     bool added = entry > labels_settled_ &&
                  t.label_entry[static_cast<std::size_t>(entry)].label_name() == placed;
-    if (added && placed != passed) mark_suffixed(entry);
+    // A suffixed name that was placed already: the table holds it twice.
+    long clash_line = 0;
+    if (added && placed != passed) {
+      mark_suffixed(entry);
+      const LABEL_ENTRY* first = find_label(t, placed);
+      if (first != nullptr && first != &t.label_entry[static_cast<std::size_t>(entry)]) {
+        clash_line = first->line_no();
+      }
+    }
     sentence_.clear();
     if (at.replayed()) {
       current().kind = StepKind::label_node;
       // A label placed with a suffix may have replaced the frame's argument.
       refresh_top(at);
-      say_label_node(sentence_, t, macro_of(at), at.node, passed, placed, added ? entry : 0);
+      say_label_node(sentence_, t, macro_of(at), at.node, passed, placed, added ? entry : 0,
+                     clash_line);
       settle(top(), next_node(t, at.node), at.stack->entries());
+      finder_.label_line(t, at, placed, passed);
     } else {
       current().kind = StepKind::program_label;
       say_program_label(sentence_, passed, added ? entry : 0);
@@ -130,17 +166,22 @@ class StepRecorder final : public PassOutput {
     }
   }
 
-  void end_of_source(const SourceEnd&) override { close_step(); }
+  void end_of_source(const SourceEnd& end) override {
+    close_step();
+    if (tables() != nullptr) finder_.end_of_source(*tables(), end);
+  }
 
-  void definition_header(const Origin&, const MNT& macro) override {
+  void definition_header(const Origin& at, const MNT& macro) override {
     current().kind = StepKind::definition_header;
     sentence_.clear();
     say_definition_header(sentence_, *tables(), macro);
     settle(top(), kNoNode, 0);
+    finder_.definition_header(*tables(), at, macro);
   }
 
-  void definition_line(const Origin&, const MNT& macro, const macro_def_table& node,
+  void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
                        NodeIndex number) override {
+    finder_.definition_line(*tables(), at, macro, node);
     Step& step = current();
     step.kind = StepKind::definition_line;
     step.node = number;
@@ -171,6 +212,7 @@ class StepRecorder final : public PassOutput {
     sentence_.clear();
     say_call(sentence_, t, words);
     settle(made, frame.ip, at.stack->entries());
+    finder_.expansion_begin(t, at, frame);
   }
 
   void expansion_end(const Origin& at, const CallFrame& frame) override {
@@ -329,6 +371,7 @@ class StepRecorder final : public PassOutput {
     step.labels = static_cast<std::uint32_t>(t.no_of_labels - 1);
     step.output_lines = output_lines_;
     step.diagnostics = static_cast<std::uint32_t>(r_.diagnostics.size());
+    step.warnings = static_cast<std::uint32_t>(r_.warnings.size());
     labels_settled_ = step.labels;
     say_diagnostics(sentence_, numbers_);
     r_.sentences.add(sentence_);
@@ -418,12 +461,13 @@ class StepRecorder final : public PassOutput {
   std::vector<std::uint32_t> node_macro_;  // the macro of each node recorded
   std::vector<std::uint64_t> suffixed_;    // label entries placed with a suffix
   std::string sentence_;
+  WarningFinder finder_;
 };
 
 }  // namespace
 
 StepRecord record_steps(std::string_view source, std::string_view file, const StepLimits& limits,
-                        const PassOptions& options) {
+                        const PassOptions& options, WarningSet warnings) {
   StepRecord record;
   // Declared before the pass, so that the rows can still be read from its
   // tables after a stop.
@@ -436,7 +480,7 @@ StepRecord record_steps(std::string_view source, std::string_view file, const St
     if (recorder != nullptr && state != nullptr) recorder->stop(stop, record.fatal, state->stack);
   };
   try {
-    recorder = std::make_unique<StepRecorder>(record, file, limits);
+    recorder = std::make_unique<StepRecorder>(record, file, limits, warnings);
     state = std::make_unique<MacroState>(*recorder, options);
     recorder->watch(state->pass);
     MemorySource input(source);

@@ -27,6 +27,7 @@
 #include "origin.h"
 #include "text_list.h"
 #include "text_table.h"
+#include "warning.h"
 
 namespace m30::web {
 
@@ -68,6 +69,7 @@ struct Step {
   std::uint32_t labels = 0;
   std::uint32_t output_lines = 0;
   std::uint32_t diagnostics = 0;
+  std::uint32_t warnings = 0;  // the warnings told so far
 };
 
 // A call frame as it stood: made when the call pushed it, and made again
@@ -103,6 +105,7 @@ struct StepRecord {
   // after the blank that begins the output text.
   std::string output;
   TextList diagnostics;  // each as the command-line mode prints it
+  TextList warnings;     // the same
   // The tables' rows that the steps made (up to the counts of the last
   // step), their cells separated by tabs, as the listing shows them:
   //   macro: name, parameters, first node ("-" for none yet), header line,
@@ -126,6 +129,7 @@ struct StepRecord {
 // (file: the source as its messages name it). Never throws: a fatal stop,
 // running out of memory included, is the record's last step.
 StepRecord record_steps(std::string_view source, std::string_view file,
-                        const StepLimits& limits = {}, const PassOptions& options = {});
+                        const StepLimits& limits = {}, const PassOptions& options = {},
+                        WarningSet warnings = WarningSet::all());
 
 }  // namespace m30::web

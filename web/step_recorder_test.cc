@@ -76,6 +76,9 @@ const std::string kIncr = "macro INCR v\nLOAD v\nmend INCR\n.code\n; go\nINCR A\
 const std::string kNested =
     "macro B L\nL:\nJMP L\nmend B\nmacro A L\nB L\nJMP L\nmend A\n.code\nA X\nA X\n";
 
+// A label macro whose second call places spina, a name the source placed.
+const std::string kClash = "macro M x\nx:\nmend M\n.code\nspina:\nM spin\nM spin\n";
+
 TEST(StepRecorder, MakesAStepOfEachLineItHandlesAndEachNodeReplayed) {
   struct Case {
     const char* what;
@@ -217,7 +220,23 @@ TEST(StepRecorder, SaysWhatEachStepDid) {
        "placed as it is (label 1)."},
       {repeat, 11,
        "Node 1 of REPEAT places the label #1 = loop: loop is taken: placed as loopa (label 2), "
-       "and #1 stands for loopa for the rest of this call."},
+       "and #1 stands for loopa for the rest of this call. The suffix counts the times loop is "
+       "placed again: this is the first, so a."},
+      // The letter counts the placements: spina stands in the source, and
+      // the second placement of spin is spina all the same.
+      {kClash, 10,
+       "Node 1 of M places the label #1 = spin: spin is taken: placed as spina (label 3), and #1 "
+       "stands for spina for the rest of this call. The suffix counts the times spin is placed "
+       "again: this is the first, so a. spina was placed already, at line 5: the letter is not "
+       "chosen to be free, and the label table now holds spina twice."},
+      {kClash + "M spin\nM spin\n", 16,
+       "Node 1 of M places the label #1 = spin: spin is taken: placed as spinc (label 5), and #1 "
+       "stands for spinc for the rest of this call. The suffix counts the times spin is placed "
+       "again: this is the third, so c."},
+      // Two diagnostics of one step, in the order raised.
+      {"macro M a\nmend M\n.code\nx:\nx: M 1 2\n", 5,
+       "x: is a label of the program, but x is in the label table already: it takes no entry, and "
+       "is copied all the same. It raises diagnostics 3 and 13, so aa.yy will not be written."},
       {kNested, 11,
        "Node 4 of A (B #1) calls B: a frame is pushed with #1 = X; the next lines come from B's "
        "body, and A resumes at node 5 after its mend."},
@@ -262,6 +281,37 @@ TEST(StepRecorder, KeepsTheDiagnosticsOfEachStep) {
   EXPECT_LE(stop.entries, ParameterStack::kMaxEntries);
   EXPECT_GT(stop.entries, ParameterStack::kMaxEntries - 3);
   EXPECT_EQ(full.steps[full.steps.size() - 2].entries, stop.entries);
+}
+
+// Each warning belongs to the step that made it, in the words of standard
+// error; warnings left out are not looked for.
+TEST(StepRecorder, KeepsTheWarningsOfEachStep) {
+  struct Case {
+    std::string source;
+    std::vector<std::uint32_t> counts;  // the warnings told after each step
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {kClash,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
+       {"t.asm:2:1: warning: label 'spina', placed by 'M', is placed already at line 5; its "
+        "suffix makes a name that is taken [-Wsuffix-clash]\nt.asm:7:1: note: in expansion of "
+        "macro 'M'"}},
+      {".code\nLOAD a b\nSTOP\n",
+       {0, 1, 1},
+       {"t.asm:2:8: warning: 'b' is dropped: a line holds a mnemonic and one operand "
+        "[-Wdropped-token]"}},
+  };
+  for (const Case& c : cases) {
+    StepRecord r = record_steps(c.source, "t.asm");
+    std::vector<std::uint32_t> counts;
+    for (const Step& s : r.steps) counts.push_back(s.warnings);
+    EXPECT_EQ(counts, c.counts) << c.source;
+    EXPECT_EQ(texts_of(r.warnings), c.warnings) << c.source;
+    StepRecord quiet = record_steps(c.source, "t.asm", {}, {}, WarningSet::none());
+    EXPECT_EQ(quiet.warnings.size(), 0u) << c.source;
+    EXPECT_EQ(quiet.steps.back().warnings, 0u) << c.source;
+  }
 }
 
 // The plain-body fast path replays a body in one go; the steps are those of

@@ -249,7 +249,7 @@ void say_instruction_node(std::string& out, const Tables& t, const MNT& m, NodeI
 }
 
 void say_label_node(std::string& out, const Tables& t, const MNT& m, NodeIndex n,
-                    std::string_view passed, std::string_view placed, long label) {
+                    std::string_view passed, std::string_view placed, long label, long clash_line) {
   const macro_def_table& node = node_at(t, n);
   std::string_view reference = operand(t, node);
   bool by_reference = node.replay_reference != 0 && passed != reference;
@@ -282,6 +282,31 @@ void say_label_node(std::string& out, const Tables& t, const MNT& m, NodeIndex n
     out.append(" for the rest of this call");
   }
   out.push_back('.');
+  // The rule the letter comes from: the name's placements counted, not a
+  // free name looked for.
+  char suffix = placed.back();
+  out.append(" The suffix counts the times ");
+  name(out, passed);
+  out.append(" is placed again: this is the ");
+  int time = suffix - 'a' + 1;
+  if (time <= 9) {
+    ordinal(out, time);
+  } else {
+    number(out, time);
+    out.append("th");
+  }
+  out.append(", so ");
+  out.push_back(suffix);
+  out.push_back('.');
+  if (clash_line != 0) {
+    out.append(" ");
+    name(out, placed);
+    out.append(" was placed already, at line ");
+    number(out, clash_line);
+    out.append(": the letter is not chosen to be free, and the label table now holds ");
+    name(out, placed);
+    out.append(" twice.");
+  }
 }
 
 void say_mend_node(std::string& out, const Tables& t, const MNT& m, NodeIndex n, const MNT* caller,

@@ -44,9 +44,11 @@ void say_call(std::string& out, const Tables& t, const CallWords& call);
 void say_instruction_node(std::string& out, const Tables& t, const MNT& macro, NodeIndex node,
                           std::string_view mnemonic, std::string_view operand);
 // passed: the name the label node gives (its argument, or its own text);
-// placed: the name that goes out; label: its entry, 0 for none (suffixes used up).
+// placed: the name that goes out; label: its entry, 0 for none (suffixes used up);
+// clash_line: the line an earlier label of the name placed stands at, 0 for none.
 void say_label_node(std::string& out, const Tables& t, const MNT& macro, NodeIndex node,
-                    std::string_view passed, std::string_view placed, long label);
+                    std::string_view passed, std::string_view placed, long label,
+                    long clash_line = 0);
 // caller: the macro that goes on (resume: its next node), or null when the
 // pass reads the source again after line_no.
 void say_mend_node(std::string& out, const Tables& t, const MNT& macro, NodeIndex node,

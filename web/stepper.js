@@ -42,7 +42,7 @@ const kRowPx = 20;
 // marked rows (or, keepEndInView, the last one) are brought into view. It
 // grows with the list up to tallest rows, and scrolls past that. A step then
 // costs the same however long the list.
-function virtualRows(box, draw, keepEndInView, tallest) {
+function virtualRows(box, draw, keepEndInView, tallest, pointAt = () => -1) {
   const inner = element('div', 'rows');
   box.replaceChildren(inner);
   let n = 0;
@@ -84,7 +84,9 @@ function virtualRows(box, draw, keepEndInView, tallest) {
       drawnShape = shape;
       inner.style.height = n * kRowPx + 'px';
       box.style.height = Math.min(Math.max(n, 1), tallest) * kRowPx + 2 + 'px';
-      const target = to > from ? from : keepEndInView ? n - 1 : -1;
+      // The rows added, else the row pointed at (pointAt: -1 for none).
+      const pointed = pointAt();
+      const target = to > from ? from : pointed >= 0 ? pointed : keepEndInView ? n - 1 : -1;
       if (target >= 0) {
         const y = target * kRowPx;
         const rows = Math.max(1, to - from) * kRowPx;
@@ -101,6 +103,15 @@ function virtualRows(box, draw, keepEndInView, tallest) {
       return row.children.length ? [...row.children].map((c) => c.textContent) : row.textContent;
     }),
     marked: () => marked,
+    // Brings row i into view, marked for a moment.
+    reveal(i) {
+      if (i < 0 || i >= n) return;
+      box.scrollTop = Math.max(0, i * kRowPx - kRowPx);
+      box.scrollIntoView({block: 'nearest'});
+      paint();
+      const row = [...inner.children].find((r) => r.style.top === i * kRowPx + 'px');
+      if (row) row.classList.add('shown');
+    },
     // The list's rows changed: the next show draws them again.
     redraw() {
       painted = null;
@@ -140,10 +151,22 @@ export function createStepper($, hooks) {
     return line;
   }, true, 10);
   const mnt = virtualRows($('step-mnt'), (i) => tableRow(macroRow(i)), false, 8);
+  // The node replayed at the step shown ("you are here"), and the nodes the
+  // frames go on at ("next"), by node number.
+  let hereNode = 0;
+  let nextNodes = new Set();
   const mdt = virtualRows($('step-mdt'), (i) => {
     const c = nodeCells[i];
-    return tableRow([[String(i + 1), 'num'], [c[0], 'num'], [c[1]], [c[2]], [c[3]], [c[4] || '']]);
-  }, false, 8);
+    const row = tableRow([[String(i + 1), 'num'], [c[0], 'num'], [c[1]], [c[2]], [c[3]], [c[4] || '']]);
+    if (i + 1 === hereNode) {
+      row.classList.add('here');
+      row.dataset.cue = 'here';
+    } else if (nextNodes.has(i + 1)) {
+      row.classList.add('next');
+      row.dataset.cue = 'next';
+    }
+    return row;
+  }, false, 8, () => hereNode - 1);
   const labels = virtualRows($('step-labels'), (i) => {
     const c = labelCells[i];
     return tableRow([[String(i + 1), 'num'], [c[0]], [c[1], 'num'], [c[2]], [c[3] || '']]);
@@ -184,10 +207,54 @@ export function createStepper($, hooks) {
     return all.reverse();
   }
 
+  // The names of a macro's formal parameters, by position: the header's
+  // "lab=#1 count=#2" as the macro name table gives it.
+  function formalNames(index) {
+    const c = macroCells[index - 1];
+    const names = [];
+    for (const part of (c && c[4] ? c[4].split(' ') : [])) {
+      const m = /^(.*)=#(\d)$/.exec(part);
+      if (m) names[Number(m[2]) - 1] = m[1];
+    }
+    return names;
+  }
+
+  // The 49 entries of the stack as cells, each frame's in a box of its own
+  // in the order the frame takes them: the caller's resume node (a call
+  // made from a body), the arguments, the count; then the entries free.
+  function showCells(frames) {
+    const grid = $('step-cells');
+    const part = document.createDocumentFragment();
+    let used = 0;
+    frames.forEach(({frame: f}, level) => {
+      const box = element('span', 'cell-frame level' + (level % 4));
+      box.title = `${macroName(s.frames.macro[f])}'s frame: ${s.frames.entries[f]} ` +
+                  `${s.frames.entries[f] === 1 ? 'entry' : 'entries'}`;
+      const cell = (text, kind, title) => {
+        const c = element('span', 'cell ' + kind, text);
+        c.title = title;
+        box.appendChild(c);
+        used += 1;
+      };
+      const from = s.frames.callNode[f];
+      if (from > 0) cell('↩' + (from + 1), 'resume', `the caller goes on at node ${from + 1}`);
+      const n = s.frames.argumentCount[f];
+      for (let i = 0; i < n; i++) {
+        const text = argumentText(s.arguments[s.frames.firstArgument[f] + i]);
+        cell(text, 'argument', `#${i + 1} = ${text}`);
+      }
+      cell(String(n), 'count', `the count of its arguments: ${n}`);
+      part.appendChild(box);
+    });
+    for (; used < s.maxEntries; used++) part.appendChild(element('span', 'cell free'));
+    grid.replaceChildren(part);
+  }
+
   function showStack(k) {
     const list = $('step-frames');
     list.replaceChildren();
     const frames = framesAt(k);
+    showCells(frames);
     const entries = s.entries[k];
     const most = s.maxEntries;
     const bar = $('step-budget');
@@ -207,7 +274,11 @@ export function createStepper($, hooks) {
       const li = element('li', 'frame');
       if (pushed && level === frames.length - 1) li.classList.add('added');
       const head = element('div', 'frame-head');
-      head.appendChild(element('span', 'frame-macro', macroName(s.frames.macro[f])));
+      const macro = element('button', 'frame-macro', macroName(s.frames.macro[f]));
+      macro.type = 'button';
+      macro.title = `Show ${macroName(s.frames.macro[f])} in the macro name table`;
+      macro.addEventListener('click', () => mnt.reveal(s.frames.macro[f] - 1));
+      head.appendChild(macro);
       const from = s.frames.callNode[f];
       head.appendChild(element('span', 'muted', from > 0 ?
           ` called by node ${from} of ${macroName(s.frames.macro[s.frames.parent[f]])}` :
@@ -215,17 +286,27 @@ export function createStepper($, hooks) {
       li.appendChild(head);
       const args = element('div', 'frame-args');
       const n = s.frames.argumentCount[f];
+      const names = formalNames(s.frames.macro[f]);
       if (n === 0) args.appendChild(element('span', 'muted', 'no arguments'));
       for (let i = 0; i < n; i++) {
+        // "#1 lab = loop": the position, the header's name for it, the text.
         const arg = element('span', 'arg');
         arg.appendChild(element('span', 'ref', '#' + (i + 1)));
+        if (names[i]) arg.appendChild(element('span', 'formal', ' ' + names[i]));
         arg.appendChild(document.createTextNode(' = ' + argumentText(s.arguments[s.frames.firstArgument[f] + i])));
         args.appendChild(arg);
       }
       li.appendChild(args);
+      // Why the frame takes the entries it does.
+      const parts = [];
+      if (from > 0) parts.push('the node its caller resumes at');
+      if (n > 0) parts.push(n === 1 ? 'its argument' : `its ${n} arguments`);
+      parts.push('the count');
+      const last = parts.pop();
       li.appendChild(element('div', 'muted frame-foot',
           (resume > 0 ? `next: node ${resume}` : 'its body is done') +
-          ` · ${s.frames.entries[f]} ${s.frames.entries[f] === 1 ? 'entry' : 'entries'}`));
+          ` · ${s.frames.entries[f]} ${s.frames.entries[f] === 1 ? 'entry' : 'entries'}: ` +
+          (parts.length ? parts.join(', ') + ' and ' : '') + last));
       list.appendChild(li);
     });
   }
@@ -256,6 +337,9 @@ export function createStepper($, hooks) {
     for (let i = before('diagnostics', k); i < s.diagnostics[k]; i++) {
       list.appendChild(element('li', 'error', s.diagnosticTexts[i]));
     }
+    for (let i = before('warnings', k); i < s.warnings[k]; i++) {
+      list.appendChild(element('li', 'warning', s.warningTexts[i]));
+    }
     if (s.kind[k] === 10 && s.fatal) list.appendChild(element('li', 'fatal', s.fatal));
     list.hidden = list.children.length === 0;
   }
@@ -266,6 +350,12 @@ export function createStepper($, hooks) {
     const line = hooks.place(s.line[k]);
     if (line) ranges.push({...line, kind: 'origin'});
     let reveal = line;
+    // The call lines between: each frame's call node in its caller's body.
+    for (const {frame: f} of framesAt(k)) {
+      const from = s.frames.callNode[f];
+      const call = from > 0 && nodeCells[from - 1] ? hooks.place(Number(nodeCells[from - 1][0])) : null;
+      if (call) ranges.push({...call, kind: 'chain'});
+    }
     const node = s.node[k];
     if (node > 0 && s.depth[k] > 0 && nodeCells[node - 1]) {
       const body = hooks.place(Number(nodeCells[node - 1][0]));
@@ -277,9 +367,39 @@ export function createStepper($, hooks) {
     hooks.highlight(ranges, reveal ? reveal.from : -1);
   }
 
+  // Keeps in the step panel's view, as far as they fit, the sentence and
+  // what the step changed: the frame pushed, the output line and the rows
+  // it added, the node replayed.
+  function reveal() {
+    const body = $('step-body');
+    const targets = [$('step-sentence'),
+                     ...body.querySelectorAll('.frames li.added, .step-rows .added, .step-rows .here')];
+    const base = body.getBoundingClientRect().top - body.scrollTop;
+    let top = Infinity;
+    let bottom = -Infinity;
+    for (const t of targets) {
+      const r = t.getBoundingClientRect();
+      if (r.height === 0) continue;
+      top = Math.min(top, r.top - base);
+      bottom = Math.max(bottom, r.bottom - base);
+    }
+    if (top === Infinity) return;
+    // What does not fit is cut at the bottom: the sentence stays in view.
+    const height = body.clientHeight;
+    top -= 4;
+    bottom += 4;
+    if (top < body.scrollTop || bottom - top > height) {
+      body.scrollTop = top;
+    } else if (bottom > body.scrollTop + height) {
+      body.scrollTop = bottom - height;
+    }
+  }
+
   function show(k) {
     if (!s || s.steps === 0) return;
     at = Math.max(0, Math.min(k, s.steps - 1));
+    hereNode = s.depth[at] > 0 ? s.node[at] : 0;
+    nextNodes = new Set(framesAt(at).map((f) => f.resume).filter((n) => n > 0));
     slider.value = String(at + 1);
     $('step-count').textContent = `Step ${count(at + 1)} of ${count(s.steps)}`;
     $('step-sentence').textContent = s.sentences[at];
@@ -291,14 +411,22 @@ export function createStepper($, hooks) {
                                          `${s.outputs[at] === 1 ? 'line' : 'lines'})`;
     // A macro's first node shows once it is recorded.
     mnt.show(s.macros[at], before('macros', at), s.macros[at], s.nodes[at]);
-    mdt.show(s.nodes[at], before('nodes', at), s.nodes[at]);
+    mdt.show(s.nodes[at], before('nodes', at), s.nodes[at], `${hereNode} ${[...nextNodes]}`);
     labels.show(s.labels[at], before('labels', at), s.labels[at]);
     $('step-mnt-count').textContent = `(${count(s.macros[at])})`;
     $('step-mdt-count').textContent = `(${count(s.nodes[at])})`;
     $('step-labels-count').textContent = `(${count(s.labels[at])})`;
+    // A button that goes off at an end hands the focus to the other one,
+    // so that the keys go on working.
+    const focused = document.activeElement;
     $('step-back').disabled = at === 0;
     $('step-next').disabled = at === s.steps - 1;
+    if (focused && focused.disabled) {
+      const other = focused.id === 'step-back' ? $('step-next') : $('step-back');
+      (other.disabled ? $('step-body') : other).focus({preventScroll: true});
+    }
     highlight(at);
+    reveal();
   }
 
   // The next (direction 1) or previous (-1) step of the kind, or the same.
@@ -309,9 +437,67 @@ export function createStepper($, hooks) {
     }
   }
 
+  // With "Skip comments", a step forward or back passes over comment lines.
+  const skipComments = $('step-skip-comments');
+  function stepBy(direction) {
+    if (!s) return;
+    let k = at + direction;
+    while (skipComments.checked && k > 0 && k < s.steps - 1 && s.kind[k] === 0) k += direction;
+    show(k);
+  }
+
+  // Over a call: the first step after it back at its depth or above (the
+  // frame it pushed is gone); out of a call: the first one above the
+  // step's depth. Elsewhere each is a step.
+  function over() {
+    if (!s) return;
+    const call = s.kind[at] === 5 || s.kind[at] === 6;
+    if (!call) return stepBy(1);
+    let k = at + 1;
+    while (k < s.steps - 1 && s.depth[k] > s.depth[at]) k += 1;
+    // The mend node of the call is at the callee's depth: the step after it.
+    show(k);
+  }
+  function out() {
+    if (!s) return;
+    if (s.depth[at] === 0) return stepBy(1);
+    let k = at + 1;
+    while (k < s.steps - 1 && s.depth[k] >= s.depth[at]) k += 1;
+    show(k);
+  }
+  // The next step of the source line (its own, or a body line replayed).
+  function toLine(line) {
+    if (!s) return;
+    for (let k = at + 1; k < s.steps; k++) {
+      const node = s.node[k];
+      const body = node > 0 && s.depth[k] > 0 && nodeCells[node - 1] ? Number(nodeCells[node - 1][0]) : 0;
+      if (s.line[k] === line || body === line) return show(k);
+    }
+  }
+
+  // Play: a step forward at the speed chosen, until the last or a press.
+  let playing = 0;
+  function play(on) {
+    clearTimeout(playing);
+    playing = 0;
+    $('step-play').setAttribute('aria-pressed', String(on));
+    $('step-play').textContent = on ? 'Pause' : 'Play';
+    if (!on) return;
+    const tick = () => {
+      if (!s || at >= s.steps - 1) return play(false);
+      stepBy(1);
+      playing = setTimeout(tick, 1000 / Number($('step-speed').value));
+    };
+    playing = setTimeout(tick, 1000 / Number($('step-speed').value));
+  }
+
   slider.addEventListener('input', () => show(Number(slider.value) - 1));
-  $('step-back').addEventListener('click', () => show(at - 1));
-  $('step-next').addEventListener('click', () => show(at + 1));
+  $('step-back').addEventListener('click', () => stepBy(-1));
+  $('step-next').addEventListener('click', () => stepBy(1));
+  $('step-over').addEventListener('click', over);
+  $('step-out').addEventListener('click', out);
+  $('step-to-cursor').addEventListener('click', () => toLine(hooks.cursorLine()));
+  $('step-play').addEventListener('click', () => play(!playing));
   for (const button of document.querySelectorAll('[data-jump]')) {
     button.addEventListener('click', () => jump(button.dataset.jump, 1));
   }
@@ -323,14 +509,25 @@ export function createStepper($, hooks) {
     if (e.ctrlKey || e.metaKey || e.altKey || !s) return;
     const onSlider = e.target === slider;
     const jumpKind = kJumpKeys[e.key.toLowerCase()];
-    if (jumpKind) {
+    const key = e.key.toLowerCase();
+    if (e.target.matches && e.target.matches('input[type="range"]:not(#step-slider), input[type="checkbox"]')) {
+      return;
+    } else if (jumpKind) {
       jump(jumpKind, e.shiftKey ? -1 : 1);
+    } else if (key === 'o') {
+      over();
+    } else if (key === 'u') {
+      out();
+    } else if (key === 't') {
+      toLine(hooks.cursorLine());
+    } else if (key === 'p') {
+      play(!playing);
     } else if (onSlider) {
       return;
     } else if (e.key === 'ArrowRight') {
-      show(at + 1);
+      stepBy(1);
     } else if (e.key === 'ArrowLeft') {
-      show(at - 1);
+      stepBy(-1);
     } else if (e.key === 'Home') {
       show(0);
     } else if (e.key === 'End') {
@@ -345,6 +542,7 @@ export function createStepper($, hooks) {
     // A new record: the steps of the source as it stands. The step shown
     // stays where it was, as far as the new record goes.
     load(record) {
+      play(false);
       s = record;
       const split = (rows) => rows.map((r) => r.split('\t'));
       macroCells = split(s.macroRows);
@@ -378,7 +576,9 @@ export function createStepper($, hooks) {
     },
     show,
     jump,
-    step: (direction) => show(at + direction),
+    step: stepBy,
+    // Play stops when the record changes or the Step mode is left.
+    pause: () => play(false),
     current: () => at,
     count: () => (s ? s.steps : 0),
     // What the output and each table hold at the step shown, as drawn, and
