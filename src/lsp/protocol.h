@@ -6,21 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "text_range.h"
+
 namespace m30::lsp {
 
 using json = nlohmann::json;
-
-// A place in a document: a line (from 0) and a character in the position
-// encoding agreed on at initialize.
-struct Position {
-  std::size_t line = 0;
-  std::size_t character = 0;
-};
-
-struct Range {
-  Position start;
-  Position end;
-};
 
 inline json to_json(const Position& p) {
   return {{"line", p.line}, {"character", p.character}};
