@@ -8,16 +8,6 @@ namespace m30::lsp {
 
 namespace {
 
-// A member found by following names through nested objects, or null.
-const json* find_path(const json& object, std::initializer_list<const char*> names) {
-  const json* at = &object;
-  for (const char* name : names) {
-    if (!at->is_object() || !at->contains(name)) return nullptr;
-    at = &(*at)[name];
-  }
-  return at;
-}
-
 bool flag(const json& object, std::initializer_list<const char*> names) {
   const json* value = find_path(object, names);
   return value != nullptr && value->is_boolean() && value->get<bool>();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -22,6 +23,16 @@ inline json to_json(const Range& r) {
 
 inline json location(const std::string& uri, const Range& r) {
   return {{"uri", uri}, {"range", to_json(r)}};
+}
+
+// A member found by following names through nested objects, or null.
+inline const json* find_path(const json& object, std::initializer_list<const char*> names) {
+  const json* at = &object;
+  for (const char* name : names) {
+    if (!at->is_object() || !at->contains(name)) return nullptr;
+    at = &(*at)[name];
+  }
+  return at;
 }
 
 // JSON-RPC 2.0 and LSP error codes.

@@ -7,6 +7,7 @@
 #include "diagnostic_chain.h"
 #include "diagnostic_text.h"
 #include "editable_text.h"
+#include "help_text.h"
 #include "hover_text.h"
 #include "requests.h"
 
@@ -56,16 +57,6 @@ Range range_of(const json& params) {
   const json& end = member(r, "end");
   return {{unsigned_member(start, "line"), unsigned_member(start, "character")},
           {unsigned_member(end, "line"), unsigned_member(end, "character")}};
-}
-
-// A member found by following names through nested objects, or null.
-const json* find_path(const json& object, std::initializer_list<const char*> names) {
-  const json* at = &object;
-  for (const char* name : names) {
-    if (!at->is_object() || !at->contains(name)) return nullptr;
-    at = &(*at)[name];
-  }
-  return at;
 }
 
 // The version after "macro_30 " on the first line of --version.
