@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diagnostic_text.h"
+#include "explanations.h"
 #include "mnemonics.h"
 #include "requests.h"
 

@@ -7,6 +7,7 @@
 #include "diagnostic_chain.h"
 #include "diagnostic_text.h"
 #include "editable_text.h"
+#include "help_text.h"
 #include "hover_text.h"
 #include "requests.h"
 

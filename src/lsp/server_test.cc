@@ -1,3 +1,4 @@
+#include "explanations.h"
 #include "server.h"
 
 #include <gtest/gtest.h>
