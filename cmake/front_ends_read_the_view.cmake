@@ -1,6 +1,6 @@
 # Fails when a front end (or the page) reads the tables' storage: the arrays,
 # their head entries or their counters. Front ends read the tables through
-# the counts, entries by number and lookups of core/tables.h (macro_count,
+# the counts, entries by number and lookups of core/include/tables.h (macro_count,
 # macro_at, node_count, node_at, label_count, label_at, macros, find_macro,
 # find_label). cmake -DROOT=<source tree> -P front_ends_read_the_view.cmake
 file(GLOB_RECURSE sources ${ROOT}/src/frontend/*.cc ${ROOT}/src/frontend/*.h ${ROOT}/src/lsp/*.cc

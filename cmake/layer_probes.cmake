@@ -5,10 +5,12 @@
 # climb out of their folder ("../"), which the include paths cannot stop.
 set(M30_LAYER_PROBES
   "m30_core console.h"         # the core sees no platform
-  "m30_core output_text.h"     # nor any front end
+  "m30_core output/output_text.h"  # nor any front end
   "m30_platform tables.h"      # the platform sees no core
   "m30_support byte_source.h"  # support sees itself: this one must compile
   "m30_support tables.h"       # but nothing of the program's own
+  "m30_memory arena.h"         # the heap of large blocks sees nothing above it
+  "m30_frontend handlers.h"    # a front end sees the core's public headers alone
 )
 set(_probe_dir ${CMAKE_BINARY_DIR}/layer_probes)
 foreach(probe IN LISTS M30_LAYER_PROBES)

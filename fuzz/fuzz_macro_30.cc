@@ -19,13 +19,13 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line_output.h"
+#include "command_line/command_line_output.h"
 #include "fatal.h"
-#include "listing.h"
+#include "listing/listing.h"
 #include "macro_30.h"
 #include "memory_output.h"
 #include "memory_source.h"
-#include "pass_outputs.h"
+#include "output/pass_outputs.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.h"
-#include "command_line_driver.h"
-#include "dialogue_driver.h"
+#include "command_line/command_line.h"
+#include "command_line/command_line_driver.h"
+#include "dialogue/dialogue_driver.h"
 #include "language_server.h"
 #include "platform.h"
 

@@ -16,7 +16,7 @@ target_compile_definitions(m30_program_tests PRIVATE
   M30_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
   M30_VALGRIND_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/tests/valgrind.supp")
 # The grammars' test reads the core's table of mnemonics.
-target_include_directories(m30_program_tests PRIVATE src/core)
+target_include_directories(m30_program_tests PRIVATE src/core/include)
 # Some of these tests start threads of their own (a pipe's other end).
 find_package(Threads REQUIRED)
 target_link_libraries(m30_program_tests PRIVATE GTest::gtest_main util Threads::Threads)

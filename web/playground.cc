@@ -5,17 +5,17 @@
 #include <new>
 #include <utility>
 
-#include "command_line_output.h"
-#include "diagnostic_text.h"
-#include "explanations.h"
+#include "command_line/command_line_output.h"
+#include "diagnostics/diagnostic_text.h"
+#include "diagnostics/explanations.h"
 #include "fatal.h"
 #include "kept_text.h"
 #include "line_shapes.h"
-#include "listing.h"
+#include "listing/listing.h"
 #include "macro_30.h"
 #include "memory_source.h"
-#include "origin_place.h"
-#include "pass_outputs.h"
+#include "diagnostics/origin_place.h"
+#include "output/pass_outputs.h"
 #include "standard_streams.h"
 
 namespace m30::web {

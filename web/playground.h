@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "origin.h"
-#include "output_text.h"
+#include "output/output_text.h"
 #include "source_lines.h"
 #include "text_list.h"
 

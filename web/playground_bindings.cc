@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "crlf.h"
-#include "diagnostic_text.h"
+#include "diagnostics/diagnostic_text.h"
 #include "error_30.h"
-#include "explanations.h"
+#include "diagnostics/explanations.h"
 #include "playground.h"
 #include "source_lines.h"
 #include "stack_30.h"

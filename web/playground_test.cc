@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "command_line_driver.h"
+#include "command_line/command_line_driver.h"
 #include "crlf.h"
 #include "memory_platform.h"
 #include "standard_streams.h"

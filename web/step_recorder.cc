@@ -7,17 +7,17 @@
 #include <utility>
 
 #include "arena.h"
-#include "diagnostic_text.h"
+#include "diagnostics/diagnostic_text.h"
 #include "fatal.h"
 #include "line_shapes.h"
 #include "macro_30.h"
 #include "memory_source.h"
-#include "node_text.h"
-#include "pass_outputs.h"
+#include "listing/node_text.h"
+#include "output/pass_outputs.h"
 #include "stack_30.h"
 #include "step_sentences.h"
 #include "tables.h"
-#include "warning_finder.h"
+#include "diagnostics/warning_finder.h"
 
 namespace m30::web {
 

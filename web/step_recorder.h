@@ -27,7 +27,7 @@
 #include "origin.h"
 #include "text_list.h"
 #include "text_table.h"
-#include "warning.h"
+#include "diagnostics/warning.h"
 
 namespace m30::web {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "line_shapes.h"
-#include "node_text.h"
+#include "listing/node_text.h"
 
 namespace m30::web {
 

@@ -10,9 +10,9 @@
 #include "lsp_diagnostic.h"
 #include "memory_source.h"
 #include "open_definitions.h"
-#include "pass_outputs.h"
+#include "output/pass_outputs.h"
 #include "tokenizer.h"
-#include "warning_finder.h"
+#include "diagnostics/warning_finder.h"
 
 namespace m30::lsp {
 

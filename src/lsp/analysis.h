@@ -19,7 +19,7 @@
 #include "protocol.h"
 #include "quick_fixes.h"
 #include "source_map.h"
-#include "warning.h"
+#include "diagnostics/warning.h"
 
 namespace m30::lsp {
 

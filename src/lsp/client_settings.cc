@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "command_line.h"
+#include "command_line/command_line.h"
 
 namespace m30::lsp {
 

@@ -9,7 +9,7 @@
 
 #include "document_text.h"
 #include "protocol.h"
-#include "warning.h"
+#include "diagnostics/warning.h"
 
 namespace m30::lsp {
 

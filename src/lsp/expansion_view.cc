@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "diagnostic_text.h"
+#include "diagnostics/diagnostic_text.h"
 #include "joined.h"
 #include "memory_source.h"
-#include "output_text.h"
+#include "output/output_text.h"
 #include "requests.h"
 
 namespace m30::lsp {

@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "diagnostic_text.h"
-#include "explanations.h"
+#include "diagnostics/diagnostic_text.h"
+#include "diagnostics/explanations.h"
 #include "mnemonics.h"
 #include "requests.h"
 

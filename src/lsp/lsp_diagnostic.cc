@@ -1,7 +1,7 @@
 #include "lsp_diagnostic.h"
 
-#include "diagnostic_text.h"
-#include "origin_place.h"
+#include "diagnostics/diagnostic_text.h"
+#include "diagnostics/origin_place.h"
 #include "tokenizer.h"
 
 namespace m30::lsp {

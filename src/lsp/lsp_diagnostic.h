@@ -14,7 +14,7 @@
 #include "macro_30.h"
 #include "protocol.h"
 #include "source_map.h"
-#include "warning.h"
+#include "diagnostics/warning.h"
 
 namespace m30::lsp {
 

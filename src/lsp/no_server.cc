@@ -1,6 +1,6 @@
 // The build for a system without the language server's JSON library (M30_LSP
 // in CMakeLists.txt): --lsp says there is no server and fails like a usage error.
-#include "command_line.h"
+#include "command_line/command_line.h"
 #include "language_server.h"
 
 namespace m30::lsp {

@@ -11,7 +11,7 @@
 #include "error_30.h"
 #include "source_map.h"
 #include "text_range.h"
-#include "warning.h"
+#include "diagnostics/warning.h"
 
 namespace m30::lsp {
 

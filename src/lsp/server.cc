@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "diagnostic_chain.h"
-#include "diagnostic_text.h"
+#include "diagnostics/diagnostic_text.h"
 #include "editable_text.h"
-#include "help_text.h"
+#include "command_line/help_text.h"
 #include "hover_text.h"
 #include "requests.h"
 

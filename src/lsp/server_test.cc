@@ -1,4 +1,4 @@
-#include "explanations.h"
+#include "diagnostics/explanations.h"
 #include "server.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostic_text.h"
+#include "diagnostics/diagnostic_text.h"
 #include "mnemonics.h"
 
 namespace m30::lsp {

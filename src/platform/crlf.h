@@ -1,7 +1,7 @@
 // The CRLF conversion of a text of line feeds on its way out (the output
 // text held for standard output, a CRLF replacement file, the playground's
 // aa.yy): each "\n" becomes "\r\n", every other byte is copied as it is.
-// aa.yy itself is made with its CRLF line ends (core/line_shapes.h).
+// aa.yy itself is made with its CRLF line ends (core/include/line_shapes.h).
 #pragma once
 
 #include <cstddef>
