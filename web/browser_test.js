@@ -1076,7 +1076,7 @@ const kStepInView = `(async () => {
     window.m30Playground.showStep(k);
     await frame();
     const wanted = [['the sentence', '#step-sentence'], ['the source line', '.cm-from-origin'],
-                    ['the body line', '.cm-from-body'],
+                    ['the body line', '#step-body-line:not([hidden])'],
                     ['the frame pushed', '#step-frames li.added'],
                     ['the output line added', '#step-output .added'],
                     ['the table row added', '.step-table .step-rows .added']];

@@ -120,6 +120,7 @@ export function createEditor(parent, hooks) {
     // The text with its line breaks written as lineBreak.
     text: (lineBreak) => view.state.doc.sliceString(0, view.state.doc.length, lineBreak),
     length: () => view.state.doc.length,
+    slice: (from, to) => view.state.doc.sliceString(from, to),
     lineAt: (pos) => view.state.doc.lineAt(Math.max(0, Math.min(pos, view.state.doc.length))),
     head: () => view.state.selection.main.head,
     selection: () => view.state.selection.main,
