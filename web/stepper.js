@@ -452,6 +452,11 @@ export function createStepper($, hooks) {
       (other.disabled ? $('step-body') : other).focus({preventScroll: true});
     }
     highlight(at);
+    // The parts the step changed (a narrow window brings them up under
+    // the sentence).
+    for (const part of $('step-body').querySelectorAll('.step-part')) {
+      part.classList.toggle('changed', part.querySelector('.added') !== null);
+    }
     reveal();
   }
 
