@@ -4,7 +4,8 @@
 #
 #   bash doc/check-examples.sh path/to/macro_30 DOC...
 #
-# DOC is README.md (Markdown) or a manual page (a name ending in .1 to .9).
+# DOC is a Markdown file (README.md, doc/*.md) or a manual page (a name
+# ending in .1 to .9).
 # An example is a block with a marker line before it:
 #
 #   Markdown      <!-- doc-test: KIND [ARG...] -->    then a fenced block (```)

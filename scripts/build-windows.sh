@@ -214,6 +214,30 @@ done
 echo "ok   version resource: $(tr '\n' ' ' <<<"$strings")" >&2
 echo "ok   manifest: activeCodePage UTF-8, longPathAware" >&2
 
+# The language server: a conversation framed as an editor frames it, the
+# .exe's answers byte for byte the native build's (no line end translated in
+# the framing), and status 0 after shutdown and exit.
+mkdir "$work/lsp"
+perl -e '
+  my $uri = "file:///C:/w/p.asm";
+  my @m = (
+    q({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"processId":null,"capabilities":{}}}),
+    qq({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"$uri","languageId":"macro30","version":1,"text":"macro INCR X\\nLOAD X\\nmend INCR\\n.code\\nINCR a b\\nSTOP ; halt\\n"}}}),
+    qq({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":"$uri"},"position":{"line":4,"character":1}}}),
+    qq({"jsonrpc":"2.0","id":3,"method":"workspace/executeCommand","params":{"command":"macro_30.showOutput","arguments":[{"textDocument":{"uri":"$uri"}}]}}),
+    q({"jsonrpc":"2.0","id":4,"method":"shutdown"}),
+    q({"jsonrpc":"2.0","method":"exit"}));
+  print "Content-Length: " . length($_) . "\r\n\r\n" . $_ for @m;' >"$work/lsp/in"
+"$native" --lsp <"$work/lsp/in" >"$work/lsp/native"
+run_exe "$work/lsp" --lsp <"$work/lsp/in"
+((status == 0)) || fail "macro_30.exe --lsp: status $status: $(cat "$work/lsp/err")"
+grep -q '"id":3' "$work/lsp/native" || fail "the native server did not answer the conversation"
+if ! cmp -s "$work/lsp/native" "$work/lsp/out"; then
+  diff <(tr -d '\r' <"$work/lsp/native") <(tr -d '\r' <"$work/lsp/out") >&2 || true
+  fail "macro_30.exe --lsp does not answer what the native build answers"
+fi
+echo "ok   macro_30.exe --lsp: $(wc -c <"$work/lsp/out") bytes, as the native build" >&2
+
 # A name with a wildcard stands for the files that match it, as a POSIX
 # shell would have it: two sources are one too many, one is run.
 mkdir "$work/wildcards"

@@ -258,9 +258,10 @@ TEST(FileFaults, EndlessNameLine) {
 // The program started in dir with "P\n" on standard input and its output
 // thrown away, for a run that is signalled or limited while it goes. The
 // file size limit applies to every file it writes; no core file is made.
+// A signal given as ignored is ignored from the start, as nohup does.
 class StartedRun {
  public:
-  StartedRun(const TempDir& dir, rlim_t file_size_limit = RLIM_INFINITY) {
+  StartedRun(const TempDir& dir, rlim_t file_size_limit = RLIM_INFINITY, int ignored = 0) {
     int in[2];
     if (pipe(in) != 0) return;
     std::string program = program_path();
@@ -269,6 +270,7 @@ class StartedRun {
       // Every signal's action and mask as in a fresh start: the test process
       // may ignore some (SIGPIPE), which the program would inherit.
       for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+      if (ignored != 0) signal(ignored, SIG_IGN);
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -391,6 +393,36 @@ TEST_P(SignalDuringWriteOf, RemovesTheTemporaryFileAndDiesByTheSignal) {
     EXPECT_EQ(run.wait(), 128 + signal_number);
     EXPECT_EQ(dir.listing(), "P.asm P_1.asm aa.yy");
     EXPECT_EQ(dir.read("aa.yy"), kEarlierOutput);
+    return;
+  }
+  FAIL() << "the temporary file was never caught while the run wrote it";
+}
+
+// A signal the run was started ignoring stays ignored while the guard is
+// in: the run writes all of aa.yy and leaves no temporary file.
+TEST(SignalDuringWrite, SignalIgnoredFromTheStartIsLeftIgnored) {
+  const std::string source = large_output_source(7);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    TempDir dir;
+    dir.write("P.asm", source);
+    dir.write("aa.yy", kEarlierOutput);
+    StartedRun run(dir, RLIM_INFINITY, SIGHUP);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool seen = false;
+    while (!(seen = has_temporary_file(dir))) {
+      int status = 0;
+      if (waitpid(run.pid(), &status, WNOHANG) != 0) break;
+      if (std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (!seen || !run.stop()) continue;
+    bool caught = has_temporary_file(dir);
+    if (caught) kill(run.pid(), SIGHUP);
+    kill(run.pid(), SIGCONT);
+    EXPECT_EQ(run.wait(), 0);
+    if (!caught) continue;
+    EXPECT_EQ(dir.listing(), "P.asm P_1.asm aa.yy");
+    EXPECT_NE(dir.read("aa.yy"), kEarlierOutput);
     return;
   }
   FAIL() << "the temporary file was never caught while the run wrote it";

@@ -65,12 +65,17 @@ set_tests_properties(emacs_mode PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 # What the VS Code extension decides by itself (its regular expressions as
 # JavaScript compiles them, which files are ours, the program it starts),
-# with node; the grammar's test, which needs the extension's packages, runs
-# in editors/vscode/package.sh.
+# and what it sends the server (its settings, its views' requests), sent to
+# the built server, with node; the grammar's test, which needs the
+# extension's packages, runs in editors/vscode/package.sh.
 find_program(M30_NODE node)
 if(M30_NODE)
   add_test(NAME vscode_extension
-           COMMAND ${M30_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/editors/vscode/test/detect.test.js)
+           COMMAND ${M30_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/editors/vscode/test/detect.test.js
+                   ${CMAKE_CURRENT_SOURCE_DIR}/editors/vscode/test/requests.test.js)
+  if(M30_LSP)
+    set_tests_properties(vscode_extension PROPERTIES ENVIRONMENT "M30_PROGRAM=$<TARGET_FILE:macro_30>")
+  endif()
 endif()
 
 # -fdiagnostics-format=sarif validated against the SARIF 2.1.0 schema, and

@@ -7,6 +7,7 @@
 
 #include "command_line_output.h"
 #include "diagnostic_text.h"
+#include "explanations.h"
 #include "fatal.h"
 #include "kept_text.h"
 #include "line_shapes.h"

@@ -15,6 +15,7 @@
 #include "crlf.h"
 #include "diagnostic_text.h"
 #include "error_30.h"
+#include "explanations.h"
 #include "playground.h"
 #include "source_lines.h"
 #include "stack_30.h"

@@ -28,7 +28,7 @@ if ! (cd "$stage" && npx vsce package --allow-missing-repository -o "$vsix" </de
 fi
 
 listing=$(cmake -E tar tf "$vsix")
-for wanted in package.json extension.js detect.js language-configuration.json LICENSE.txt \
+for wanted in package.json extension.js detect.js requests.js language-configuration.json LICENSE.txt \
   syntaxes/macro30.tmLanguage.json node_modules/vscode-languageclient/package.json; do
   if ! grep -qx "extension/$wanted" <<<"$listing"; then
     echo "package.sh: $vsix has no extension/$wanted" >&2

@@ -6,6 +6,7 @@
 
 #include "case_fold.h"
 #include "diagnostic_text.h"
+#include "explanations.h"
 
 namespace m30 {
 

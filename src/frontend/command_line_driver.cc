@@ -11,7 +11,9 @@
 #include "command_line_output.h"
 #include "diagnostic_text.h"
 #include "exit_status.h"
+#include "explanations.h"
 #include "fatal.h"
+#include "help_text.h"
 #include "listing.h"
 #include "pass_output_pair.h"
 

@@ -1,7 +1,7 @@
 // The command-line mode's wording: diagnostics, warnings and fatal stops as
 // the messages editors and compile modes parse ("FILE:LINE:COLUMN: error:
-// TEXT [N]", message.h), and the texts of --help, --version and --explain.
-// Pure: it prints nothing.
+// TEXT [N]", message.h). The texts of --explain are explanations.h's, of
+// --help and --version help_text.h's. Pure: it prints nothing.
 #pragma once
 
 #include <cstdint>
@@ -61,13 +61,6 @@ std::string warning_line(std::string_view file, const Warning& w, const Tables& 
 std::string fatal_line(std::string_view file, const FatalStop& stop,
                        const Tables* tables = nullptr);
 
-// The first and last numbers --explain takes: the diagnostics' and then the
-// fatal stops'.
-constexpr int kFirstExplained = kFirstDiagnostic;
-constexpr int kLastExplained = kLastFatalNumber;
-static_assert(kFirstFatalNumber == kLastDiagnostic + 1,
-              "the stops are numbered after the diagnostics");
-
 // "FILE: note: N more errors not shown (--max-errors=SHOWN)\n", in the style
 // of the messages: the line after the errors shown, when more were raised.
 std::string errors_left_out_line(std::string_view file, long left_out, long shown,
@@ -93,23 +86,5 @@ std::string listing_cut_line(std::string_view path, std::uint64_t bound);
 std::string diagnostic_text(const Diagnostic& d);
 std::string warning_text(const Warning& w);
 std::string source_stop_text(const FatalStop& stop);
-
-// The cause and the fix of diagnostic or fatal stop n, with an example, as a
-// few paragraphs ending in '\n'; for a diagnostic it starts with the
-// dialogue's message for n, for a stop with the dialogue's message of the
-// stop. Empty for n outside kFirstExplained..kLastExplained.
-std::string_view explain_text(int n);
-
-// The cause and the fix of a warning, with an example, as explain_text's
-// are; for --explain NAME.
-std::string_view warning_explanation(WarningKind kind);
-
-// --help: the usage of both forms, the options, the diagnostic format, the
-// exit statuses, and where to report bugs, for standard output.
-std::string_view help_text();
-
-// --version: "macro_30 VERSION", the copyright line, the licence and the
-// free software notice.
-std::string_view version_text();
 
 }  // namespace m30

@@ -11,6 +11,8 @@
 
 #include "command_line.h"
 #include "dialogue_output.h"
+#include "explanations.h"
+#include "help_text.h"
 #include "macro_30.h"
 #include "memory_platform.h"
 #include "stack_30.h"

@@ -26,18 +26,6 @@ std::string_view colour_of(Severity s) {
   return kBold;
 }
 
-std::string_view word_of(Severity s) {
-  switch (s) {
-    case Severity::error:
-      return "error";
-    case Severity::warning:
-      return "warning";
-    case Severity::note:
-      return "note";
-  }
-  return "error";
-}
-
 bool is_control(char c) {
   return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
 }
@@ -139,6 +127,18 @@ Shown show(std::string_view line, Columns token, std::size_t tab_stop) {
 
 }  // namespace
 
+std::string_view severity_word(Severity s) {
+  switch (s) {
+    case Severity::error:
+      return "error";
+    case Severity::warning:
+      return "warning";
+    case Severity::note:
+      return "note";
+  }
+  return "error";
+}
+
 long display_column(std::string_view line, long byte, int tab_stop) {
   std::size_t stop = tab_stop_of(tab_stop);
   std::size_t column = 0;
@@ -162,7 +162,7 @@ std::string render(std::string_view file, const Message& m, MessageStyle style) 
     out.append(std::to_string(column + 1)).push_back(':');
   }
   out.append(reset).push_back(' ');
-  out.append(kind).append(word_of(m.severity)).push_back(':');
+  out.append(kind).append(severity_word(m.severity)).push_back(':');
   out.append(reset).push_back(' ');
   append_shown(out, m.text);
   if (!m.tag.empty()) out.append(" [").append(kind).append(m.tag).append(reset).push_back(']');

@@ -14,6 +14,9 @@ namespace m30 {
 
 enum class Severity { error, warning, note };
 
+// "error", "warning" or "note", as messages and documents name a severity.
+std::string_view severity_word(Severity s);
+
 // Where a message points: a line of the file (1, 2, ...; 0 for the file as a
 // whole) and the token's columns in it (0-based, as the pass counts them).
 struct Place {

@@ -81,18 +81,6 @@ void append_number(std::string& out, std::string_view name, long value) {
   out.append(": ").append(std::to_string(value));
 }
 
-std::string_view kind_of(Severity s) {
-  switch (s) {
-    case Severity::error:
-      return "error";
-    case Severity::warning:
-      return "warning";
-    case Severity::note:
-      return "note";
-  }
-  return "error";
-}
-
 // A path as a URI reference relative to the folder of the run: '\' as '/',
 // and each byte that is not unreserved, '/' or ':' in a later segment
 // percent-encoded.
@@ -217,7 +205,7 @@ std::string MessageDocument::json(ColumnUnit unit) const {
     out.append("]");
   };
   auto append_body = [&](const Entry& e) {
-    append_field(out, "kind", kind_of(e.severity));
+    append_field(out, "kind", severity_word(e.severity));
     out.append(", ");
     append_field(out, "message", e.text);
     if (e.tag.starts_with("-W")) {
@@ -300,7 +288,7 @@ std::string MessageDocument::sarif(bool successful) const {
       append_field(out, "ruleId", e.tag);
       out.append(", ");
     }
-    append_field(out, "level", kind_of(e.severity));
+    append_field(out, "level", severity_word(e.severity));
     out.append(", \"message\": {");
     append_field(out, "text", e.text);
     out.append("}, \"locations\": [{");

@@ -1,10 +1,16 @@
 #include "analysis.h"
 
+#include <algorithm>
 #include <new>
+#include <set>
 
+#include "diagnostic_chain.h"
+#include "joined.h"
 #include "line_shapes.h"
 #include "lsp_diagnostic.h"
 #include "memory_source.h"
+#include "open_definitions.h"
+#include "tokenizer.h"
 #include "warning_finder.h"
 
 namespace m30::lsp {
@@ -12,12 +18,14 @@ namespace m30::lsp {
 // The pass's events, turned into the analysis's records as they come.
 class Analysis::Recorder final : public PassOutput, public WarningSink {
  public:
-  Recorder(Analysis& a, const Limits& limits, std::size_t max_diagnostics)
+  Recorder(Analysis& a, const Limits& limits, const WarningOptions& warnings,
+           std::size_t max_diagnostics)
       : PassOutput(true),
         a_(a),
         limits_(limits),
+        warning_options_(warnings),
         max_diagnostics_(max_diagnostics),
-        warnings_(WarningSet::all(), *this) {}
+        warnings_(warnings.enabled, *this) {}
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override {
@@ -32,8 +40,21 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     keep_line(placed, kLabelEnd, {});
   }
 
-  void diagnostic(const Diagnostic& d) override {
-    keep([&] { return diagnostic_to_lsp(d, place()); });
+  // The diagnostics' paths are marked cold and keep_line flattened, so that
+  // the lines of an expansion are kept as cheaply as before the diagnostics
+  // took more work: a runaway analysis (bench/lsp.sh, the median of 20)
+  // took 13.3 to 14.0 ms without either, 12.2 to 12.4 ms with keep_line
+  // flattened alone, 11.1 to 11.6 ms with both, as the program before them
+  // (11.1 to 11.5 ms), interleaved runs.
+  [[gnu::cold]] void diagnostic(const Diagnostic& d) override {
+    if (full()) return left_out([&] { return diagnostic_to_lsp(d, place()); });
+    json out = diagnostic_to_lsp(d, place());
+    long n = d.at.replayed() ? 0 : d.at.line.line_no;
+    keep_fixes(fixes_of(d, a_.map_, range_of(out), message_of(out)));
+    if (d.kind == DiagnosticKind::nested_definition && n != 0 && open_header_ != 0) {
+      return ran_into(d, std::move(out));
+    }
+    add(std::move(out), n);
   }
 
   void end_of_source(const SourceEnd& end) override { warnings_.end_of_source(*tables(), end); }
@@ -52,6 +73,11 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
 
   void definition_header(const Origin& at, const MNT& macro) override {
     warnings_.definition_header(*tables(), at, macro);
+    typing_.header(at.line.line_no);
+    open_header_ = at.line.line_no;
+    open_name_ = at.token.begin < at.token.end
+                     ? a_.map_.columns_range(at.line.physical_line, at.token)
+                     : a_.map_.line_range(at.line.line_no);
     if (LineFacts* f = facts(at.line.line_no))
       *f = {.role = LineRole::header, .macro = macro.index};
   }
@@ -59,6 +85,10 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
                        NodeIndex number) override {
     warnings_.definition_line(*tables(), at, macro, node);
+    if (node.kind == NodeKind::mend) {
+      typing_.closed(a_.diagnostics_);
+      open_header_ = 0;
+    }
     if (LineFacts* f = facts(at.line.line_no)) {
       *f = {.role = LineRole::body, .macro = macro.index, .node = number};
     }
@@ -107,22 +137,24 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     for (ExpansionRef ref : open_) {
       if (ref != 0) a_.expansions_[ref - 1].end_line = lines_made_;
     }
-    a_.diagnostics_.push_back(fatal_to_lsp(stop, stack, place(), limits_, Limits{}));
+    add(fatal_to_lsp(stop, stack, place(), limits_, Limits{}), 0, true);
   }
 
   // After the last event: how many diagnostics were left out, told at the
-  // first of them.
+  // first of them; then all in the order of their lines, as a list of
+  // problems reads, those of one line in the order the pass met them.
   void finish() {
-    if (left_out_ == 0) return;
-    std::string text = std::to_string(left_out_);
-    text.append(left_out_ == 1 ? " more error or warning" : " more errors and warnings");
-    text.append(" not shown, from here on (the language server shows the first ")
-        .append(std::to_string(max_diagnostics_))
-        .append(")");
-    a_.diagnostics_.push_back({{"range", std::move(first_left_out_)},
-                               {"severity", 3},
-                               {"source", "macro_30"},
-                               {"message", std::move(text)}});
+    // What still waits for a "mend" that never came, when no warning of
+    // the open definition took it: told as it is.
+    typing_.closed(a_.diagnostics_);
+    if (left_out_ != 0) tell_left_out();
+    json& all = a_.diagnostics_;
+    std::stable_sort(all.begin(), all.end(), [](const json& x, const json& y) {
+      const json& a = x["range"]["start"];
+      const json& b = y["range"]["start"];
+      return std::pair(a["line"].get<std::size_t>(), a["character"].get<std::size_t>()) <
+             std::pair(b["line"].get<std::size_t>(), b["character"].get<std::size_t>());
+    });
   }
 
  private:
@@ -146,7 +178,8 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
 
   // An output line of an expansion, as its three pieces; once the bytes kept
   // are used up, the lines are only counted.
-  void keep_line(std::string_view first, std::string_view middle, std::string_view last) {
+  [[gnu::flatten]] void keep_line(std::string_view first, std::string_view middle,
+                                  std::string_view last) {
     std::string& out = a_.output_;
     bool keeping = a_.line_ends_.size() == lines_made_;
     ++lines_made_;
@@ -156,37 +189,127 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     a_.line_ends_.push_back(static_cast<std::uint32_t>(out.size()));
   }
 
-  void warn(const Warning& w) override {
-    keep([&] { return warning_to_lsp(w, place()); });
+  [[gnu::cold]] void warn(const Warning& w) override {
+    if (full()) return left_out([&] { return warning_to_lsp(w, place()); });
+    json d = warning_to_lsp(w, place());
+    if (warning_options_.is_error(w.kind)) d["severity"] = static_cast<int>(Severity::error);
+    long n = w.at.replayed() ? 0 : w.at.line.line_no;
+    bool of_a_call =
+        w.kind == WarningKind::unknown_mnemonic || w.kind == WarningKind::dropped_token;
+    if (of_a_call && n != 0 && typing_.caused(first_word(n))) return;
+    if (w.kind == WarningKind::open_definition) d = typing_.open_at_end(std::move(d));
+    keep_fixes(fixes_of(w, a_.map_, range_of(d), message_of(d)));
+    add(std::move(d), n);
   }
 
-  // A diagnostic made by make, kept while there are fewer than the bound;
-  // past it only counted, the first left out made for its range.
-  template <class Make>
-  void keep(Make make) {
-    if (kept_ < max_diagnostics_) {
-      a_.diagnostics_.push_back(make());
-      ++kept_;
-      return;
+  // A header inside an open definition: most likely the "mend" of the
+  // definition is still to be written. Told at the open header, with the
+  // fix, as well as where the pass found it.
+  [[gnu::cold]] void ran_into(const Diagnostic& d, json out) {
+    std::vector<std::string_view> words = words_of(d.at.line.line_no);
+    std::string_view next = words.size() > 1 ? words[1] : std::string_view();
+    std::string line_no = std::to_string(d.at.line.physical_line);
+    std::string text = joined({"definition of '", d.macro, "' has no 'mend ", d.macro,
+                               "' before the header at line ", line_no,
+                               ", which goes into its body with every line up to the next "
+                               "'mend'"});
+    json at_header = {{"range", to_json(open_name_)},
+                      {"severity", static_cast<int>(Severity::error)},
+                      {"source", "macro_30"},
+                      {"message", text},
+                      {"code", number_of(d.kind)}};
+    a_.fixes_.push_back(add_mend_before(a_.map_, d.at.line.line_no, d.macro, open_name_, text));
+    a_.fixes_.push_back(
+        add_mend_before(a_.map_, d.at.line.line_no, d.macro, range_of(out), message_of(out)));
+    typing_.ran_into(next, a_.diagnostics_);
+    a_.diagnostics_.push_back(std::move(at_header));
+    add(std::move(out), 0);
+  }
+
+  std::vector<std::string_view> words_of(long n) const {
+    std::vector<std::string_view> words;
+    Tokenizer tokens(a_.map_.text(n));
+    for (std::string_view t = tokens.next(); !t.empty(); t = tokens.next()) words.push_back(t);
+    return words;
+  }
+
+  std::string_view first_word(long n) const {
+    Tokenizer tokens(a_.map_.text(n));
+    return tokens.next();
+  }
+
+  static Range range_of(const json& d) {
+    const json& r = d["range"];
+    return {{r["start"]["line"].get<std::size_t>(), r["start"]["character"].get<std::size_t>()},
+            {r["end"]["line"].get<std::size_t>(), r["end"]["character"].get<std::size_t>()}};
+  }
+
+  static std::string message_of(const json& d) { return d["message"].get<std::string>(); }
+
+  void keep_fixes(std::vector<QuickFix> fixes) {
+    for (QuickFix& f : fixes) a_.fixes_.push_back(std::move(f));
+  }
+
+  void tell_left_out() {
+    std::string text = std::to_string(left_out_);
+    text.append(left_out_ == 1 ? " more error or warning" : " more errors and warnings");
+    text.append(" not shown, from here on (the language server shows the first ")
+        .append(std::to_string(max_diagnostics_))
+        .append(")");
+    a_.diagnostics_.push_back({{"range", std::move(first_left_out_)},
+                               {"severity", 3},
+                               {"source", "macro_30"},
+                               {"message", std::move(text)}});
+  }
+
+  // A diagnostic of pass line n (0: a replayed line), and its twin at the
+  // body line that raised it: once for each body line and message, however
+  // many calls replay the line. Those of an open definition's lines wait
+  // for its "mend".
+  // Past the bound, only counted; a fatal stop (always) is kept in any case.
+  [[gnu::cold]] void add(json d, long n, bool always = false) {
+    if (!always && full()) return left_out([&] { return std::move(d); });
+    std::optional<json> twin = at_body_line(d);
+    if (twin) {
+      std::string key = (*twin)["range"].dump() + d["message"].get<std::string>();
+      if (!body_lines_told_.insert(std::move(key)).second) twin.reset();
     }
+    typing_.add(std::move(d), n, a_.diagnostics_);
+    if (twin && !always && full()) return left_out([&] { return std::move(*twin); });
+    if (twin) a_.diagnostics_.push_back(std::move(*twin));
+  }
+
+  // The analysis keeps its first max_diagnostics_ diagnostics, those that
+  // wait for a "mend" counted with them.
+  bool full() const { return a_.diagnostics_.size() + typing_.waiting() >= max_diagnostics_; }
+
+  // One left out: counted, the first made for its range.
+  template <class Make>
+  void left_out(Make make) {
     if (left_out_++ == 0) first_left_out_ = make()["range"];
   }
 
   Analysis& a_;
   Limits limits_;
+  WarningOptions warning_options_;  // which warnings count as errors
   std::size_t max_diagnostics_;
   std::size_t kept_ = 0;        // diagnostics and warnings kept
   std::uint64_t left_out_ = 0;  // and left out
   json first_left_out_;         // the range of the first left out
   WarningFinder warnings_;
-  std::vector<ExpansionRef> open_;  // the calls in progress, outermost first (0: not kept)
-  std::uint32_t lines_made_ = 0;    // output lines of expansions so far
+  std::vector<ExpansionRef> open_;         // the calls in progress, outermost first (0: not kept)
+  std::uint32_t lines_made_ = 0;           // output lines of expansions so far
+  std::set<std::string> body_lines_told_;  // the twins' ranges and messages
+  OpenDefinitions typing_;
+  long open_header_ = 0;  // the pass line of the open definition's header, 0 for none
+  Range open_name_;       // and the range of its name
 };
 
 Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,
-                   const Limits& limits, std::size_t max_diagnostics)
+                   const Limits& limits, const WarningOptions& warnings,
+                   std::size_t max_diagnostics)
     : uri_(std::move(uri)), document_(std::move(text)), map_(document_, encoding) {
-  recorder_ = std::make_unique<Recorder>(*this, limits, max_diagnostics);
+  recorder_ = std::make_unique<Recorder>(*this, limits, warnings, max_diagnostics);
   // Out of memory for the state itself fails the analysis as a whole.
   state_ = std::make_unique<MacroState>(*recorder_, PassOptions{.limits = limits});
   try {

@@ -17,7 +17,9 @@
 #include "document_text.h"
 #include "macro_30.h"
 #include "protocol.h"
+#include "quick_fixes.h"
 #include "source_map.h"
+#include "warning.h"
 
 namespace m30::lsp {
 
@@ -78,8 +80,11 @@ class Analysis {
   // past them are counted only.
   static constexpr std::size_t kExpansionBytesKept = std::size_t{1} << 20;
 
+  // The warnings are looked for, and count as errors, as the command line's
+  // options say (-W..., -Werror, -Werror=NAME).
   Analysis(std::string uri, std::string text, PositionEncoding encoding,
-           const Limits& limits = kEditorLimits, std::size_t max_diagnostics = kMaxDiagnostics);
+           const Limits& limits = kEditorLimits, const WarningOptions& warnings = {},
+           std::size_t max_diagnostics = kMaxDiagnostics);
   ~Analysis();
   Analysis(const Analysis&) = delete;
   Analysis& operator=(const Analysis&) = delete;
@@ -91,6 +96,9 @@ class Analysis {
   // (the first max_diagnostics of them), and the one that tells how many
   // more there were.
   const json& diagnostics() const { return diagnostics_; }
+
+  // The quick fixes of the diagnostics.
+  const std::vector<QuickFix>& fixes() const { return fixes_; }
 
   // The memory the analysis holds, in bytes: its records at their capacity
   // and the pass's tables as bytes_held counts them; each diagnostic and
@@ -128,6 +136,7 @@ class Analysis {
   DocumentText document_;
   SourceMap map_;
   json diagnostics_ = json::array();
+  std::vector<QuickFix> fixes_;
   std::vector<LineFacts> facts_;
   std::vector<Expansion> expansions_;
   std::vector<ExpansionRef> node_expansions_;  // by node number

@@ -1,3 +1,4 @@
+#include "case_fold.h"
 #include "mnemonics.h"
 #include "requests.h"
 
@@ -10,6 +11,10 @@ constexpr int kKeywordItem = 14;
 constexpr int kFunctionItem = 3;
 constexpr int kSnippetItem = 15;
 constexpr int kSnippetFormat = 2;
+constexpr int kVariableItem = 6;
+constexpr int kConstantItem = 21;
+// Labels offered at most; a source with more gets the first ones.
+constexpr std::size_t kLabelsOffered = 1000;
 
 // "NAME ${1:P1}, ${2:P2}": the call with each parameter a placeholder.
 std::string call_snippet(const Tables& t, const MNT& macro) {
@@ -22,9 +27,59 @@ std::string call_snippet(const Tables& t, const MNT& macro) {
   return text;
 }
 
+// The macro whose body holds pass line n (its header and "mend" left
+// out), or null.
+const MNT* enclosing_definition(Analysis& a, long n) {
+  Tables& t = a.tables();
+  for (long i = t.mnt_index; i >= 1; --i) {
+    const MNT& macro = macro_at(t, static_cast<std::uint32_t>(i));
+    if (static_cast<long>(macro.line_no) >= n) continue;
+    long mend = a.mend_line(macro);
+    if (mend == 0 || n < mend) return &macro;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+// An operand: the formal parameters of the definition around it, then the
+// labels placed (each name once).
+json operand_items(Analysis& a, long n) {
+  json items = json::array();
+  Tables& t = a.tables();
+  if (const MNT* macro = enclosing_definition(a, n)) {
+    std::string detail = "parameter of " + std::string(macro_name(t, *macro));
+    for (TextId p : parameters(t, *macro)) {
+      items.push_back({{"label", t.text(p)}, {"kind", kVariableItem}, {"detail", detail}});
+    }
+  }
+  std::size_t labels = 0;
+  for (long i = 1; i < t.no_of_labels && labels < kLabelsOffered; ++i) {
+    const LABEL_ENTRY& entry = t.label_entry[static_cast<std::size_t>(i)];
+    std::string_view name = entry.label_name();
+    if (name.empty() || search_label_table(t, name) != &entry) continue;
+    ++labels;
+    items.push_back({{"label", name},
+                     {"kind", kConstantItem},
+                     {"detail", "label, line " + std::to_string(entry.line_no())}});
+  }
+  return items;
+}
+
 }  // namespace
 
-json completion(Analysis& a, bool snippets) {
+json completion(Analysis& a, bool snippets, const Position* p) {
+  if (p != nullptr) {
+    Cursor c = cursor_at(a, *p);
+    const SourceMap& map = a.map();
+    std::string_view line = map.document().line(p->line);
+    std::size_t byte = map.place_at(p->line, byte_of(line, p->character, map.encoding())).offset;
+    bool in_comment = !c.tokens.empty() && c.tokens.back().kind == TokenKind::comment &&
+                      byte > c.tokens.back().begin;
+    if (in_comment) return json::array();
+    if (c.line != 0 && !c.tokens.empty() && c.tokens[0].end < byte) {
+      return operand_items(a, c.line);
+    }
+  }
   json items = json::array();
   for (const Word& w : mnemonics()) {
     items.push_back({{"label", w.name}, {"kind", kKeywordItem}, {"detail", w.description}});

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "diagnostic_text.h"
+#include "explanations.h"
 #include "mnemonics.h"
 #include "requests.h"
 
@@ -94,7 +96,15 @@ std::string macro_hover(Analysis& a, const Cursor& c) {
                      : ", " + std::to_string(count) + (count == 1 ? " parameter" : " parameters");
   text += ", defined at line " + std::to_string(shown_line(a, macro.line_no)) + "\n\n";
   text += definition_text(a, macro);
-  text += expansion_hover(a, c, a.facts(c.line));
+  LineFacts facts = a.facts(c.line);
+  bool copied = facts.role == LineRole::instruction || facts.role == LineRole::other;
+  if (copied && c.token->index == 0 && static_cast<long>(macro.line_no) > c.line) {
+    // Only a definition read before the line makes it a call.
+    text +=
+        "\nThis line comes before the definition: it is copied as an instruction, not "
+        "expanded.\n";
+  }
+  text += expansion_hover(a, c, facts);
   return text;
 }
 
@@ -128,13 +138,14 @@ std::string word_hover(const LineToken& token) {
   return "**" + std::string(w->name) + "**: " + std::string(w->description);
 }
 
-// What --explain says of each error whose range holds the position.
+// What --explain says of each error and warning whose range holds the
+// position, and for a warning the option that turns it off.
 std::string explanations(const Analysis& a, const Position& p) {
   std::string text;
   std::vector<int> shown;
+  std::vector<std::string> warnings;
   for (const json& d : a.diagnostics()) {
-    // The warnings' codes are their names; only the numbers are explained.
-    if (!d.contains("code") || !d["code"].is_number_integer()) continue;
+    if (!d.contains("code")) continue;
     const json& start = d["range"]["start"];
     const json& end = d["range"]["end"];
     if (start["line"].get<std::size_t>() != p.line ||
@@ -142,11 +153,24 @@ std::string explanations(const Analysis& a, const Position& p) {
         end["character"].get<std::size_t>() < p.character) {
       continue;
     }
-    int n = d["code"].get<int>();
-    if (std::find(shown.begin(), shown.end(), n) != shown.end()) continue;
-    shown.push_back(n);
+    std::string part;
+    if (d["code"].is_string()) {
+      // A warning's code is its option, "-Wname": what --explain says of
+      // it, and the option that turns it off.
+      std::string option = d["code"].get<std::string>();
+      std::optional<WarningKind> kind = warning_named(std::string_view(option).substr(2));
+      if (!kind || std::find(warnings.begin(), warnings.end(), option) != warnings.end()) continue;
+      warnings.push_back(option);
+      part = std::string(warning_explanation(*kind)) + "\n" + code("-Wno-" + option.substr(2)) +
+             " turns it off.\n";
+    } else {
+      int n = d["code"].get<int>();
+      if (std::find(shown.begin(), shown.end(), n) != shown.end()) continue;
+      shown.push_back(n);
+      part = explain_text(n);
+    }
     if (!text.empty()) text += "\n---\n\n";
-    text += explain_text(n);
+    text += part;
   }
   return text;
 }

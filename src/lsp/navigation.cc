@@ -1,4 +1,4 @@
-#include "case_fold.h"
+#include "occurrences.h"
 #include "requests.h"
 
 namespace m30::lsp {
@@ -35,22 +35,6 @@ bool defined_at(Analysis& a, const LineToken& token, Range* range) {
   }
 }
 
-// Whether the token names the same thing as the one asked about.
-bool same_thing(const LineToken& token, const LineToken& asked) {
-  if (token.kind != asked.kind) return false;
-  switch (asked.kind) {
-    case TokenKind::macro_name:
-      return token.macro == asked.macro;
-    case TokenKind::parameter:
-      return token.macro == asked.macro && token.parameter == asked.parameter;
-    case TokenKind::label:
-      return token.label != nullptr ? token.label == asked.label
-                                    : equals_ignore_case(token.text, asked.text);
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 json definition(Analysis& a, const Position& p) {
@@ -65,26 +49,15 @@ json references(Analysis& a, const Position& p, bool include_declaration) {
   Cursor c = cursor_at(a, p);
   if (c.token == nullptr) return found;
   const LineToken asked = *c.token;
-  if (asked.kind != TokenKind::macro_name && asked.kind != TokenKind::parameter &&
-      asked.kind != TokenKind::label) {
-    return found;
+  // A label an expansion placed is declared by the call that placed it.
+  Range placed_by;
+  if (include_declaration && asked.kind == TokenKind::label && asked.label != nullptr &&
+      placing_macro(a.tables(), *asked.label) != nullptr && defined_at(a, asked, &placed_by)) {
+    found.push_back(location(a.uri(), placed_by));
   }
-  // A parameter is used only in its own definition.
-  long first = 1;
-  long last = a.map().pass_lines();
-  if (asked.kind == TokenKind::parameter) {
-    first = asked.macro->line_no;
-    long mend = a.mend_line(*asked.macro);
-    if (mend != 0) last = mend;
-  }
-  std::vector<LineToken> tokens;
-  for (long n = first; n <= last; ++n) {
-    line_tokens(a, n, &tokens);
-    for (const LineToken& token : tokens) {
-      if (!same_thing(token, asked)) continue;
-      if (token.declaration && !include_declaration) continue;
-      found.push_back(location(a.uri(), token_range(a, n, token)));
-    }
+  for (const Occurrence& o : occurrences(a, asked)) {
+    if (o.declaration && !include_declaration) continue;
+    found.push_back(location(a.uri(), o.range));
   }
   return found;
 }

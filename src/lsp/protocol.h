@@ -3,24 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "text_range.h"
 
 namespace m30::lsp {
 
 using json = nlohmann::json;
-
-// A place in a document: a line (from 0) and a character in the position
-// encoding agreed on at initialize.
-struct Position {
-  std::size_t line = 0;
-  std::size_t character = 0;
-};
-
-struct Range {
-  Position start;
-  Position end;
-};
 
 inline json to_json(const Position& p) {
   return {{"line", p.line}, {"character", p.character}};
@@ -32,6 +23,16 @@ inline json to_json(const Range& r) {
 
 inline json location(const std::string& uri, const Range& r) {
   return {{"uri", uri}, {"range", to_json(r)}};
+}
+
+// A member found by following names through nested objects, or null.
+inline const json* find_path(const json& object, std::initializer_list<const char*> names) {
+  const json* at = &object;
+  for (const char* name : names) {
+    if (!at->is_object() || !at->contains(name)) return nullptr;
+    at = &(*at)[name];
+  }
+  return at;
 }
 
 // JSON-RPC 2.0 and LSP error codes.

@@ -4,8 +4,11 @@
 #include <new>
 #include <optional>
 
+#include "diagnostic_chain.h"
 #include "diagnostic_text.h"
 #include "editable_text.h"
+#include "help_text.h"
+#include "hover_text.h"
 #include "requests.h"
 
 namespace m30::lsp {
@@ -48,14 +51,12 @@ Position position_of(const json& params) {
   return {unsigned_member(p, "line"), unsigned_member(p, "character")};
 }
 
-// A member found by following names through nested objects, or null.
-const json* find_path(const json& object, std::initializer_list<const char*> names) {
-  const json* at = &object;
-  for (const char* name : names) {
-    if (!at->is_object() || !at->contains(name)) return nullptr;
-    at = &(*at)[name];
-  }
-  return at;
+Range range_of(const json& params) {
+  const json& r = member(params, "range");
+  const json& start = member(r, "start");
+  const json& end = member(r, "end");
+  return {{unsigned_member(start, "line"), unsigned_member(start, "character")},
+          {unsigned_member(end, "line"), unsigned_member(end, "character")}};
 }
 
 // The version after "macro_30 " on the first line of --version.
@@ -226,7 +227,13 @@ json LanguageServer::handle_request(const std::string& method, const json& param
   // is told of the document.
   if (method == "textDocument/hover") {
     Analysis& a = analysed(params);
-    return hover(a, position_of(params));
+    json answer = hover(a, position_of(params));
+    if (!client_.markdown_hover && answer.is_object()) {
+      json& contents = answer["contents"];
+      contents = {{"kind", "plaintext"},
+                  {"value", plain_text_of(contents["value"].get<std::string>())}};
+    }
+    return answer;
   }
   if (method == "textDocument/definition") {
     Analysis& a = analysed(params);
@@ -241,9 +248,50 @@ json LanguageServer::handle_request(const std::string& method, const json& param
   if (method == "textDocument/documentSymbol") return document_symbols(analysed(params));
   if (method == "textDocument/foldingRange") return folding_ranges(analysed(params));
   if (method == "textDocument/completion") {
-    return {{"isIncomplete", false}, {"items", completion(analysed(params), snippets_)}};
+    Analysis& a = analysed(params);
+    Position p;
+    bool has_position = params.contains("position");
+    if (has_position) p = position_of(params);
+    return {{"isIncomplete", false},
+            {"items", completion(a, client_.snippets, has_position ? &p : nullptr)}};
   }
   if (method == "textDocument/semanticTokens/full") return semantic_tokens(analysed(params));
+  if (method == "textDocument/documentHighlight") {
+    Analysis& a = analysed(params);
+    return document_highlights(a, position_of(params));
+  }
+  if (method == "textDocument/prepareRename") {
+    Analysis& a = analysed(params);
+    return prepare_rename(a, position_of(params));
+  }
+  if (method == "textDocument/rename") {
+    Analysis& a = analysed(params);
+    std::string why;
+    json edit = rename_edit(a, position_of(params), string_member(params, "newName"), &why);
+    if (!why.empty()) throw RpcError{error_code::kRequestFailed, why};
+    return edit;
+  }
+  if (method == "textDocument/inlayHint") {
+    Analysis& a = analysed(params);
+    return inlay_hints(a, range_of(params));
+  }
+  if (method == "textDocument/signatureHelp") {
+    Analysis& a = analysed(params);
+    return signature_help(a, position_of(params));
+  }
+  if (method == "workspace/executeCommand") {
+    const std::string& command = string_member(params, "command");
+    const json& arguments = member(params, "arguments");
+    if (!arguments.is_array() || arguments.empty()) invalid_params("no arguments");
+    Analysis& a = analysed(arguments[0]);
+    if (command == kExpandCallCommand) return expand_call(a, position_of(arguments[0]));
+    if (command == kShowOutputCommand) return show_output(a, limits_);
+    invalid_params("unknown command '" + command + "'");
+  }
+  if (method == "textDocument/codeAction") {
+    Analysis& a = analysed(params);
+    return code_actions(a, range_of(params));
+  }
   throw RpcError{error_code::kMethodNotFound, "unknown method '" + method + "'"};
 }
 
@@ -256,23 +304,20 @@ void LanguageServer::handle_notification(const std::string& method, const json& 
   if (method == "textDocument/didOpen") return did_open(params);
   if (method == "textDocument/didChange") return did_change(params);
   if (method == "textDocument/didClose") return did_close(params);
+  if (method == "workspace/didChangeConfiguration") return did_change_configuration(params);
   // "initialized", "$/cancelRequest" (every request is answered before the
   // next is read), "$/setTrace", didSave and the rest need nothing.
 }
 
 json LanguageServer::initialize(const json& params) {
-  const json* encodings = find_path(params, {"capabilities", "general", "positionEncodings"});
-  if (encodings != nullptr && encodings->is_array()) {
-    for (const json& e : *encodings) {
-      if (e == "utf-8") encoding_ = PositionEncoding::utf8;
-    }
+  client_ = read_capabilities(params);
+  if (const json* options = find_path(params, {"initializationOptions"})) {
+    SettingsRead read = read_settings(*options, &settings_);
+    if (!read.error.empty()) show_settings_error(read.error);
   }
-  const json* snippets = find_path(
-      params, {"capabilities", "textDocument", "completion", "completionItem", "snippetSupport"});
-  snippets_ = snippets != nullptr && snippets->is_boolean() && snippets->get<bool>();
   phase_ = Phase::serving;
   json capabilities = {
-      {"positionEncoding", encoding_ == PositionEncoding::utf8 ? "utf-8" : "utf-16"},
+      {"positionEncoding", client_.encoding == PositionEncoding::utf8 ? "utf-8" : "utf-16"},
       {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
       {"hoverProvider", true},
       {"definitionProvider", true},
@@ -281,6 +326,12 @@ json LanguageServer::initialize(const json& params) {
       {"foldingRangeProvider", true},
       {"completionProvider", {{"resolveProvider", false}}},
       {"semanticTokensProvider", {{"legend", semantic_tokens_legend()}, {"full", true}}},
+      {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+      {"documentHighlightProvider", true},
+      {"renameProvider", {{"prepareProvider", true}}},
+      {"signatureHelpProvider", {{"triggerCharacters", {" ", ","}}}},
+      {"inlayHintProvider", true},
+      {"executeCommandProvider", {{"commands", command_names()}}},
   };
   return {{"capabilities", std::move(capabilities)},
           {"serverInfo", {{"name", "macro_30"}, {"version", server_version()}}}};
@@ -343,8 +394,8 @@ void LanguageServer::did_change(const json& params) {
       const json& range = member(change, "range");
       if (!doc.refused.empty()) continue;
       if (!editing) editing.emplace(std::move(doc.text));
-      std::size_t from = offset_of(*editing, member(range, "start"), encoding_);
-      std::size_t to = offset_of(*editing, member(range, "end"), encoding_);
+      std::size_t from = offset_of(*editing, member(range, "start"), client_.encoding);
+      std::size_t to = offset_of(*editing, member(range, "end"), client_.encoding);
       editing->replace(from, to, text);
     }
   } catch (...) {
@@ -365,6 +416,22 @@ void LanguageServer::did_close(const json& params) {
          {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
 }
 
+void LanguageServer::did_change_configuration(const json& params) {
+  const json* value = find_path(params, {"settings"});
+  if (value == nullptr) return;
+  SettingsRead read = read_settings(*value, &settings_);
+  if (!read.error.empty()) return show_settings_error(read.error);
+  if (!read.warnings_given) return;
+  for (auto& entry : documents_) entry.second.changed = true;
+}
+
+void LanguageServer::show_settings_error(const std::string& why) {
+  // MessageType Warning.
+  send_({{"jsonrpc", "2.0"},
+         {"method", "window/showMessage"},
+         {"params", {{"type", 2}, {"message", "macro_30: " + why}}}});
+}
+
 Analysis& LanguageServer::analysed(const json& params) {
   const std::string& uri = string_member(member(params, "textDocument"), "uri");
   auto it = documents_.find(uri);
@@ -382,7 +449,8 @@ Analysis& LanguageServer::analysed(const json& params) {
 // diagnostics were.
 void LanguageServer::analyse(const std::string& uri, Document& doc) {
   if (doc.refused.empty()) {
-    doc.analysis = std::make_unique<Analysis>(uri, doc.text, encoding_, limits_);
+    doc.analysis =
+        std::make_unique<Analysis>(uri, doc.text, client_.encoding, limits_, settings_.warnings);
     doc.used = ++clock_;
     keep_within_bounds(doc);
   } else {
@@ -419,6 +487,7 @@ void LanguageServer::publish(const std::string& uri, const Document& doc) {
                            {"message", "not analysed: " + doc.refused}});
   } else if (doc.analysis != nullptr) {
     diagnostics = doc.analysis->diagnostics();
+    if (!client_.related_information) fold_related_information(diagnostics);
   }
   json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   if (doc.version.is_number_integer()) params["version"] = doc.version;

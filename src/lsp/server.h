@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "analysis.h"
+#include "client_settings.h"
 #include "protocol.h"
 
 namespace m30::lsp {
@@ -74,6 +75,9 @@ class LanguageServer {
   void did_open(const json& params);
   void did_change(const json& params);
   void did_close(const json& params);
+  void did_change_configuration(const json& params);
+  // A setting the server could not take, told to the user.
+  void show_settings_error(const std::string& why);
   // The document a request names, analysed; InvalidParams when it is not open.
   Analysis& analysed(const json& params);
   void analyse(const std::string& uri, Document& doc);
@@ -91,8 +95,8 @@ class LanguageServer {
   std::uint64_t clock_ = 0;  // counts the uses of analyses
   Phase phase_ = Phase::uninitialized;
   bool shutdown_received_ = false;
-  PositionEncoding encoding_ = PositionEncoding::utf16;
-  bool snippets_ = false;
+  ClientCapabilities client_;
+  Settings settings_;
   std::map<std::string, Document, std::less<>> documents_;
 };
 

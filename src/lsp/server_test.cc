@@ -1,3 +1,4 @@
+#include "explanations.h"
 #include "server.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,10 @@ const std::string kUri = "file:///w/p.asm";
 std::string initialize(const std::string& capabilities = "{}") {
   return request(1, "initialize", R"({"processId":null,"capabilities":)" + capabilities + "}");
 }
+
+// A client that shows related information itself.
+const std::string kShowsRelated =
+    R"({"textDocument":{"publishDiagnostics":{"relatedInformation":true}}})";
 
 std::string open(const std::string& text, int version = 1) {
   return notification("textDocument/didOpen", R"({"textDocument":{"uri":")" + kUri +
@@ -148,7 +153,11 @@ const std::string kCapabilities = R"({"capabilities":{
     "completionProvider":{"resolveProvider":false},
     "semanticTokensProvider":{"full":true,"legend":{
       "tokenTypes":["keyword","macro","parameter","variable","comment","number"],
-      "tokenModifiers":["declaration","defaultLibrary"]}}},
+      "tokenModifiers":["declaration","defaultLibrary"]}},
+    "codeActionProvider":{"codeActionKinds":["quickfix"]},
+    "documentHighlightProvider":true,"renameProvider":{"prepareProvider":true},
+    "signatureHelpProvider":{"triggerCharacters":[" ",","]},"inlayHintProvider":true,
+    "executeCommandProvider":{"commands":["macro_30.expandCall","macro_30.showOutput"]}},
   "serverInfo":{"name":"macro_30","version":"1.0"}})";
 
 // The source most cases work on: a definition, calls and labels.
@@ -264,6 +273,14 @@ std::string fatal(int line, int from, int to, const std::string& message, int co
   return d + "}";
 }
 
+// A warning with its related information.
+std::string warning_with(int line, int from, int to, const std::string& message,
+                         const std::string& name, const std::string& related) {
+  json w = json::parse(warning(line, from, to, message, name));
+  w["relatedInformation"] = json::parse(related);
+  return w.dump();
+}
+
 // One entry of related information: a place on a line and what it says.
 struct Related {
   int line, from, to;
@@ -302,6 +319,48 @@ std::string hover_result(int id, const std::string& markdown, int line, int from
                         R"(},"range":)" + range(line, from, to) + "}");
 }
 
+std::string plain_hover_result(int id, const std::string& text, int line, int from, int to) {
+  return result(id, R"({"contents":{"kind":"plaintext","value":)" + quoted(text) + R"(},"range":)" +
+                        range(line, from, to) + "}");
+}
+
+// A diagnostic with another severity: a warning made an error.
+std::string diagnostic_of_severity(int severity, const std::string& diagnostic) {
+  json d = json::parse(diagnostic);
+  d["severity"] = severity;
+  return d.dump();
+}
+
+// A window/showMessage of MessageType Warning.
+std::string shown_message(const std::string& text) {
+  return R"([{"jsonrpc":"2.0","method":"window/showMessage","params":{"type":2,"message":)" +
+         quoted(text) + "}}]";
+}
+
+// A TextEdit from line l1, character c1 to l2, c2.
+json edit(int l1, int c1, int l2, int c2, const std::string& text) {
+  return {
+      {"range",
+       {{"start", {{"line", l1}, {"character", c1}}}, {"end", {{"line", l2}, {"character", c2}}}}},
+      {"newText", text}};
+}
+
+// A quick fix of a diagnostic, with its edits.
+json quick_fix(const std::string& title, const std::string& diagnostic, json edits) {
+  return {{"title", title},
+          {"kind", "quickfix"},
+          {"isPreferred", true},
+          {"diagnostics", json::array({json::parse(diagnostic)})},
+          {"edit", {{"changes", {{kUri, std::move(edits)}}}}}};
+}
+
+// A code action request at the start of a line: a cursor there.
+std::string code_action(int id, int line) {
+  return request(id, "textDocument/codeAction",
+                 R"({"textDocument":{"uri":")" + kUri + R"("},"range":)" + range(line, 0, 0) +
+                     R"(,"context":{"diagnostics":[]}})");
+}
+
 std::string locations(std::initializer_list<std::array<int, 3>> places) {
   std::string list = "[";
   for (const auto& p : places) {
@@ -309,6 +368,52 @@ std::string locations(std::initializer_list<std::array<int, 3>> places) {
     list += in_document(p[0], p[1], p[2]);
   }
   return list + "]";
+}
+
+// A WorkspaceEdit putting `name` in each place.
+std::string renamed(std::initializer_list<std::array<int, 3>> places, const std::string& name) {
+  json edits = json::array();
+  for (const auto& p : places) edits.push_back(edit(p[0], p[1], p[0], p[2], name));
+  return json{{"changes", {{kUri, edits}}}}.dump();
+}
+
+json parameter_hint(int line, int character, const std::string& label) {
+  return {{"position", {{"line", line}, {"character", character}}},
+          {"label", label},
+          {"kind", 2},
+          {"paddingRight", true}};
+}
+
+std::string swap_signature(int active) {
+  return json{{"signatures",
+               {{{"label", "SWAP A, B"},
+                 {"documentation", "macro defined at line 5"},
+                 {"parameters", {{{"label", "A"}}, {{"label", "B"}}}}}}},
+              {"activeSignature", 0},
+              {"activeParameter", active}}
+      .dump();
+}
+
+// workspace/executeCommand with the document and a position as its argument.
+std::string command(int id, const std::string& name, int line, int character) {
+  return request(id, "workspace/executeCommand",
+                 R"({"command":")" + name + R"(","arguments":[{"textDocument":{"uri":")" + kUri +
+                     R"("},"position":{"line":)" + std::to_string(line) + R"(,"character":)" +
+                     std::to_string(character) + "}}]}");
+}
+
+struct Item {
+  std::string label;
+  int kind;
+  std::string detail;
+};
+
+std::string completion_items(const std::vector<Item>& items) {
+  json list = json::array();
+  for (const Item& i : items) {
+    list.push_back({{"label", i.label}, {"kind", i.kind}, {"detail", i.detail}});
+  }
+  return json{{"isIncomplete", false}, {"items", list}}.dump();
 }
 
 std::string with_encoding(const std::string& encoding) {
@@ -320,6 +425,31 @@ std::string with_encoding(const std::string& encoding) {
 // A label whose name takes two bytes a letter in UTF-8 and one unit in UTF-16.
 const std::string kWideSource =
     ".code\n\u00e9t\u00e9:\nJMP \u00e9t\u00e9 ; \U0001F600\n\u00e9t\u00e9:\n";
+
+const std::string kOpenWarning =
+    warning(0, 6, 10,
+            "definition of 'OPEN' has no 'mend OPEN' before the end of the source; every line "
+            "after its header went into its body",
+            "-Wopen-definition");
+
+const std::string kBodyUnknown =
+    warning(1, 0, 5, "unknown mnemonic 'LOADD': no mnemonic, no macro; did you mean 'LOAD'?",
+            "-Wunknown-mnemonic");
+
+const std::string kRunsOn =
+    diagnostic(0, 6, 9,
+               "definition of 'NEW' has no 'mend NEW' before the header at line 2, which goes into "
+               "its body with every line up to the next 'mend'",
+               1);
+
+// A label whose first letter takes three bytes in UTF-8 and one unit in UTF-16.
+const std::string kThreeByteSource = ".code\n\u20acx:\nJMP \u20acx\n\u20acx:\n";
+
+// The warning at a comment line of 87 characters, cut after 79.
+const std::string kCutWarning = warning(0, 79, 87,
+                                        "line longer than 78 characters: the 79-character read "
+                                        "cuts it here, and the rest is read as a line of its own",
+                                        "-Wlong-line");
 
 std::vector<Conversation> conversations() {
   return {
@@ -364,8 +494,8 @@ std::vector<Conversation> conversations() {
                 15, "x/y",
                 R"({"a":")" + std::string(100, '[') + R"(\")" + std::string(100, '[') + R"("})"),
             error("15", -32601, "unknown method 'x/y'")},
-           {request(9, "textDocument/rename", "{}"),
-            error("9", -32601, "unknown method 'textDocument/rename'")},
+           {request(9, "textDocument/formatting", "{}"),
+            error("9", -32601, "unknown method 'textDocument/formatting'")},
            {notification("$/setTrace", R"({"value":"off"})"), "[]"},
            {notification("textDocument/didOpen", "[]"), "[]"},  // broken: no answer
            {request(10, "textDocument/hover", "{}"), error("10", -32602, "missing 'textDocument'")},
@@ -417,11 +547,19 @@ std::vector<Conversation> conversations() {
        }},
       // The error stands at the call in the source; its related information
       // leads through the body line that raised it and each call on the way.
+      // and its twin at that body line says in its message what it was
+      // called from.
       {"AnErrorTwoCallsDeepNamesTheBodyLineAndEachCall",
        {
-           {initialize(), result(1, kCapabilities)},
+           {initialize(kShowsRelated), result(1, kCapabilities)},
            {open(nested_suffixes()),
             published("[" +
+                      diagnostic(1, 0, 2,
+                                 "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
+                                 "taken (in expansion of macro 'B' at line 5, in expansion of "
+                                 "macro 'A' at line 35)",
+                                 16, related({call_of("B", 4, 0, 1), call_of("A", 34, 0, 1)})) +
+                      "," +
                       diagnostic(34, 0, 1,
                                  "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
                                  "taken",
@@ -430,12 +568,74 @@ std::vector<Conversation> conversations() {
                                           call_of("B", 4, 0, 1),
                                           call_of("A", 34, 0, 1)})) +
                       "]")},
+           // A warning raised in a body carries the chain as well.
+           {change("macro W lab\nlab:\nmend W\n.code\nxa:\nW x\nW x\n", 2),
+            published("[" +
+                          warning_with(1, 0, 4,
+                                       "label 'xa', placed by 'W', is placed already at line 5; "
+                                       "its suffix makes a name that is taken (in expansion of "
+                                       "macro 'W' at line 7)",
+                                       "-Wsuffix-clash", related({call_of("W", 6, 0, 1)})) +
+                          "," +
+                          warning_with(6, 0, 1,
+                                       "label 'xa', placed by 'W', is placed already at line 5; "
+                                       "its suffix makes a name that is taken",
+                                       "-Wsuffix-clash",
+                                       related({{1, 0, 4, "in the body of macro 'W'"},
+                                                call_of("W", 6, 0, 1)})) +
+                          "]",
+                      2)},
+       }},
+      // A client that shows no related information gets the chain in the
+      // messages: each place with the line the editor shows it on.
+      {"TheChainInTheMessageForAClientWithoutRelatedInformation",
+       {
+           {initialize(R"({"textDocument":{"publishDiagnostics":{"relatedInformation":false}}})"),
+            result(1, kCapabilities)},
+           {open(nested_suffixes()),
+            published("[" +
+                      diagnostic(1, 0, 2,
+                                 "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
+                                 "taken (in expansion of macro 'B' at line 5, in expansion of "
+                                 "macro 'A' at line 35)",
+                                 16) +
+                      "," +
+                      diagnostic(34, 0, 1,
+                                 "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
+                                 "taken\nin the body of macro 'B' at line 2\nin expansion of "
+                                 "macro 'B' at line 5",
+                                 16) +
+                      "]")},
+           // A warning raised in a body, at the body line and at the call.
+           {change("macro W lab\nlab:\nmend W\n.code\nxa:\nW x\nW x\n", 2),
+            published("[" +
+                          warning(1, 0, 4,
+                                  "label 'xa', placed by 'W', is placed already at line 5; its "
+                                  "suffix makes a name that is taken (in expansion of macro 'W' "
+                                  "at line 7)",
+                                  "-Wsuffix-clash") +
+                          "," +
+                          warning(6, 0, 1,
+                                  "label 'xa', placed by 'W', is placed already at line 5; its "
+                                  "suffix makes a name that is taken\nin the body of macro 'W' "
+                                  "at line 2",
+                                  "-Wsuffix-clash") +
+                          "]",
+                      2)},
        }},
       {"AnErrorThreeCallsDeepAtTheColumnsOfEachCall",
        {
-           {initialize(), result(1, kCapabilities)},
+           {initialize(kShowsRelated), result(1, kCapabilities)},
            {open(three_levels()),
             published("[" +
+                      diagnostic(1, 2, 4,
+                                 "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
+                                 "taken (in expansion of macro 'C' at line 5, in expansion of "
+                                 "macro 'B' at line 8, in expansion of macro 'A' at line 38)",
+                                 16,
+                                 related({call_of("C", 4, 4, 5), call_of("B", 7, 1, 2),
+                                          call_of("A", 37, 2, 3)})) +
+                      "," +
                       diagnostic(37, 2, 3,
                                  "label 'X' cannot be placed again: 'X' and 'Xa' to 'Xz' are all "
                                  "taken",
@@ -464,6 +664,16 @@ std::vector<Conversation> conversations() {
            {at(5, "textDocument/hover", 2, 2),
             hover_result(5, "**label** `done`, placed at line 3", 2, 0, 4)},
            {at(6, "textDocument/definition", 3, 2), result(6, in_document(2, 0, 4))},
+           // A call after the cut line: its definition named and shown by
+           // the document's lines.
+           {change("; " + std::string(85, 'x') + "\nmacro M\nLOAD x\nmend M\n.code\nM\n", 5),
+            published("[" + kCutWarning + "]", 5)},
+           {at(7, "textDocument/hover", 5, 0),
+            hover_result(7,
+                         "**macro M**, no parameters, defined at line 2\n\n```macro30\nmacro M\n"
+                         "LOAD x\nmend M\n```\n\nThis call expands to:\n\n```macro30\nLOAD\t\tx\n"
+                         "```\n",
+                         5, 0, 1)},
            // CR LF line ends: the pass drops the CR, the ranges end before it.
            {change(".code\r\ndone:\r\ndone: ; again\r\n", 2),
             published(
@@ -500,6 +710,13 @@ std::vector<Conversation> conversations() {
                       "]")},
            {at(2, "textDocument/hover", 2, 5),
             hover_result(2, "**label** `\u00e9t\u00e9`, placed at line 2", 2, 4, 7)},
+           // A character of three bytes is one unit.
+           {change(kThreeByteSource, 2),
+            published("[" + diagnostic(3, 0, 3, "label '\u20acx' is already placed at line 2", 13) +
+                          "]",
+                      2)},
+           {at(3, "textDocument/hover", 2, 5),
+            hover_result(3, "**label** `\u20acx`, placed at line 2", 2, 4, 6)},
        }},
       {"Utf8PositionsWhenTheClientOffersThem",
        {
@@ -511,6 +728,12 @@ std::vector<Conversation> conversations() {
                       "]")},
            {at(2, "textDocument/hover", 2, 5),
             hover_result(2, "**label** `\u00e9t\u00e9`, placed at line 2", 2, 4, 9)},
+           {change(kThreeByteSource, 2),
+            published("[" + diagnostic(3, 0, 5, "label '\u20acx' is already placed at line 2", 13) +
+                          "]",
+                      2)},
+           {at(3, "textDocument/hover", 2, 5),
+            hover_result(3, "**label** `\u20acx`, placed at line 2", 2, 4, 8)},
        }},
       // Edits by ranges, each on the text the one before left, in UTF-16
       // units: "\u00e9t\u00e9" is three.
@@ -582,9 +805,25 @@ std::vector<Conversation> conversations() {
        }},
       {"ARunawaySourceStopsAtTheServersBound",
        {
-           {initialize(), result(1, kCapabilities)},
+           {initialize(kShowsRelated), result(1, kCapabilities)},
            {open(doubling(12)),
             published("[" +
+                      fatal(10, 0, 4,
+                            "expansion of 'M12' too large: more than 1000 lines replayed from "
+                            "macro bodies (the language server's bound; the command line allows "
+                            "268435456); the analysis stopped here (the bound was passed on this "
+                            "line of 'M2', 11 calls deep; in expansion of macro 'M2' at line 14, "
+                            "in expansion of macro 'M3' at line 17, in expansion of macro 'M4' "
+                            "at line 21, ... 7 more calls, in expansion of macro 'M12' at line "
+                            "53)",
+                            19,
+                            related({call_of("M2", 13, 0, 2), call_of("M3", 16, 0, 2),
+                                     call_of("M4", 20, 0, 2), call_of("M5", 24, 0, 2),
+                                     call_of("M6", 29, 0, 2), call_of("M7", 33, 0, 2),
+                                     call_of("M8", 36, 0, 2), call_of("M9", 40, 0, 2),
+                                     call_of("M10", 44, 0, 3), call_of("M11", 48, 0, 3),
+                                     call_of("M12", 52, 0, 3)})) +
+                      "," +
                       fatal(52, 0, 3,
                             "expansion of 'M12' too large: more than 1000 lines replayed from "
                             "macro bodies (the language server's bound; the command line allows "
@@ -624,8 +863,28 @@ std::vector<Conversation> conversations() {
                          std::string(explain_text(19));
                 }(),
                 52, 0, 3)},
+           // A stop outside any call, at its token: the range ends with it.
+           {change(".code\nx:\n  mend FOO\n", 3),
+            published("[" +
+                          fatal(2, 2, 6,
+                                "'mend' outside any macro definition; the analysis stopped here",
+                                18) +
+                          "]",
+                      3)},
            {change("macro R X\nLOAD X\nR X\nmend R\n.code\nR A\n", 2),
             published("[" +
+                          fatal(2, 0, 1,
+                                "calls nested too deep: calling 'R' would pass the 49 entries "
+                                "of the parameter stack; the analysis stopped here ('R' calls "
+                                "itself; in expansion of macro 'R' at line 3, in expansion of "
+                                "macro 'R' at line 3, in expansion of macro 'R' at line 3, ... "
+                                "12 more calls, in expansion of macro 'R' at line 6)",
+                                17, [] {
+                                  json calls = json::parse(recursion("R", 2, 15, 5));
+                                  calls.erase(calls.begin());
+                                  return calls.dump();
+                                }()) +
+                          "," +
                           fatal(5, 0, 1,
                                 "calls nested too deep: calling 'R' would pass the 49 entries "
                                 "of the parameter stack; the analysis stopped here",
@@ -634,6 +893,80 @@ std::vector<Conversation> conversations() {
                       2)},
        },
        Limits{.max_output_bytes = 1 << 20, .max_nodes_taken = 1000}},
+      // A client that asks for plain text gets no markdown marks.
+      {"HoverInPlainTextForAClientThatPrefersIt",
+       {
+           {initialize(R"({"textDocument":{"hover":{"contentFormat":["plaintext","markdown"]}}})"),
+            result(1, kCapabilities)},
+           {open(kSource), published("[]")},
+           {at(2, "textDocument/hover", 6, 2),
+            plain_hover_result(2,
+                               "macro INCR, 1 parameter, defined at line 1\n\nmacro INCR X\n"
+                               "LOAD X\nADD ONE\nSTORE X\nmend INCR\n\nThis call expands to:\n\n"
+                               "LOAD\t\tA\nADD\t\tONE\nSTORE\t\tA\n",
+                               6, 0, 4)},
+           {at(3, "textDocument/hover", 9, 6),
+            plain_hover_result(3, "label 'loop', placed at line 8", 9, 4, 8)},
+       }},
+      // The warnings looked for are set as on the command line: at
+      // initialize, then each change of the settings replaces them.
+      {"WarningOptionsFromTheSettings",
+       {
+           {request(1, "initialize",
+                    R"({"processId":null,"capabilities":{},)"
+                    R"("initializationOptions":{"warnings":["-Wno-comment-operand"]}})"),
+            result(1, kCapabilities)},
+           {open(".code\nSTOP ; halt\n"), published("[]")},
+           {notification("workspace/didChangeConfiguration",
+                         R"({"settings":{"macro_30":{"warnings":["-Werror"]}}})"),
+            published("[" +
+                      diagnostic_of_severity(
+                          1, warning(1, 5, 6,
+                                     "';' starts a comment but is copied as the operand of "
+                                     "'STOP'; write the comment on a line of its own",
+                                     "-Wcomment-operand")) +
+                      "]")},
+           // One warning an error, gcc's way, the others warnings.
+           {notification("workspace/didChangeConfiguration",
+                         R"({"settings":{"warnings":["-Werror=comment-operand"]}})"),
+            published("[" +
+                      diagnostic_of_severity(
+                          1, warning(1, 5, 6,
+                                     "';' starts a comment but is copied as the operand of "
+                                     "'STOP'; write the comment on a line of its own",
+                                     "-Wcomment-operand")) +
+                      "]")},
+           {notification("workspace/didChangeConfiguration",
+                         R"({"settings":{"warnings":["-Werror","-Wno-error=comment-operand"]}})"),
+            published("[" +
+                      warning(1, 5, 6,
+                              "';' starts a comment but is copied as the operand of 'STOP'; write "
+                              "the comment on a line of its own",
+                              "-Wcomment-operand") +
+                      "]")},
+           // Settings the server cannot take leave the warnings as they were.
+           {notification("workspace/didChangeConfiguration",
+                         R"({"settings":{"warnings":["-Wfoo"]}})"),
+            shown_message("macro_30: the setting 'warnings': unrecognized warning option '-Wfoo'")},
+           {notification("workspace/didChangeConfiguration",
+                         R"({"settings":{"warnings":["-o","x.yy"]}})"),
+            shown_message("macro_30: the setting 'warnings' takes only warning options (-W..., "
+                          "-w), not '-o'")},
+           {notification("workspace/didChangeConfiguration", R"({"settings":{"other":1}})"), "[]"},
+           {notification("workspace/didChangeConfiguration",
+                         R"({"settings":{"warnings":["-w"]}})"),
+            published("[]")},
+           // Without the warning of an open definition, the errors of its
+           // lines are told as they are.
+           {change("macro OPEN\nLOAD x y\n", 2),
+            published("[" +
+                          diagnostic(1, 7, 8,
+                                     "'LOAD' in the body of 'OPEN' has an extra operand 'y'; a "
+                                     "body instruction takes exactly one operand",
+                                     7) +
+                          "]",
+                      2)},
+       }},
       {"HoverOnEachKindOfToken",
        {
            {initialize(), result(1, kCapabilities)},
@@ -707,9 +1040,13 @@ std::vector<Conversation> conversations() {
             hover_result(7,
                          "**parameter 1** of macro `OUTER`: `Y`, replaced by the call's argument 1",
                          5, 8, 9)},
+           // The warning the operand raised follows.
            {at(8, "textDocument/hover", 16, 7),
             hover_result(8,
-                         "**parameter 1** of macro `LIT`: `A`, replaced by the call's argument 1",
+                         "**parameter 1** of macro `LIT`: `A`, replaced by the call's argument "
+                         "1\n\n---\n\n" +
+                             std::string(warning_explanation(WarningKind::literal_reference)) +
+                             "\n`-Wno-literal-reference` turns it off.\n",
                          16, 6, 8)},
            {at(9, "textDocument/definition", 16, 7), result(9, in_document(15, 10, 11))},
            {at(10, "textDocument/references", 15, 10, R"(,"context":{"includeDeclaration":true})"),
@@ -750,10 +1087,179 @@ std::vector<Conversation> conversations() {
             hover_result(3, "**label** `spina`, placed by the expansion of `WAIT` called at line 7",
                          7, 4, 9)},
            {at(4, "textDocument/definition", 7, 6), result(4, in_document(6, 0, 4))},
+           // Its references: the call that placed it, as its declaration.
+           {at(6, "textDocument/references", 7, 6, R"(,"context":{"includeDeclaration":true})"),
+            result(6, locations({{6, 0, 4}, {7, 4, 9}}))},
+           {at(7, "textDocument/references", 7, 6, R"(,"context":{"includeDeclaration":false})"),
+            result(7, locations({{7, 4, 9}}))},
            {at(5, "textDocument/hover", 2, 5),
             hover_result(
                 5, "**parameter 1** of macro `WAIT`: `lab`, replaced by the call's argument 1", 2,
                 4, 7)},
+       }},
+      // Told in the order of their lines, though the pass finds some later:
+      // a call before its definition when the definition comes, a
+      // definition left open at the end of the source.
+      {"DiagnosticsInTheOrderOfTheirLines",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("TWICE\nfoo:\nfoo:\nmacro TWICE\nSTOP x\nmend TWICE\n.code\nmacro OPEN\n"
+                 "LOAD x y\n"),
+            published(
+                "[" +
+                warning(0, 0, 5,
+                        "'TWICE' is defined at line 4, after this line; the line is copied as an "
+                        "instruction",
+                        "-Wcall-before-definition") +
+                "," + diagnostic(2, 0, 4, "label 'foo' is already placed at line 2", 13) + "," +
+                diagnostic(7, 0, 5, "macro 'OPEN' is defined after '.code' at line 7", 14) + "," +
+                diagnostic_of_severity(
+                    1, warning(7, 6, 10,
+                               "definition of 'OPEN' has no 'mend OPEN' before the end of the "
+                               "source; every line after its header went into its body; 1 error "
+                               "in those lines left out until it is closed",
+                               "-Wopen-definition")) +
+                "]")},
+           // A call before the definition is no call, and its warning is told.
+           {at(2, "textDocument/hover", 0, 2),
+            hover_result(2,
+                         "**macro TWICE**, no parameters, defined at line 4\n\n```macro30\n"
+                         "macro TWICE\nSTOP x\nmend TWICE\n```\n\nThis line comes before the "
+                         "definition: it is copied as an instruction, not expanded.\n\n\n---\n\n" +
+                             std::string(
+                                 warning_explanation(WarningKind::call_before_definition)) +
+                             "\n`-Wno-call-before-definition` turns it off.\n",
+                         0, 0, 5)},
+       }},
+      // Each diagnostic that has only one mending offers it, at a cursor
+      // anywhere on its line.
+      {"QuickFixes",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro INCR X\nLOAD X\nmend INCRR\nmacro TWO A\nLOAD A\nmend TWO extra\n"
+                 "macro THREE\nmend\n.code\nLOADD x\n  STOP ; halt\n"),
+            published(
+                "[" + diagnostic(2, 5, 10, "'mend' should name the macro 'INCR', not 'INCRR'", 4) +
+                "," +
+                diagnostic(5, 9, 14, "extra text 'extra' after the macro's name on the 'mend' line",
+                           5) +
+                "," + diagnostic(7, 0, 4, "'mend' without the macro's name 'THREE'", 4) + "," +
+                warning(9, 0, 5,
+                        "unknown mnemonic 'LOADD': no mnemonic, no macro; did you mean 'LOAD'?",
+                        "-Wunknown-mnemonic") +
+                "," +
+                warning(10, 7, 8,
+                        "';' starts a comment but is copied as the operand of 'STOP'; write the "
+                        "comment on a line of its own",
+                        "-Wcomment-operand") +
+                "]")},
+           {code_action(2, 2),
+            result(2, json::array({quick_fix("Close with 'mend INCR'",
+                                             diagnostic(2, 5, 10,
+                                                        "'mend' should name the macro 'INCR', "
+                                                        "not 'INCRR'",
+                                                        4),
+                                             {edit(2, 5, 2, 10, "INCR")})})
+                          .dump())},
+           {code_action(3, 5),
+            result(3, json::array({quick_fix("Remove 'extra'",
+                                             diagnostic(5, 9, 14,
+                                                        "extra text 'extra' after the macro's "
+                                                        "name on the 'mend' line",
+                                                        5),
+                                             {edit(5, 8, 5, 14, "")})})
+                          .dump())},
+           {code_action(4, 7),
+            result(4, json::array({quick_fix(
+                                       "Close with 'mend THREE'",
+                                       diagnostic(7, 0, 4, "'mend' without the macro's name 'THREE'",
+                                                  4),
+                                       {edit(7, 4, 7, 4, " THREE")})})
+                          .dump())},
+           {code_action(5, 9),
+            result(5, json::array({quick_fix("Change to 'LOAD'",
+                                             warning(9, 0, 5,
+                                                     "unknown mnemonic 'LOADD': no mnemonic, no "
+                                                     "macro; did you mean 'LOAD'?",
+                                                     "-Wunknown-mnemonic"),
+                                             {edit(9, 0, 9, 5, "LOAD")})})
+                          .dump())},
+           // The comment goes on a line of its own above, indented as its line.
+           {code_action(6, 10),
+            result(6, json::array({quick_fix("Move the comment to a line of its own",
+                                             warning(10, 7, 8,
+                                                     "';' starts a comment but is copied as the "
+                                                     "operand of 'STOP'; write the comment on a "
+                                                     "line of its own",
+                                                     "-Wcomment-operand"),
+                                             {edit(10, 0, 10, 0, "  ; halt\n"),
+                                              edit(10, 6, 10, 13, "")})})
+                          .dump())},
+           {code_action(7, 0), result(7, "[]")},
+           // A definition left open at the end: "mend" added after the last
+           // line, which has no line end.
+           {change("macro OPEN\nLOAD x", 2),
+            published("[" + warning(0, 0, 0, "no '.code' line in the source", "-Wmissing-code") +
+                          "," + kOpenWarning + "]",
+                      2)},
+           {code_action(8, 0),
+            result(8, json::array({quick_fix("Add 'mend OPEN' at the end", kOpenWarning,
+                                             {edit(1, 6, 1, 6, "\nmend OPEN\n")})})
+                          .dump())},
+           // A body line's unknown mnemonic, told at the end of the source.
+           {change("macro M\nLOADD x\nmend M\n.code\nM\n", 3),
+            published("[" + kBodyUnknown + "]", 3)},
+           {code_action(9, 1),
+            result(9, json::array({quick_fix("Change to 'LOAD'", kBodyUnknown,
+                                             {edit(1, 0, 1, 5, "LOAD")})})
+                          .dump())},
+       }},
+      // A header typed above the others, its "mend" still to come: the
+      // definition takes in the next one, and the calls of that one fail.
+      // Told once at the header, with the fix, and where the pass found it;
+      // a definition open at the end keeps back its lines' errors.
+      {"ADefinitionBeingTyped",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro NEW a\nmacro INCR X\nLOAD X\nmend INCR\n.code\nINCR y\nINCR z\n"),
+            published("[" + kRunsOn + "," +
+                      diagnostic(1, 0, 5, "nested macro definition inside 'NEW' is not allowed", 1) +
+                      "]")},
+           {code_action(2, 0),
+            result(2, json::array({quick_fix("Add 'mend NEW' before the next definition", kRunsOn,
+                                             {edit(1, 0, 1, 0, "mend NEW\n")})})
+                          .dump())},
+           {change("macro INCR X\nLOAD X\nmend INCR\nmacro NEW a\n.code\nx:\nINCR y\nSTOP\n", 2),
+            published("[" +
+                          diagnostic_of_severity(
+                              1, warning(3, 6, 9,
+                                         "definition of 'NEW' has no 'mend NEW' before the end of "
+                                         "the source; every line after its header went into its "
+                                         "body; 3 errors in those lines left out until it is "
+                                         "closed",
+                                         "-Wopen-definition")) +
+                          "]",
+                      2)},
+           // Closed, the body's own errors are told.
+           {change("macro INCR X\nLOAD X\nmend INCR\nmacro NEW a\n.code\nx:\nINCR y\nSTOP\n"
+                   "mend NEW\n",
+                   3),
+            published(
+                "[" +
+                    diagnostic(4, 0, 5,
+                               "'.code' in the body of 'NEW' has no operand; a body instruction "
+                               "takes exactly one operand",
+                               8) +
+                    "," +
+                    diagnostic(5, 0, 2, "label 'x' in the body of 'NEW' is not one of its parameters",
+                               2) +
+                    "," +
+                    diagnostic(7, 0, 4,
+                               "'STOP' in the body of 'NEW' has no operand; a body instruction "
+                               "takes exactly one operand",
+                               8) +
+                    "]",
+                3)},
        }},
       {"HoverOnAnErrorExplainsIt",
        {
@@ -773,6 +1279,15 @@ std::vector<Conversation> conversations() {
            // Off the diagnostic's token, the label alone.
            {at(3, "textDocument/hover", 1, 2),
             hover_result(3, "**label** `next`, placed at line 2", 1, 0, 4)},
+           // Its fix: the label on a line of its own.
+           {code_action(4, 1),
+            result(4, json::array({quick_fix("Put the label on a line of its own",
+                                             diagnostic(1, 6, 10,
+                                                        "label 'next' is followed by 'LOAD'; a "
+                                                        "label must stand alone on its line",
+                                                        3),
+                                             {edit(1, 5, 1, 6, "\n")})})
+                          .dump())},
        }},
       {"DefinitionAndReferences",
        {
@@ -788,6 +1303,159 @@ std::vector<Conversation> conversations() {
             result(7, locations({{9, 4, 8}}))},
            {at(8, "textDocument/references", 1, 5, R"(,"context":{"includeDeclaration":true})"),
             result(8, locations({{0, 11, 12}, {1, 5, 6}, {3, 6, 7}}))},
+       }},
+      // A macro: its header, its "mend" and every call, in the source and
+      // in bodies; a formal parameter: its header and its body, but not a
+      // "#1", which names it by its place; a label: where it is placed and
+      // used.
+      //   0 macro INCR X   3 mend INCR     6 mend TWO   9 loop:
+      //   1 LOAD X         4 macro TWO A   7 .code     10 TWO b
+      //   2 ADD #1         5 INCR A        8 INCR a    11 JMP loop
+      {"RenameAndHighlights",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro INCR X\nLOAD X\nADD #1\nmend INCR\nmacro TWO A\nINCR A\nmend TWO\n"
+                 ".code\nINCR a\nloop:\nTWO b\nJMP loop\n"),
+            published("[" +
+                      warning(2, 4, 6,
+                              "'#1' in the body of 'INCR' stands for argument 1 of each call, not "
+                              "for the text '#1'",
+                              "-Wliteral-reference") +
+                      "]")},
+           {at(2, "textDocument/rename", 8, 1, R"(,"newName":"BUMP")"),
+            result(2, renamed({{0, 6, 10}, {3, 5, 9}, {5, 0, 4}, {8, 0, 4}}, "BUMP"))},
+           {at(3, "textDocument/rename", 1, 5, R"(,"newName":"Y")"),
+            result(3, renamed({{0, 11, 12}, {1, 5, 6}}, "Y"))},
+           {at(4, "textDocument/rename", 11, 5, R"(,"newName":"again")"),
+            result(4, renamed({{9, 0, 4}, {11, 4, 8}}, "again"))},
+           // Names the source cannot hold, or holds already.
+           {at(5, "textDocument/rename", 11, 5, R"(,"newName":"a b")"),
+            error("5", -32803, "'a b' is not a name")},
+           {at(6, "textDocument/rename", 8, 1, R"(,"newName":"two")"),
+            error("6", -32803, "a macro 'TWO' is defined already")},
+           {at(7, "textDocument/rename", 8, 1, R"(,"newName":"load")"),
+            error("7", -32803, "'load' is a reserved word")},
+           {at(8, "textDocument/rename", 4, 11, R"(,"newName":"X")"),
+            result(8, renamed({{4, 10, 11}, {5, 5, 6}}, "X"))},
+           {at(9, "textDocument/rename", 7, 2, R"(,"newName":"X")"),
+            error("9", -32803, "'.code' names no macro, label or parameter")},
+           {at(10, "textDocument/prepareRename", 9, 1),
+            result(10, R"({"placeholder":"loop","range":)" + range(9, 0, 4) + "}")},
+           {at(11, "textDocument/prepareRename", 2, 5), result(11, "null")},
+           {at(12, "textDocument/documentHighlight", 11, 6),
+            result(12, R"([{"kind":3,"range":)" + range(9, 0, 4) + R"(},{"kind":2,"range":)" +
+                           range(11, 4, 8) + "}]")},
+       }},
+      // A label an expansion places is its call's argument with a suffix.
+      {"ALabelAnExpansionPlacesIsRenamedAtItsCall",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro WAIT lab\nlab:\nJMP lab\nmend WAIT\n.code\nWAIT spin\nWAIT spin\n"
+                 "JMP spina\n"),
+            published("[]")},
+           {at(2, "textDocument/prepareRename", 7, 6), result(2, "null")},
+           {at(3, "textDocument/rename", 7, 6, R"(,"newName":"x")"),
+            error("3", -32803,
+                  "'spina' is placed by an expansion, as its call's argument with a suffix: "
+                  "rename the argument")},
+       }},
+      // At each call's arguments the formal names they stand for, in the
+      // source and in bodies; after a call, the labels it placed under a
+      // suffixed name; while a call is typed, its signature.
+      //   0 macro WAIT lab  4 macro SWAP A B   8 .code       12 SWAP
+      //   1 lab:            5 LOAD A           9 WAIT spin
+      //   2 JMP lab         6 WAIT B          10 WAIT spin
+      //   3 mend WAIT       7 mend SWAP       11 SWAP x, y ; c
+      {"CallHintsAndSignatures",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro WAIT lab\nlab:\nJMP lab\nmend WAIT\nmacro SWAP A B\nLOAD A\nWAIT B\n"
+                 "mend SWAP\n.code\nWAIT spin\nWAIT spin\nSWAP x, y ; c\nSWAP \n"),
+            published("[" + diagnostic(12, 0, 4, "SWAP takes 2 arguments, 0 given", 12) + "]")},
+           {request(2, "textDocument/inlayHint",
+                    R"({"textDocument":{"uri":")" + kUri + R"("},"range":)" +
+                        R"({"start":{"line":0,"character":0},"end":{"line":12,"character":0}}})"),
+            result(2, json::array({parameter_hint(6, 5, "lab:"), parameter_hint(9, 5, "lab:"),
+                                   parameter_hint(10, 5, "lab:"),
+                                   json{{"position", {{"line", 10}, {"character", 9}}},
+                                        {"label", "places spina"},
+                                        {"paddingLeft", true}},
+                                   parameter_hint(11, 5, "A:"), parameter_hint(11, 8, "B:")})
+                          .dump())},
+           // Only the lines asked about.
+           {request(3, "textDocument/inlayHint",
+                    R"({"textDocument":{"uri":")" + kUri + R"("},"range":)" + range(11, 0, 3) +
+                        "}"),
+            result(3, json::array({parameter_hint(11, 5, "A:"), parameter_hint(11, 8, "B:")})
+                          .dump())},
+           {at(4, "textDocument/signatureHelp", 11, 5), result(4, swap_signature(0))},
+           {at(5, "textDocument/signatureHelp", 11, 7), result(5, swap_signature(1))},
+           {at(6, "textDocument/signatureHelp", 12, 5), result(6, swap_signature(0))},
+           // On the name, in the comment, on no call: none.
+           {at(7, "textDocument/signatureHelp", 11, 2), result(7, "null")},
+           {at(8, "textDocument/signatureHelp", 11, 12), result(8, "null")},
+           {at(9, "textDocument/signatureHelp", 5, 5), result(9, "null")},
+       }},
+      // The expansion view: a call's whole expansion, however long, and the
+      // document's aa.yy as the command line writes it, line feeds aside.
+      {"TheExpansionViewCommands",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open(kSource), published("[]")},
+           {command(2, "macro_30.expandCall", 6, 1),
+            result(2, R"({"title":"expansion of INCR called at line 7",)"
+                      R"("text":"LOAD\t\tA\nADD\t\tONE\nSTORE\t\tA\n"})")},
+           {command(3, "macro_30.expandCall", 7, 1), result(3, "null")},
+           {command(4, "macro_30.showOutput", 0, 0),
+            result(4, R"({"title":"aa.yy of p.asm","errors":0,"text":)"
+                      R"(" .code\t\t\nLOAD\t\tA\nADD\t\tONE\nSTORE\t\tA\nloop:\n)"
+                      R"(LOAD\t\tcount\nADD\t\tONE\nSTORE\t\tcount\nJMP\t\tloop\n)"
+                      R"(STOP\t\t\n"})")},
+           {command(5, "macro_30.other", 0, 0), error("5", -32602, "unknown command 'macro_30.other'")},
+           // No 64-line cut: all 70 lines of the body's expansion.
+           {change(long_body(), 2), published("[]", 2)},
+           {command(6, "macro_30.expandCall", 73, 0),
+            result(6, [] {
+              std::string text;
+              for (int i = 0; i < 70; ++i) text += "LOAD\t\tx" + std::to_string(i) + "\n";
+              return json{{"title", "expansion of BIG called at line 74"}, {"text", text}}.dump();
+            }())},
+           // With errors the command line writes no aa.yy: the view says how many.
+           {change(".code\ndone:\ndone:\nSTOP\n", 3),
+            published("[" + diagnostic(2, 0, 5, "label 'done' is already placed at line 2", 13) + "]",
+                      3)},
+           {command(7, "macro_30.showOutput", 0, 0),
+            result(7, R"({"title":"aa.yy of p.asm","errors":1,)"
+                      R"("text":" .code\t\t\ndone:\ndone:\nSTOP\t\t\n"})")},
+       }},
+      // At an operand: the parameters of the definition around it, then the
+      // labels; at a call's arguments, the labels; in a comment, nothing.
+      {"CompletionByContext",
+       {
+           {initialize(), result(1, kCapabilities)},
+           {open("macro SWAP A B\nLOAD A\nJMP \nmend SWAP\n.code\nnext:\nJMP \nSWAP x, \n"
+                 "STOP ; x\n"),
+            published(
+                "[" +
+                diagnostic(2, 0, 3,
+                           "'JMP' in the body of 'SWAP' has no operand; a body instruction takes "
+                           "exactly one operand",
+                           8) +
+                "," + diagnostic(7, 0, 4, "SWAP takes 2 arguments, 1 given", 12) + "," +
+                warning(8, 5, 6,
+                        "';' starts a comment but is copied as the operand of 'STOP'; write the "
+                        "comment on a line of its own",
+                        "-Wcomment-operand") +
+                "]")},
+           {at(2, "textDocument/completion", 2, 4),
+            result(2, completion_items({{"A", 6, "parameter of SWAP"},
+                                        {"B", 6, "parameter of SWAP"},
+                                        {"next", 21, "label, line 6"}}))},
+           {at(3, "textDocument/completion", 6, 4),
+            result(3, completion_items({{"next", 21, "label, line 6"}}))},
+           {at(4, "textDocument/completion", 7, 8),
+            result(4, completion_items({{"next", 21, "label, line 6"}}))},
+           {at(5, "textDocument/completion", 8, 7), result(5, completion_items({}))},
        }},
       {"OutlineFoldingCompletionAndColours",
        {

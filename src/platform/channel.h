@@ -1,7 +1,7 @@
 // A byte stream for a protocol spoken on standard input and output (the
 // language server's): the peer's bytes in, ours out, raw and unbuffered, so
 // a message leaves when it is written. Defined for the systems the language
-// server is built for (posix/channel-posix.cc).
+// server is built for (posix/channel-posix.cc, win32/channel-win32.cc).
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,9 @@
 # on the load-path) and with it (emacs -q: the system's site files put the
 # installed packages, eglot among them, on the load-path, as for a user). Which *.asm files get macro30-mode, where
 # M-x compile and next-error land on a tab-indented line, and with eglot
-# the diagnostics the server sends. What emacs_probe.el writes must be the
+# the diagnostics the server sends, under macro30-warnings as the init file
+# sets it and after it is changed, and the two expansion views of the
+# mode's keys. What emacs_probe.el writes must be the
 # expected lines, byte for byte.
 #
 #   bash tests/editors/emacs_test.sh PROGRAM
@@ -52,10 +54,24 @@ run() {  # NAME EXPECTED EMACS-ARGS...
 }
 
 run without-eglot "$modes
-$compiled" -Q
+$compiled
+C-c C-e without eglot: macro_30: no language server for this buffer (M-x eglot starts it)" -Q
 run with-eglot "$modes
 $compiled
-eglot: line 6: macro_30 [-Wdropped-token]: 'b' is dropped: a line holds a mnemonic and one operand
-eglot: line 8: macro_30 [13]: label 'done' is already placed at line 7" \
-  -q --eval '(setq macro30-probe-eglot t)'
+eglot: line 6: eglot-error: macro_30 [-Wdropped-token]: 'b' is dropped: a line holds a mnemonic and one operand
+eglot: line 8: eglot-error: macro_30 [13]: label 'done' is already placed at line 7
+macro30-warnings set to (\"-Wall\"):
+eglot: line 6: eglot-warning: macro_30 [-Wdropped-token]: 'b' is dropped: a line holds a mnemonic and one operand
+eglot: line 8: eglot-error: macro_30 [13]: label 'done' is already placed at line 7
+C-c C-e shows *macro_30 expansion* in macro30-view-mode, beside prog.asm
+  expansion of TWICE called at line 5
+  | ADD		a
+C-c C-o shows *macro_30 output* in macro30-view-mode, beside prog.asm
+  aa.yy of prog.asm (1 error: the command line writes no aa.yy)
+  |  .code		
+  | ADD		a
+  | LOAD		a
+  | done:
+  | done:" \
+  -q --eval '(setq macro30-probe-eglot t macro30-warnings (list "-Werror=dropped-token"))'
 echo "emacs_test: ok"

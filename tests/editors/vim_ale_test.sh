@@ -3,7 +3,7 @@
 # user installs them, plugins loaded: opening a macro_30 source starts the
 # language server through the shipped ALE linter, and the location list
 # gets the server's diagnostics at vim's line and byte column, each with its
-# kind.
+# kind, also under the warning options of the linter's setting.
 #
 #   bash tests/editors/vim_ale_test.sh PROGRAM
 #
@@ -41,16 +41,25 @@ call writefile(s:out, 'got.txt')
 qall!
 VIM
 
-PATH="$work/bin:$PATH" timeout 60 vim -es -u NORC -i NONE -N --cmd "set runtimepath^=$runtime,$ale" \
-  -c 'filetype plugin on' -c 'source probe.vim' >vim.log 2>&1 || true
-cat >expected.txt <<'TXT'
-prog.asm (macro30): 2 entries
+run() {  # NAME EXPECTED [VIM-ARGS...]
+  local name=$1 expected=$2
+  shift 2
+  rm -f got.txt
+  PATH="$work/bin:$PATH" timeout 60 vim -es -u NORC -i NONE -N --cmd "set runtimepath^=$runtime,$ale" \
+    "$@" -c 'filetype plugin on' -c 'source probe.vim' >vim.log 2>&1 || true
+  if ! diff -u <(printf '%s\n' "$expected") got.txt; then
+    echo "vim_ale_test: $name: vim gave something else (above: - expected, + got)" >&2
+    cat vim.log >&2
+    exit 1
+  fi
+}
+
+run default "prog.asm (macro30): 2 entries
   5:3 E 12: TWICE takes 1 argument, 0 given
-  6:10 W -Wdropped-token: 'b' is dropped: a line holds a mnemonic and one operand
-TXT
-if ! diff -u expected.txt got.txt; then
-  echo "vim_ale_test: vim gave something else (above: - expected, + got)" >&2
-  cat vim.log >&2
-  exit 1
-fi
+  6:10 W -Wdropped-token: 'b' is dropped: a line holds a mnemonic and one operand"
+# The warning options of the linter's setting, sent at the server's start.
+run warnings "prog.asm (macro30): 2 entries
+  5:3 E 12: TWICE takes 1 argument, 0 given
+  6:10 E -Wdropped-token: 'b' is dropped: a line holds a mnemonic and one operand" \
+  --cmd "let g:ale_macro30_macro_30_warnings = ['-Werror=dropped-token']"
 echo "vim_ale_test: ok"

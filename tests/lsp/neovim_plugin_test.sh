@@ -16,9 +16,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src" "$work/bin" "$work/home/config/nvim"
 ln -s "$program" "$work/bin/macro_30"
-printf "vim.opt.runtimepath:prepend('%s')\n" "$plugin" >"$work/home/config/nvim/init.lua"
-# A definition, a call with a missing argument, an x86 file and a MASM one.
-printf 'macro TWICE X\n  ADD X\n  ADD X\nmend TWICE\n.code\n  TWICE\n  TWICE one\n' >"$work/src/prog.asm"
+printf "vim.opt.runtimepath:prepend('%s')\nvim.g.macro30_warnings = { '-Werror=dropped-token' }\n" \
+  "$plugin" >"$work/home/config/nvim/init.lua"
+# A definition, a call with a missing argument, a dropped token, a misspelt
+# mnemonic; an x86 file and a MASM one.
+printf 'macro TWICE X\n  ADD X\n  ADD X\nmend TWICE\n.code\n  TWICE\n  TWICE one\n  LOAD one, two\n  LAOD one\n' \
+  >"$work/src/prog.asm"
 printf 'section .text\n  mov eax, 1\n' >"$work/src/x86.asm"
 printf '.model small\n.code\n  mov ax, 1\n' >"$work/src/masm.asm"
 printf '; macro_30 source\n' >"$work/src/marked.asm"

@@ -7,9 +7,17 @@
 -- says which) becomes the macro30 file type and gets a client of
 -- "macro_30 --lsp": diagnostics as you type, K for hover, gd to go to a
 -- macro's header or a label, gr for references, completion through
--- omnifunc (CTRL-X CTRL-O), and zc / zo on a definition's fold. Set
--- vim.g.macro30_server = { '/path/to/macro_30', '--lsp' } for a program that
--- is not on the PATH.
+-- omnifunc (CTRL-X CTRL-O), <leader>rn to rename, <leader>ca for the quick
+-- fixes, CTRL-S in Insert mode for a call's signature (Neovim 0.10's key),
+-- inlay hints where Neovim has them (0.10 and later), and zc / zo on a
+-- definition's fold.
+-- :Macro30Expand shows the whole expansion of the call under the cursor in
+-- a scratch split, :Macro30Output the aa.yy the source makes.
+--
+-- Set vim.g.macro30_server = { '/path/to/macro_30', '--lsp' } for a program
+-- that is not on the PATH, and vim.g.macro30_warnings = { '-Wno-long-line' }
+-- (the command line's warning options) for the warnings the server looks
+-- for; :Macro30Warnings -Wall -Werror changes them in the running servers.
 if vim.g.loaded_macro30 then
   return
 end
@@ -48,6 +56,9 @@ local function start(buf)
   end
   local root = vim.fn.fnamemodify(vim.api.nvim_buf_get_name(buf), ':p:h')
   local config = { name = 'macro_30', cmd = cmd, root_dir = root }
+  if vim.g.macro30_warnings then
+    config.init_options = { warnings = vim.g.macro30_warnings }
+  end
   if vim.lsp.start then
     vim.lsp.start(config, { bufnr = buf })
     return
@@ -64,6 +75,130 @@ local function start(buf)
   end
 end
 
+-- The macro_30 clients attached to a buffer (0 for the current one), or
+-- all of them: vim.lsp.get_clients from 0.10, buf_get_clients before.
+local function clients(buf)
+  if vim.lsp.get_clients then
+    return vim.lsp.get_clients({ name = 'macro_30', bufnr = buf })
+  end
+  local found = {}
+  local all = buf and vim.lsp.buf_get_clients(buf) or vim.lsp.get_active_clients()
+  for _, client in pairs(all) do
+    if client.name == 'macro_30' then
+      table.insert(found, client)
+    end
+  end
+  return found
+end
+
+-- A client's request and notify: methods from 0.11 (where the plain
+-- calls are deprecated), plain functions before.
+local methods = vim.fn.has('nvim-0.11') == 1
+local function request(client, method, params, handler, buf)
+  if methods then
+    return client:request(method, params, handler, buf)
+  end
+  return client.request(method, params, handler, buf)
+end
+local function notify(client, method, params)
+  if methods then
+    return client:notify(method, params)
+  end
+  return client.notify(method, params)
+end
+
+-- One scratch buffer per view, shown in a split beside the source and
+-- filled again by each command; coloured as a source, but no file of its
+-- own and no server.
+local views = {}
+local function show(kind, title, text)
+  local buf = views[kind]
+  if not (buf and vim.api.nvim_buf_is_valid(buf)) then
+    buf = vim.api.nvim_create_buf(false, true)
+    vim.bo[buf].bufhidden = 'hide'
+    vim.api.nvim_buf_set_name(buf, 'macro_30 ' .. kind)
+    views[kind] = buf
+  end
+  local lines = vim.split(text, '\n', { plain = true })
+  if lines[#lines] == '' then
+    table.remove(lines)
+  end
+  vim.bo[buf].modifiable = true
+  vim.api.nvim_buf_set_lines(buf, 0, -1, false, lines)
+  vim.bo[buf].modifiable = false
+  vim.b[buf].macro30_title = title
+  local win = vim.fn.bufwinid(buf)
+  if win == -1 then
+    vim.cmd('vertical belowright sbuffer ' .. buf)
+    win = vim.api.nvim_get_current_win()
+    vim.cmd('wincmd p')
+  end
+  vim.wo[win].statusline = title:gsub('%%', '%%%%')
+  vim.bo[buf].syntax = 'macro30'
+end
+
+-- Asks the buffer's server for one of its views (workspace/executeCommand
+-- with the document and the cursor) and shows the answer.
+local function view(kind, command)
+  local buf = vim.api.nvim_get_current_buf()
+  local client = clients(buf)[1]
+  if not client then
+    warn('no language server for this buffer')
+    return
+  end
+  local params = vim.lsp.util.make_position_params(0, client.offset_encoding)
+  local command_params = { command = command, arguments = { params } }
+  request(client, 'workspace/executeCommand', command_params, function(err, result)
+    if err then
+      warn(err.message or tostring(err))
+    elseif result == nil or result == vim.NIL then
+      warn('the cursor is on no call')
+    else
+      local title = result.title
+      if result.errors and result.errors > 0 then
+        local errors = result.errors == 1 and '1 error' or (result.errors .. ' errors')
+        title = title .. ' (' .. errors .. ': the command line writes no aa.yy)'
+      end
+      show(kind, title, result.text)
+    end
+  end, buf)
+end
+
+vim.api.nvim_create_user_command('Macro30Expand', function()
+  view('expansion', 'macro_30.expandCall')
+end, { desc = 'macro_30: the whole expansion of the call under the cursor' })
+vim.api.nvim_create_user_command('Macro30Output', function()
+  view('output', 'macro_30.showOutput')
+end, { desc = "macro_30: the aa.yy this source makes" })
+
+-- The warning options, as the command line takes them, for the servers
+-- started from now on and the ones running.
+vim.api.nvim_create_user_command('Macro30Warnings', function(args)
+  if #args.fargs == 0 then
+    print(table.concat(vim.g.macro30_warnings or {}, ' '))
+    return
+  end
+  vim.g.macro30_warnings = args.fargs
+  for _, client in pairs(clients(nil)) do
+    notify(client, 'workspace/didChangeConfiguration', { settings = { warnings = args.fargs } })
+  end
+end, { nargs = '*', desc = "macro_30: the warning options the server takes (-Wall, -Wno-NAME, ...)" })
+
+-- Inlay hints where Neovim has them: vim.lsp.inlay_hint.enable (0.10 and
+-- later) takes the buffer once a client is attached.
+if vim.fn.exists('##LspAttach') == 1 then
+  vim.api.nvim_create_autocmd('LspAttach', {
+    group = vim.api.nvim_create_augroup('macro30_hints', { clear = true }),
+    callback = function(args)
+      local client = vim.lsp.get_client_by_id(args.data.client_id)
+      local hints = vim.lsp.inlay_hint
+      if client and client.name == 'macro_30' and type(hints) == 'table' and hints.enable then
+        pcall(hints.enable, true, { bufnr = args.buf })
+      end
+    end,
+  })
+end
+
 vim.api.nvim_create_autocmd('FileType', {
   group = vim.api.nvim_create_augroup('macro30_lsp', { clear = true }),
   pattern = 'macro30',
@@ -72,11 +207,14 @@ vim.api.nvim_create_autocmd('FileType', {
     start(buf)
     vim.bo[buf].omnifunc = 'v:lua.vim.lsp.omnifunc'
     -- K hovers by itself only from Neovim 0.10: mapped here for every version.
-    local function map(lhs, fn, what)
-      vim.keymap.set('n', lhs, fn, { buffer = buf, silent = true, desc = 'macro_30: ' .. what })
+    local function map(mode, lhs, fn, what)
+      vim.keymap.set(mode, lhs, fn, { buffer = buf, silent = true, desc = 'macro_30: ' .. what })
     end
-    map('K', vim.lsp.buf.hover, 'hover')
-    map('gd', vim.lsp.buf.definition, 'go to definition')
-    map('gr', vim.lsp.buf.references, 'references')
+    map('n', 'K', vim.lsp.buf.hover, 'hover')
+    map('n', 'gd', vim.lsp.buf.definition, 'go to definition')
+    map('n', 'gr', vim.lsp.buf.references, 'references')
+    map('n', '<leader>rn', vim.lsp.buf.rename, 'rename')
+    map({ 'n', 'x' }, '<leader>ca', vim.lsp.buf.code_action, 'quick fixes')
+    map('i', '<C-s>', vim.lsp.buf.signature_help, 'signature')
   end,
 })
