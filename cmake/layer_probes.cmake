@@ -33,3 +33,7 @@ endforeach()
 add_test(NAME layers/no_include_climbs_out
          COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR}
                  -P ${CMAKE_SOURCE_DIR}/cmake/no_climbing_includes.cmake)
+
+add_test(NAME layers/front_ends_read_the_tables_view
+         COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR}
+                 -P ${CMAKE_SOURCE_DIR}/cmake/front_ends_read_the_view.cmake)

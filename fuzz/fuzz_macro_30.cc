@@ -25,7 +25,7 @@
 #include "macro_30.h"
 #include "memory_output.h"
 #include "memory_source.h"
-#include "pass_output_pair.h"
+#include "pass_outputs.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ Outcome run_pass(std::string_view bytes, std::size_t chunk, bool error_at_end, b
   m30::MemoryOutput output;
   PrintableSink sink;
   m30::Listing listing(sink, "f.asm", m30::WarningOptions{});
-  m30::PassOutputPair both(output, listing);
+  m30::PassOutputs<m30::PassOutput, m30::PassOutput> both(&output, &listing.output());
   m30::PassOptions options{.limits = kLimits,
                            .plain_bodies_at_once = fast_path,
                            .first_token_fast = fast_path,
@@ -129,7 +129,7 @@ Outcome run_command_line_mode(std::string_view bytes, std::size_t chunk, bool er
   m30::CommandLineOutput output(io, "f.asm", messages, nullptr, m30::LineEnd::lf, &budget);
   PrintableSink sink;
   m30::Listing listing(sink, "f.asm", m30::WarningOptions{}, kListingBound);
-  m30::PassOutputPair both(output, listing);
+  m30::PassOutputs<m30::PassOutput, m30::PassOutput> both(&output.output(), &listing.output());
   m30::MacroState state(both, m30::PassOptions{.limits = kLimits, .budget = &budget});
   m30::MemorySource source(bytes, chunk == 0 ? bytes.size() + 1 : chunk, error_at_end);
   Outcome outcome;

@@ -395,6 +395,25 @@ INSTANTIATE_TEST_SUITE_P(
              "      | ^~~~\n",
              1,
              {{"p.asm", kCallTwice}, {"aa.yy", kOld}}},
+        // Without the warning finder, which keeps the line being read, the
+        // carets keep it themselves: the line read now, and a body line
+        // recorded earlier.
+        Case{"carets with every warning off",
+             {"-w", "p"},
+             {{"p.asm", lines({"macro M X", "LOAD X Y", "mend M", ".code", "M A B"})},
+              {"aa.yy", kOld}},
+             "",
+             "",
+             "p.asm:2:8: error: 'LOAD' in the body of 'M' has an extra operand 'Y'; a body "
+             "instruction takes exactly one operand [7]\n"
+             "    2 | LOAD X Y\n"
+             "      |        ^\n"
+             "p.asm:5:1: error: M takes 1 argument, 2 given [12]\n"
+             "    5 | M A B\n"
+             "      | ^\n",
+             1,
+             {{"p.asm", lines({"macro M X", "LOAD X Y", "mend M", ".code", "M A B"})},
+              {"aa.yy", kOld}}},
         Case{"control characters of the source shown as '?', in the text as on the line",
              {"-o", "-", "p"},
              {{"p.asm", lines({".code", "X\033]0;t\a:", "X\033]0;t\a:", "B\aEL\033[2J x"})}},

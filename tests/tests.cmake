@@ -4,6 +4,7 @@ add_executable(m30_program_tests
   tests/command_line_test.cc
   tests/e2e_test.cc
   tests/file_faults_test.cc
+  tests/grammars_test.cc
   tests/listing_test.cc
   tests/program_runner.cc
   tests/program_runner_test.cc
@@ -14,6 +15,8 @@ target_compile_definitions(m30_program_tests PRIVATE
   M30_PROGRAM="$<TARGET_FILE:macro_30>"
   M30_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
   M30_VALGRIND_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/tests/valgrind.supp")
+# The grammars' test reads the core's table of mnemonics.
+target_include_directories(m30_program_tests PRIVATE src/core)
 # Some of these tests start threads of their own (a pipe's other end).
 find_package(Threads REQUIRED)
 target_link_libraries(m30_program_tests PRIVATE GTest::gtest_main util Threads::Threads)

@@ -14,70 +14,77 @@
 #include "listing.h"
 #include "macro_30.h"
 #include "memory_source.h"
-#include "pass_output_pair.h"
+#include "origin_place.h"
+#include "pass_outputs.h"
 #include "standard_streams.h"
 
 namespace m30::web {
 
 namespace {
 
-// The number at the end of an error's line ("... [12]"), or 0.
-int number_at_end(std::string_view line) {
-  std::size_t open = line.rfind(" [");
-  if (!line.ends_with(']') || open == std::string_view::npos) return 0;
-  std::string_view digits = line.substr(open + 2, line.size() - open - 3);
-  if (digits.empty() || digits.size() > 2) return 0;
+// An error's or a stop's number, from its tag ("12"), or 0.
+int number_of_tag(std::string_view tag) {
+  if (tag.empty() || tag.size() > 2) return 0;
   int number = 0;
-  for (char c : digits) {
+  for (char c : tag) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
     number = number * 10 + (c - '0');
   }
   return number >= kFirstExplained && number <= kLastExplained ? number : 0;
 }
 
-// The decimal number at the start of text and the ':' after it: its digits,
-// or 0 when text does not start so.
-std::size_t number_before_colon(std::string_view text, long* number) {
-  std::size_t digits = 0;
-  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
-  if (digits == 0 || digits >= text.size() || text[digits] != ':') return 0;
-  *number = 0;
-  for (std::size_t i = 0; i < digits; ++i) *number = *number * 10 + (text[i] - '0');
-  return digits;
+// The page's record of a message, from the message itself and the line it
+// prints as; fatal: it is a fatal stop's own line.
+Message page_message(const m30::Message& m, std::string_view printed, bool fatal) {
+  MessageKind kind = fatal ? MessageKind::fatal : MessageKind::error;
+  if (!fatal && m.severity == Severity::warning) kind = MessageKind::warning;
+  if (!fatal && m.severity == Severity::note) kind = MessageKind::note;
+  if (printed.ends_with('\n')) printed.remove_suffix(1);
+  bool numbered = kind == MessageKind::error || kind == MessageKind::fatal;
+  return {.kind = kind,
+          .text = std::string(printed),
+          .line_no = m.place.line > 0 ? m.place.line : 0,
+          .column = printed_column(m),
+          .number = numbered ? number_of_tag(m.tag) : 0};
 }
 
-// Standard error as lines kept in memory; standard output is not used by the
-// pass's side of the command-line mode.
-class CollectedStreams final : public StandardStreams {
+// The messages, handed over as values as the command-line mode prints them;
+// standard output and error themselves are not used.
+class CollectedStreams final : public StandardStreams, public MessageObserver {
  public:
-  CollectedStreams(PlaygroundRun& run, std::string_view name) : run_(run), name_(name) {}
+  explicit CollectedStreams(PlaygroundRun& run) : run_(run) {}
 
   void print(std::string_view) override {}
-  void print_error(std::string_view text) override { add(text, false); }
+  void print_error(std::string_view) override {}
   void write_crlf(std::span<const std::string_view>) override {}
   void send(ByteSource&) override {}
   bool finish(std::string_view) override { return true; }
 
-  // Adds the lines of text, each ending in '\n'. With fatal, they are a
-  // fatal stop's: its line, then its notes, kept past the bound.
-  void add(std::string_view text, bool fatal) {
+  void message(const m30::Message& m, std::string_view printed) override {
+    if (run_.messages.size() < kMessagesKept) {
+      run_.messages.push_back(page_message(m, printed, false));
+    } else {
+      ++run_.messages_left_out;
+    }
+  }
+
+  // The lines of a fatal stop: its line, then its notes, kept past the
+  // bound.
+  void fatal(const std::vector<m30::Message>& messages, std::string_view file) {
     bool first = true;
-    while (!text.empty()) {
-      std::size_t end = text.find('\n');
-      std::string_view line = text.substr(0, end);
-      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-      if (fatal || run_.messages.size() < kMessagesKept) {
-        run_.messages.push_back(read_message(line, name_, fatal && first));
-      } else {
-        ++run_.messages_left_out;
-      }
+    for (const m30::Message& m : messages) {
+      run_.messages.push_back(page_message(m, render(file, m), first));
       first = false;
     }
+  }
+  // A stop that names no line of the source: its line alone.
+  void fatal(std::string_view line) {
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    run_.messages.push_back({.kind = MessageKind::fatal, .text = std::string(line)});
   }
 
  private:
   PlaygroundRun& run_;
-  std::string name_;
 };
 
 // The listing's bytes, kept for its pane.
@@ -105,13 +112,13 @@ class LineOrigins final : public PassOutput {
                         std::string_view operand) override {
     add(at, instruction_line_size(mnemonic, operand));
   }
-  void label_line(const Origin& at, std::string_view placed, std::string_view) override {
+  void label_line(const Origin& at, std::string_view placed, std::string_view, long) override {
     add(at, label_line_size(placed));
   }
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd&) override {}
 
-  void source_line(const Origin& at, std::string_view text) override {
+  void source_line(const Origin& at, std::string_view text, bool) override {
     // A piece of a line cut by the read starts where the one before ended.
     line_start_ = at.line.first_column == 0 ? 0 : line_start_ + editor_length(line_, count_);
     line_ = text;
@@ -152,12 +159,12 @@ class LineOrigins final : public PassOutput {
 void LineOrigins::diagnostic(const Diagnostic& d) {
   ++run_.errors;
   if (run_.places.size() >= kMessagesKept) return;
+  // The page's editor shows the source as written: a replayed line at the
+  // outermost call, its body line beside.
   DiagnosticPlace place{.line_no = d.at.line.physical_line};
-  Columns token = d.at.token;
-  if (d.at.replayed()) {
-    token = call_at(d.at, 0).call_token;
-    place.body_line = place_of(*tables(), node_at(*tables(), d.at.node)).physical_line;
-  }
+  OriginPlace where = origin_place(*tables(), d.at, Placement::outermost_call);
+  Columns token = where.place.token;
+  if (d.at.replayed()) place.body_line = where.body.line;
   // The token lies in the line being handled, which starts at first_column
   // of its line of the file.
   long begin = token.begin - d.at.line.first_column;
@@ -175,13 +182,12 @@ void LineOrigins::diagnostic(const Diagnostic& d) {
 void keep_chain_names(PlaygroundRun& run, const Tables& t) {
   run.macro_first_nodes.assign(1, kNoNode);
   run.macro_names.add("");
-  for (long i = 1; i <= t.mnt_index; ++i) {
-    const MNT& macro = t.mnt_entry[static_cast<std::size_t>(i)];
+  for (const MNT& macro : macros(t)) {
     run.macro_names.add(macro_name(t, macro));
     run.macro_first_nodes.push_back(macro.pointer_to_mdt);
   }
-  run.node_lines.resize(t.nodes.size());
-  for (NodeIndex i = 1; i < t.nodes.size(); ++i) {
+  run.node_lines.resize(node_count(t) + std::size_t{1});
+  for (NodeIndex i = 1; i <= node_count(t); ++i) {
     run.node_lines[i] = static_cast<std::uint32_t>(place_of(t, node_at(t, i)).physical_line);
   }
 }
@@ -215,36 +221,20 @@ void stop_run(PlaygroundRun& run, CollectedStreams& streams, Listing* listing,
   forget_text_lines(run);
   std::string lines = fatal_line(name, stop, tables);
   end_listing(listing, stop);
-  streams.add(lines, true);
+  std::vector<m30::Message> messages = fatal_messages(stop, tables);
+  if (messages.empty()) {
+    streams.fatal(lines);
+  } else {
+    streams.fatal(messages, name);
+  }
   run.fatal = lines.substr(0, lines.find('\n'));
 }
 
 }  // namespace
 
-Message read_message(std::string_view line, std::string_view name, bool fatal) {
-  Message m{.kind = fatal ? MessageKind::fatal : MessageKind::error, .text = std::string(line)};
-  std::string_view rest = line;
-  if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == ':') {
-    rest.remove_prefix(name.size() + 1);
-    if (std::size_t digits = number_before_colon(rest, &m.line_no); digits != 0) {
-      rest.remove_prefix(digits + 1);
-      if (std::size_t column = number_before_colon(rest, &m.column); column != 0) {
-        rest.remove_prefix(column + 1);
-      }
-    }
-  }
-  if (rest.starts_with(' ')) rest.remove_prefix(1);
-  if (!fatal) {
-    if (rest.starts_with("warning:")) m.kind = MessageKind::warning;
-    if (rest.starts_with("note:")) m.kind = MessageKind::note;
-  }
-  if (m.kind == MessageKind::error || m.kind == MessageKind::fatal) m.number = number_at_end(line);
-  return m;
-}
-
 PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& options) {
   PlaygroundRun run;
-  CollectedStreams streams(run, options.name);
+  CollectedStreams streams(run);
   KeptText listing_text(kListingHead, kListingTail);
   KeptSink sink(listing_text);
   // Declared before the pass, so that the listing can still read the tables
@@ -256,11 +246,11 @@ PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& o
     // The page shows the messages itself: no caret, no colour.
     WarningOptions warnings{.enabled = options.warnings ? WarningSet::all() : WarningSet::none()};
     auto output = std::make_unique<CommandLineOutput>(
-        streams, options.name, MessageOptions{.warnings = warnings}, nullptr);
+        streams, options.name, MessageOptions{.warnings = warnings, .observer = &streams}, nullptr);
     listing = std::make_unique<Listing>(sink, options.name, warnings);
-    PassOutputPair both(*output, *listing);
     LineOrigins origins(run, options.count);
-    PassOutputPair all(both, origins);
+    PassOutputs<PassOutput, PassOutput, LineOrigins> all(&output->output(), &listing->output(),
+                                                         &origins);
     state = std::make_unique<MacroState>(all);
     macro_process(*state, input);
     listing->finish();

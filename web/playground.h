@@ -114,12 +114,6 @@ inline constexpr std::size_t kTextShown = std::size_t{4} << 20;
 // The calls whose lines are traced back through them.
 inline constexpr std::size_t kChainFrames = std::size_t{1} << 20;
 
-// Reads a line of standard error the way an editor's compile mode does:
-// "NAME:LINE: KIND: TEXT" or "NAME:LINE:COL: KIND: TEXT", or "NAME: KIND:
-// TEXT" without a line; an error's TEXT ends in its number, " [N]". name:
-// the source as the messages name it; fatal: the line is the fatal stop's.
-Message read_message(std::string_view line, std::string_view name, bool fatal);
-
 // Runs the pass over source as the command-line mode does. Never throws: a
 // fatal stop, running out of memory included, is status 2 with its line.
 PlaygroundRun run_playground(std::string_view source, const PlaygroundOptions& options);

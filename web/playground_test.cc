@@ -262,24 +262,33 @@ TEST(Playground, PlacesEachDiagnosticAtItsToken) {
   }
 }
 
-// The messages name their lines with or without a column.
-TEST(Playground, ReadsAMessagesLineAndColumn) {
-  Message error =
-      read_message("t.asm:3:7: error: label 'done' is already placed [13]", "t.asm", false);
-  EXPECT_EQ(error.kind, MessageKind::error);
-  EXPECT_EQ(error.line_no, 3);
-  EXPECT_EQ(error.column, 7);
-  EXPECT_EQ(error.number, 13);
-  Message note = read_message("t.asm:2:1: note: in expansion of macro 'M'", "t.asm", false);
-  EXPECT_EQ(note.kind, MessageKind::note);
-  EXPECT_EQ(std::tie(note.line_no, note.column), std::make_tuple(2L, 1L));
-  Message plain =
-      read_message("t.asm:4: error: 'mend' outside any macro definition", "t.asm", true);
-  EXPECT_EQ(plain.kind, MessageKind::fatal);
-  EXPECT_EQ(std::tie(plain.line_no, plain.column), std::make_tuple(4L, 0L));
-  Message warning = read_message("t.asm: warning: no '.code' line in the source", "t.asm", false);
-  EXPECT_EQ(warning.kind, MessageKind::warning);
-  EXPECT_EQ(warning.line_no, 0);
+// Each message tells its kind, the line and column it prints, and its
+// number, as the command-line mode made it.
+TEST(Playground, MessagesTellTheirPlaceAsPrinted) {
+  struct Case {
+    const char* what;
+    const char* source;
+    std::vector<std::string> messages;  // "KIND LINE:COLUMN #NUMBER"
+  };
+  const Case cases[] = {
+      {"an error at its token's column", ".code\n  done:\n\tdone:\n", {"error 3:2 #13"}},
+      {"a warning that names no line", "LOAD a\n", {"warning 0:0 #0"}},
+      {"a stop and its note",
+       "macro F a\nSTORE a\n  F a\nmend F\n.code\nF x\n",
+       {"fatal 6:1 #17", "note 3:3 #0"}},
+      {"a stop that names no line", "mend\n", {"fatal 1:1 #18"}},
+  };
+  const char* kinds[] = {"error", "note", "warning", "fatal"};  // MessageKind
+  for (const Case& c : cases) {
+    PlaygroundRun r = run_playground(c.source, {.name = "t.asm"});
+    std::vector<std::string> seen;
+    for (const Message& m : r.messages) {
+      seen.push_back(std::string(kinds[static_cast<int>(m.kind)]) + " " +
+                     std::to_string(m.line_no) + ":" + std::to_string(m.column) + " #" +
+                     std::to_string(m.number));
+    }
+    EXPECT_EQ(seen, c.messages) << c.what;
+  }
 }
 
 // The text with each "\n" as "\r\n", as aa.yy holds it.

@@ -26,43 +26,25 @@ long editor_length(std::string_view text, EditorCount count) {
   return units;
 }
 
-// The reader hands out the source's bytes in order, less what it drops: each
-// line is matched against the source from where the last one ended, skipping
-// carriage returns. A line that ends short of 79 characters without a line
-// feed ended at a NUL (or at the end of the source): the reader skipped the
-// rest of that physical line.
+// The reader tells where each line it reads starts in the bytes; the starts
+// of the lines of the file are those of the reads that start a line.
 std::vector<long> source_line_starts(std::string_view source, EditorCount count) {
   std::vector<long> starts;
   MemorySource bytes(source);
   SourceReader reader(bytes);
-  std::size_t at = 0;  // bytes of the source matched so far
+  std::size_t at = 0;  // bytes of the source counted so far
   long units = 0;      // the same, as the editor counts them
-  auto step = [&] {
-    units += units_at(source, at, count);
-    ++at;
+  auto count_up_to = [&](std::size_t end) {
+    for (; at < end; ++at) units += units_at(source, at, count);
   };
-  auto skip_returns = [&] {
-    while (at < source.size() && source[at] == '\r') step();
-  };
-  auto skip_physical_line = [&] {
-    while (at < source.size() && source[at] != '\n') step();
-    if (at < source.size()) step();
-  };
-
   std::string_view line;
   while (reader.read_line(&line)) {
-    if (reader.first_column() == 0) starts.push_back(units);
-    for (char c : line) {
-      skip_returns();
-      if (at >= source.size() || source[at] != c) break;
-      step();
-    }
-    if (line.size() < SourceReader::kLineLimit && (line.empty() || line.back() != '\n')) {
-      skip_returns();
-      if (at < source.size() && source[at] == '\0') skip_physical_line();
-    }
+    if (reader.first_column() != 0) continue;
+    count_up_to(static_cast<std::size_t>(reader.line_start()));
+    starts.push_back(units);
   }
-  starts.push_back(units + editor_length(source.substr(at), count));
+  count_up_to(source.size());
+  starts.push_back(units);
   return starts;
 }
 

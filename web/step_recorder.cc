@@ -13,6 +13,7 @@
 #include "macro_30.h"
 #include "memory_source.h"
 #include "node_text.h"
+#include "pass_outputs.h"
 #include "stack_30.h"
 #include "step_sentences.h"
 #include "tables.h"
@@ -71,14 +72,18 @@ class StepRecorder final : public PassOutput, public WarningSink {
         file_(file),
         limits_(limits),
         texts_(arena_),
-        finder_(warnings, *this) {
+        finder_(warnings, *this),
+        outputs_(this, warnings.any() ? &finder_ : nullptr) {
     sentence_.reserve(256);
   }
 
-  void source_line(const Origin& at, std::string_view text) override {
+  // What the pass is to be handed: the recorder, then the warning finder,
+  // whose warnings go to the step under way.
+  PassOutput& output() { return outputs_; }
+
+  void source_line(const Origin& at, std::string_view, bool) override {
     close_step();
     open_step(StepKind::comment, at);
-    finder_.source_line(at, text);
   }
 
   // A warning belongs to the step under way when it is told (the finder
@@ -92,10 +97,6 @@ class StepRecorder final : public PassOutput, public WarningSink {
     if (!r_.steps.empty() && (settled_ || !open_)) {
       current().warnings = static_cast<std::uint32_t>(r_.warnings.size());
     }
-  }
-
-  void dropped_token(const Origin& at, std::string_view token) override {
-    finder_.dropped_token(at, token);
   }
 
   void diagnostic(const Diagnostic& d) override {
@@ -127,28 +128,23 @@ class StepRecorder final : public PassOutput, public WarningSink {
       say_plain_line(sentence_, mnemonic, operand, first_code);
       settle(top(), kNoNode, at.stack->entries());
     }
-    finder_.instruction_line(*tables(), at, mnemonic, operand);
   }
 
-  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override {
+  void label_line(const Origin& at, std::string_view placed, std::string_view passed,
+                  long entry) override {
     enter(at);
     const Tables& t = *tables();
     r_.output.append(placed).append(kLabelEnd).push_back('\n');
     text_bytes_ += label_line_size(placed);
     ++output_lines_;
-    // The entry the label took: the last one, when it holds the name placed
-    // and was made by this step (a label in the table already takes none).
-    long entry = t.no_of_labels - 1;
-    bool added = entry > labels_settled_ &&
-                 t.label_entry[static_cast<std::size_t>(entry)].label_name() == placed;
+    // A label in the table already takes no entry.
+    bool added = entry != 0;
     // A suffixed name that was placed already: the table holds it twice.
     long clash_line = 0;
     if (added && placed != passed) {
       mark_suffixed(entry);
       const LABEL_ENTRY* first = find_label(t, placed);
-      if (first != nullptr && first != &t.label_entry[static_cast<std::size_t>(entry)]) {
-        clash_line = first->line_no();
-      }
+      if (first != nullptr && first != &label_at(t, entry)) clash_line = first->line_no();
     }
     sentence_.clear();
     if (at.replayed()) {
@@ -158,7 +154,6 @@ class StepRecorder final : public PassOutput, public WarningSink {
       say_label_node(sentence_, t, macro_of(at), at.node, passed, placed, added ? entry : 0,
                      clash_line);
       settle(top(), next_node(t, at.node), at.stack->entries());
-      finder_.label_line(t, at, placed, passed);
     } else {
       current().kind = StepKind::program_label;
       say_program_label(sentence_, passed, added ? entry : 0);
@@ -166,22 +161,17 @@ class StepRecorder final : public PassOutput, public WarningSink {
     }
   }
 
-  void end_of_source(const SourceEnd& end) override {
-    close_step();
-    if (tables() != nullptr) finder_.end_of_source(*tables(), end);
-  }
+  void end_of_source(const SourceEnd&) override { close_step(); }
 
-  void definition_header(const Origin& at, const MNT& macro) override {
+  void definition_header(const Origin&, const MNT& macro) override {
     current().kind = StepKind::definition_header;
     sentence_.clear();
     say_definition_header(sentence_, *tables(), macro);
     settle(top(), kNoNode, 0);
-    finder_.definition_header(*tables(), at, macro);
   }
 
-  void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
+  void definition_line(const Origin&, const MNT& macro, const macro_def_table& node,
                        NodeIndex number) override {
-    finder_.definition_line(*tables(), at, macro, node);
     Step& step = current();
     step.kind = StepKind::definition_line;
     step.node = number;
@@ -212,7 +202,6 @@ class StepRecorder final : public PassOutput, public WarningSink {
     sentence_.clear();
     say_call(sentence_, t, words);
     settle(made, frame.ip, at.stack->entries());
-    finder_.expansion_begin(t, at, frame);
   }
 
   void expansion_end(const Origin& at, const CallFrame& frame) override {
@@ -270,7 +259,7 @@ class StepRecorder final : public PassOutput, public WarningSink {
     const Step& last = r_.steps.back();
     std::string cell;
     for (std::uint32_t i = 1; i <= last.macros; ++i) {
-      const MNT& m = t.mnt_entry[i];
+      const MNT& m = macro_at(t, i);
       TextList& rows = r_.macro_rows;
       cells(rows, {shown_name(macro_name(t, m))});
       number_cell(rows, m.no_of_parameters);
@@ -294,7 +283,7 @@ class StepRecorder final : public PassOutput, public WarningSink {
       TextList& rows = r_.node_rows;
       number_cell(rows, place_of(t, node).physical_line);
       std::uint32_t owner = i < node_macro_.size() ? node_macro_[i] : 0;
-      cells(rows, {owner != 0 ? shown_name(macro_name(t, t.mnt_entry[owner])) : "",
+      cells(rows, {owner != 0 ? shown_name(macro_name(t, macro_at(t, owner))) : "",
                    node_kind_name(node.kind), mneumonic(t, node)});
       std::span<const TextId> slots = operand_slots(t, node);
       for (std::size_t slot = 0; slot < slots.size(); ++slot) {
@@ -304,7 +293,7 @@ class StepRecorder final : public PassOutput, public WarningSink {
       rows.end_text();
     }
     for (std::uint32_t i = 1; i <= last.labels; ++i) {
-      const LABEL_ENTRY& label = t.label_entry[i];
+      const LABEL_ENTRY& label = label_at(t, i);
       std::string_view label_name = label.label_name();
       const MNT* placed_by = placing_macro(t, label);
       TextList& rows = r_.label_rows;
@@ -366,13 +355,12 @@ class StepRecorder final : public PassOutput, public WarningSink {
     step.frame = frame;
     step.resume = resume;
     step.entries = static_cast<std::uint8_t>(entries);
-    step.macros = static_cast<std::uint32_t>(t.mnt_index);
-    step.nodes = static_cast<std::uint32_t>(t.nodes.size() - 1);
-    step.labels = static_cast<std::uint32_t>(t.no_of_labels - 1);
+    step.macros = static_cast<std::uint32_t>(macro_count(t));
+    step.nodes = static_cast<std::uint32_t>(node_count(t));
+    step.labels = static_cast<std::uint32_t>(label_count(t));
     step.output_lines = output_lines_;
     step.diagnostics = static_cast<std::uint32_t>(r_.diagnostics.size());
     step.warnings = static_cast<std::uint32_t>(r_.warnings.size());
-    labels_settled_ = step.labels;
     say_diagnostics(sentence_, numbers_);
     r_.sentences.add(sentence_);
     text_bytes_ += sentence_.size();
@@ -452,7 +440,6 @@ class StepRecorder final : public PassOutput, public WarningSink {
   std::vector<int> numbers_;  // the diagnostics it raised
   long line_no_ = 0;
   const ParameterStack* stack_ = nullptr;
-  long labels_settled_ = 0;  // the labels after the last step done
 
   std::vector<std::int32_t> frames_;  // the frames of the calls in progress
   std::uint32_t output_lines_ = 0;
@@ -462,6 +449,7 @@ class StepRecorder final : public PassOutput, public WarningSink {
   std::vector<std::uint64_t> suffixed_;    // label entries placed with a suffix
   std::string sentence_;
   WarningFinder finder_;
+  PassOutputs<StepRecorder, WarningFinder> outputs_;
 };
 
 }  // namespace
@@ -481,7 +469,7 @@ StepRecord record_steps(std::string_view source, std::string_view file, const St
   };
   try {
     recorder = std::make_unique<StepRecorder>(record, file, limits, warnings);
-    state = std::make_unique<MacroState>(*recorder, options);
+    state = std::make_unique<MacroState>(recorder->output(), options);
     recorder->watch(state->pass);
     MemorySource input(source);
     try {

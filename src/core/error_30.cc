@@ -33,16 +33,6 @@ constexpr std::array<std::string_view, kLastDiagnostic + 1> kMessages = {
 
 }  // namespace
 
-std::size_t error_message_size(long line_no, int err_num) {
-  if (err_num < 1 || err_num >= static_cast<int>(kMessages.size())) return 0;
-  std::size_t digits = 1;
-  for (long n = line_no < 0 ? -line_no : line_no; n >= 10; n /= 10) ++digits;
-  if (digits < 3) digits = 3;
-  if (line_no < 0) ++digits;
-  return std::string_view("\nError (").size() + digits + 1 +
-         kMessages[static_cast<std::size_t>(err_num)].size();
-}
-
 std::string error_message(long line_no, int err_num) {
   if (err_num < 1 || err_num >= static_cast<int>(kMessages.size())) return {};
   char number[32];

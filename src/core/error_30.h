@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "finding.h"
 #include "origin.h"
 
 namespace m30 {
@@ -39,41 +40,21 @@ inline int number_of(DiagnosticKind kind) {
   return static_cast<int>(kind);
 }
 
-// One diagnostic and what a message could name. Views stay valid only for the
-// call that hands the diagnostic over. Fields that do not apply to a kind stay
-// empty or 0.
-struct Diagnostic {
-  DiagnosticKind kind;
-  // Where it was raised: the source line being handled (its line_no is the
-  // dialogue's number), the token it is about, and for one raised while a
-  // call is expanded, the body line replayed and the calls in progress.
-  Origin at;
-
-  // The macro concerned: the one being defined (1-5, 7-11, 14, 15) or the one
-  // called (6, 12).
-  std::string_view macro{};
-  // The name on the line: the label (2, 3, 13, 16), the name after "mend" (4),
-  // the mnemonic (7, 8), the keyword (10).
-  std::string_view name{};
-  // The token that should not be there (3, 5, 7).
-  std::string_view extra{};
-  // Argument counts (6, 12); for 15 the most allowed and the number given.
-  long expected = 0;
-  long given = 0;
-  // The line of the file where the name was first met: the first
-  // definition of the macro (11), the first ".code" (14), the first
-  // placement of the label (13: its source line, or the line of the call
-  // whose expansion placed it, with that macro in earlier_macro).
-  long earlier_line = 0;
-  std::string_view earlier_macro{};
-};
+// One diagnostic and what a message could name (finding.h). By kind: the
+// macro being defined (1-5, 7-11, 14, 15) or called (6, 12) in macro; the
+// label (2, 3, 13, 16), the name after "mend" (4), the mnemonic (7, 8) or the
+// keyword (10) in name; the token that should not be there (3, 5, 7) in
+// extra; argument counts (6, 12), or for 15 the most allowed and the number
+// given, in expected and given; the line of the file where the name was
+// first met in earlier_line: the first definition of the macro (11), the
+// first ".code" (14), the first placement of the label (13: its source line,
+// or the line of the call whose expansion placed it, with that macro in
+// earlier_macro).
+using Diagnostic = Finding<DiagnosticKind>;
 
 // The dialogue's message for diagnostic number err_num with line_no in it
 // ("\nError (%03d) :- ..."), or an empty string for a number outside the
 // catalogue.
 std::string error_message(long line_no, int err_num);
-
-// The size of that message, without making it.
-std::size_t error_message_size(long line_no, int err_num);
 
 }  // namespace m30

@@ -136,8 +136,10 @@ void handle_label_node(MacroState& s, Line& line) {
   p.label.assign(passed);
   LabelKey key = label_key(t, p.label);
   LABEL_ENTRY* found = search_label_table(t, key);
+  long entry = 0;
   if (found == nullptr) {
     add_label(t, key, p.line.physical_line, frame.macro);
+    entry = label_count(t);
     count_tables(s);
   } else if (found->used() == LABEL_ENTRY::kLastSuffix) {
     // No letter is left for another suffix: the name is placed as passed.
@@ -147,12 +149,13 @@ void handle_label_node(MacroState& s, Line& line) {
   } else {
     p.label.push_back(found->next_suffix());
     const LABEL_ENTRY& placed = add_label(t, p.label, p.line.physical_line, frame.macro);
+    entry = label_count(t);
     count_tables(s);
     // The rest of this frame's expansion, and the calls it makes, use the new name.
     if (argument != nullptr) *argument = placed.label_name();
   }
   count_line(s, label_line_size(p.label));
-  s.out.label_line(at, p.label, passed);
+  s.out.label_line(at, p.label, passed, entry);
 }
 
 void handle_expansion_end(MacroState& s, Line& line) {

@@ -61,7 +61,7 @@ Taken take_source_line(MacroState& s, SourceReader& reader, Line& line) {
   line.at.node = kNoNode;
   line.at.depth = 0;
   line.temp_node = nullptr;
-  if (s.out.traced()) s.out.source_line(line.at, line.temp_line_buffer);
+  if (s.out.traced()) s.out.source_line(line.at, line.temp_line_buffer, reader.cut());
   line.tokens = Tokenizer(line.temp_line_buffer);
   line.token_1 = next_token(line);
   if (equals_ignore_case(line.token_1, ".code") && !p.code_seg) {
@@ -133,12 +133,10 @@ void macro_process(MacroState& s, ByteSource& input_file) {
     // Inside the try: what a front end prints at the end counts against the
     // bound too, and a stop there is located like any other.
     const MNT* open = s.pass.open_definition;
-    s.out.end_of_source(
-        {.line_no = s.pass.line.line_no,
-         .physical_lines = reader.physical_line(),
-         .code_seen = s.pass.code_seg,
-         .open = open,
-         .open_line = open != nullptr ? place_of(s.tables, *open).physical_line : 0});
+    s.out.end_of_source({.line_no = s.pass.line.line_no,
+                         .physical_lines = reader.physical_line(),
+                         .code_seen = s.pass.code_seg,
+                         .open = open});
   } catch (FatalStop& stop) {
     if (stop.kind != FatalKind::open_error) locate(s, line, stop);
     if (s.out.traced()) s.out.pass_stops(stop);

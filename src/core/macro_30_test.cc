@@ -281,8 +281,10 @@ class RecordingOutput : public PassOutput {
   void instruction_line(const Origin& at, std::string_view m, std::string_view o) override {
     log("line", at, std::string(m) + " " + std::string(o));
   }
-  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override {
-    log("label", at, std::string(placed) + " as " + std::string(passed));
+  void label_line(const Origin& at, std::string_view placed, std::string_view passed,
+                  long entry) override {
+    log("label", at,
+        std::string(placed) + " as " + std::string(passed) + " entry " + std::to_string(entry));
   }
   void diagnostic(const Diagnostic& d) override {
     std::string what = std::to_string(number_of(d.kind));
@@ -302,11 +304,12 @@ class RecordingOutput : public PassOutput {
   void end_of_source(const SourceEnd& e) override {
     log("end", {.line = {.line_no = e.line_no}},
         std::string(e.code_seen ? "code" : "no code") +
-            (e.open != nullptr ? " open=" + name(*e.open) + "@" + std::to_string(e.open_line)
+            (e.open != nullptr ? " open=" + name(*e.open) + "@" +
+                                     std::to_string(place_of(*tables(), *e.open).physical_line)
                                : ""));
   }
-  void source_line(const Origin& at, std::string_view text) override {
-    log("source", at, std::string(text.substr(0, text.find('\n'))));
+  void source_line(const Origin& at, std::string_view text, bool cut) override {
+    log("source", at, std::string(text.substr(0, text.find('\n'))) + (cut ? " (cut)" : ""));
   }
   void definition_header(const Origin& at, const MNT& m) override { log("header", at, name(m)); }
   void definition_line(const Origin& at, const MNT& m, const macro_def_table& node,
@@ -377,11 +380,11 @@ TEST(PassOutput, TracedEventsOfANestedCall) {
       "source 8: .code",
       "line 8: .code ",
       "source 9: X:",
-      "label 9: X as X",
+      "label 9: X as X entry 1",
       "source 10: A X",
       "begin 10: A depth 1",
       "begin 10: B depth 2 <node 4, A from source>",
-      "label 10: Xa as X <node 1, B from node 4, A from source>",
+      "label 10: Xa as X entry 2 <node 1, B from node 4, A from source>",
       "line 10: JMP Xa <node 2, B from node 4, A from source>",
       "finish 10: B depth 2 <node 3, B from node 4, A from source>",
       "finish 10: A depth 1 <node 5, A from source>",
@@ -491,11 +494,6 @@ TEST(Diagnostics, CatalogueFormatting) {
   EXPECT_EQ(error_message(1234, 9), "\nError (1234) :-  Macro name is missing");
   EXPECT_EQ(error_message(7, 0), "");
   EXPECT_EQ(error_message(7, 17), "");
-  for (int n = kFirstDiagnostic; n <= kLastDiagnostic; ++n) {
-    for (long line : {0L, 7L, 99L, 100L, 123456789L}) {
-      EXPECT_EQ(error_message_size(line, n), error_message(line, n).size()) << n << " " << line;
-    }
-  }
 }
 
 }  // namespace

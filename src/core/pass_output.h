@@ -26,7 +26,6 @@ struct SourceEnd {
   long physical_lines = 0;    // lines of the file read
   bool code_seen = false;     // a ".code" line was read
   const MNT* open = nullptr;  // a definition still open, or null
-  long open_line = 0;         // the line of the file of its header
 };
 
 // What an output reads of a pass, beyond the output lines, the diagnostics
@@ -67,8 +66,12 @@ class PassOutput {
 
   // A label line. passed is the name as written or passed; placed is the name
   // that goes out (passed with a suffix letter when the name was taken). at:
-  // as for an instruction line (its token: the label).
-  virtual void label_line(const Origin& at, std::string_view placed, std::string_view passed) = 0;
+  // as for an instruction line (its token: the label). entry: the label
+  // table entry the line made (label_at in tables.h), or 0 when it made none
+  // (a label placed twice in the program, or passed once its suffixes were
+  // used up).
+  virtual void label_line(const Origin& at, std::string_view placed, std::string_view passed,
+                          long entry) = 0;
 
   // A diagnostic, raised where d.at says. The pass goes on after it.
   virtual void diagnostic(const Diagnostic& d) = 0;
@@ -90,12 +93,12 @@ class PassOutput {
   // Traced events, in the order the pass meets them.
 
   // A line read from the source, as read (its line feed included, if any),
-  // before it is handled. A line cut by the 79-character read ends without a
-  // line feed, and the rest follows as the next line. The text stays valid
-  // until the next source_line, the end of the source or a fatal stop (the
-  // events of the line's handling and of the expansion of a call on it may
-  // read it).
-  virtual void source_line(const Origin& /*at*/, std::string_view /*text*/) {}
+  // before it is handled. cut: the 79-character read took the whole of its
+  // limit and no line feed, so the rest of the line of the file, if any,
+  // follows as the next line. The text stays valid until the next
+  // source_line, the end of the source or a fatal stop (the events of the
+  // line's handling and of the expansion of a call on it may read it).
+  virtual void source_line(const Origin& /*at*/, std::string_view /*text*/, bool /*cut*/) {}
   // A fatal stop ends the pass: it is thrown once this returns. The text of
   // the last source_line is still valid now, keep what is wanted of it;
   // but not after a read error (kind open_error), which the reader raises

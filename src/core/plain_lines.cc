@@ -22,8 +22,10 @@ void handle_program_label(MacroState& s, Line& line) {
                      .name = label,
                      .extra = after});
   }
+  long entry = 0;
   if (found == nullptr) {
     add_label(s.tables, key, p.line.physical_line, nullptr);
+    entry = label_count(s.tables);
     count_tables(s);
   } else {
     const MNT* earlier = placing_macro(s.tables, *found);
@@ -35,7 +37,7 @@ void handle_program_label(MacroState& s, Line& line) {
                          earlier != nullptr ? macro_name(s.tables, *earlier) : std::string_view()});
   }
   count_line(s, label_line_size(label));
-  s.out.label_line(at, label, label);
+  s.out.label_line(at, label, label, entry);
 }
 
 // A mnemonic and at most one operand, in two columns; later tokens are

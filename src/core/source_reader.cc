@@ -23,7 +23,9 @@ constexpr std::array<bool, 256> kSpecial = [] {
 SourceReader::SourceReader(ByteSource& source)
     : source_(source),
       block_(static_cast<char*>(::operator new[](kBlockSize, std::align_val_t{kPage}))),
-      block_size_(kBlockSize) {}
+      block_size_(kBlockSize),
+      next_(block_.get()),
+      last_(block_.get()) {}
 
 bool SourceReader::fill() {
   if (next_ != last_) return true;
@@ -34,6 +36,7 @@ bool SourceReader::fill() {
     at_end_ = true;
     return false;
   }
+  block_start_ += static_cast<std::uint64_t>(last_ - block_.get());
   next_ = block_.get();
   last_ = next_ + n;
   // Most sources hold no carriage return, NUL or Ctrl-Z at all; in a block
@@ -46,6 +49,7 @@ bool SourceReader::fill() {
 }
 
 bool SourceReader::read_line(std::string_view* line) {
+  line_start_ = block_start_ + static_cast<std::uint64_t>(next_ - block_.get());
   // Most lines lie whole in the block with nothing to drop: they are handed
   // out in place.
   if (fill()) {

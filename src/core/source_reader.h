@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -37,6 +38,12 @@ class SourceReader {
   // rest of a longer line).
   long physical_line() const { return physical_line_; }
   long first_column() const { return first_column_; }
+  // Whether the read took the whole of its limit and no line feed: the rest
+  // of that line of the file, if any, is the next line read.
+  bool cut() const { return cut_; }
+  // Where the line last read starts in the source's bytes: the offset of the
+  // first byte the read took (a carriage return it dropped included).
+  std::uint64_t line_start() const { return line_start_; }
 
  private:
   // Makes at least one unread byte available; false at the end of the source.
@@ -61,8 +68,9 @@ class SourceReader {
   ByteSource& source_;
   std::unique_ptr<char[], PageFree> block_;
   std::size_t block_size_;
-  const char* next_ = nullptr;  // first unread byte of the block
-  const char* last_ = nullptr;  // one past the last byte of the block
+  const char* next_;               // first unread byte of the block
+  const char* last_;               // one past the last byte of the block
+  std::uint64_t block_start_ = 0;  // the offset in the source of the block's first byte
   bool at_end_ = false;
   bool plain_block_ = false;  // the block holds no carriage return, NUL or Ctrl-Z
   std::string scratch_;       // the line put together by read_line_slow
@@ -70,6 +78,7 @@ class SourceReader {
   long physical_line_ = 0;
   long first_column_ = 0;
   bool cut_ = false;  // the line last read took the whole limit and no line end
+  std::uint64_t line_start_ = 0;
 };
 
 }  // namespace m30

@@ -21,6 +21,19 @@ std::vector<std::string> lines_of(const std::string& bytes, std::size_t chunk) {
   return lines;
 }
 
+// What the reader tells of each line besides its text: where it starts in
+// the bytes and whether the read cut it ("12+" for a cut line at byte 12).
+std::vector<std::string> places_of(const std::string& bytes, std::size_t chunk) {
+  MemorySource source(bytes, chunk);
+  SourceReader reader(source);
+  std::vector<std::string> places;
+  std::string_view line;
+  while (!reader.at_end() && reader.read_line(&line)) {
+    places.push_back(std::to_string(reader.line_start()) + (reader.cut() ? "+" : ""));
+  }
+  return places;
+}
+
 struct ReadCase {
   const char* title;
   std::string bytes;
@@ -52,6 +65,32 @@ TEST(SourceReader, LinesAsTheyAreRead) {
   for (const ReadCase& c : cases) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 16}) {
       EXPECT_EQ(lines_of(c.bytes, chunk), c.lines) << c.title << ", chunk " << chunk;
+    }
+  }
+}
+
+struct PlaceCase {
+  const char* title;
+  std::string bytes;
+  std::vector<std::string> places;
+};
+
+TEST(SourceReader, TellsWhereEachLineStartsAndWhetherItWasCut) {
+  const std::string x79(79, 'x');
+  const PlaceCase cases[] = {
+      {"lines", "A\nBC\nD", {"0", "2", "5"}},
+      {"a cut line and its rest", x79 + "yz\nA\n", {"0+", "79", "82"}},
+      {"79 characters exactly: the line feed is the rest", x79 + "\nA\n", {"0+", "79", "80"}},
+      {"a line of twice the limit", x79 + x79 + "\n", {"0+", "79+", "158"}},
+      // A dropped carriage return still lies in the bytes.
+      {"carriage returns", "\rA\r\nB\n", {"0", "4"}},
+      {"a carriage return after a cut", x79 + "\r\nA\n", {"0+", "79", "81"}},
+      // The rest of a line after a NUL is skipped: the next line starts past it.
+      {"a NUL", std::string("AB\0CD\nE\n", 8), {"0", "6"}},
+  };
+  for (const PlaceCase& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 16}) {
+      EXPECT_EQ(places_of(c.bytes, chunk), c.places) << c.title << ", chunk " << chunk;
     }
   }
 }

@@ -80,7 +80,6 @@ class ParameterStack {
     argument_top_ = frame.first_argument;
   }
 
-  bool stack_full() const { return entries_ == kMaxEntries; }
   bool stack_empty() const { return depth_ == 0; }
 
   int depth() const { return depth_; }  // the calls in progress

@@ -47,7 +47,7 @@ TEST(ParameterStack, HoldsFortyNineEntries) {
   EXPECT_EQ(stop_of([](ParameterStack& s) { push(s, {"C"}, 1); }, st), FatalKind::stack_full);
   EXPECT_EQ(st.depth(), 16);  // nothing of the frame that did not fit
   push(st, {"D"});
-  EXPECT_TRUE(st.stack_full());
+  EXPECT_EQ(st.entries(), ParameterStack::kMaxEntries);
 }
 
 TEST(ParameterStack, FramesAndTheirArguments) {

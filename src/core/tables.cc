@@ -4,18 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <new>
-#include <stdexcept>
 
 #include "case_fold.h"
+#include "machine_mnemonics.h"
 
 namespace m30 {
 
 namespace {
-
-// The reserved mnemonics of the target assembly language, in table order.
-constexpr std::array<std::string_view, 19> key_words = {
-    "ADD",   "SUB",  "MULT", "JMP", "JNEG", "JPOS",  "JZ", "LOAD", "STORE", "READ",
-    "WRITE", "STOP", "CALL", "RET", "ORG",  "CONST", "DB", "ENDP", "END"};
 
 // The name of each entry, for the hash indexes.
 auto macro_names(const Tables& t) {
@@ -61,7 +56,7 @@ LABEL_ENTRY new_label(Tables& t, std::string_view name, long line_no, const MNT*
 
 // Room for n operand slots of the node: its own slot, or a new run.
 std::span<TextId> make_slots(Tables& t, macro_def_table& node, std::size_t n) {
-  if (n > UINT8_MAX) throw std::length_error("more operand slots than a line can hold");
+  if (n > UINT8_MAX) throw std::bad_alloc();
   node.slot_count = static_cast<std::uint8_t>(n);
   if (n <= 1) {
     node.operand = kEmptyText;
@@ -176,8 +171,9 @@ MNT* check_for_macro_def(Tables& t, std::string_view macro_name) {
 }
 
 bool check_for_keywords(std::string_view macro_name) {
-  return std::any_of(key_words.begin(), key_words.end(),
-                     [&](std::string_view word) { return equals_ignore_case(macro_name, word); });
+  return std::any_of(kMnemonics.begin(), kMnemonics.end(), [&](const Mnemonic& word) {
+    return equals_ignore_case(macro_name, word.name);
+  });
 }
 
 int search_mnt_for_positional_index(const Tables& t, std::string_view token_to_be_searched) {
@@ -229,7 +225,7 @@ void set_macro_name(Tables& t, MNT& macro, std::string_view name) {
 }
 
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names) {
-  if (names.size() > UINT8_MAX) throw std::length_error("more parameters than a line can hold");
+  if (names.size() > UINT8_MAX) throw std::bad_alloc();
   macro.first_parameter = narrow_32(t.slots.append_run(names.size()));
   macro.no_of_parameters = static_cast<std::uint8_t>(names.size());
   std::span<TextId> slots = t.slots.run(macro.first_parameter, names.size());

@@ -1,6 +1,7 @@
 // The macro processor's tables: the macro name table (mnt_entry), the macro
 // definition table (the body-line nodes of all macros, in order), the label
-// table (label_entry) and the reserved mnemonics (key_words).
+// table (label_entry); the reserved mnemonics are
+// machine_mnemonics.h's.
 //
 // Each lookup answers what a scan of the table from its first entry would:
 // the first entry of the name, or null for a miss. A case-folded hash index
@@ -261,11 +262,64 @@ inline MNT& macro_at(Tables& t, std::uint32_t index) {
   return t.mnt_entry[index];
 }
 
+// Reading the tables as a front end does: counts, entries by number and
+// lookups, without the head entries that stand for "none" or the storage
+// (a front end reads only these, never the arrays).
+
+// Macros are numbered 1 to macro_count, in the order their headers came
+// (MNT::index).
+inline long macro_count(const Tables& t) {
+  return t.mnt_index;
+}
+inline const MNT& macro_at(const Tables& t, std::uint32_t index) {
+  return t.mnt_entry[index];
+}
+// Nodes are numbered 1 to node_count, every body line of every macro in
+// order; the nodes of a body follow one another up to its "mend" node.
+inline NodeIndex node_count(const Tables& t) {
+  return static_cast<NodeIndex>(t.nodes.size() - 1);
+}
+// Labels are numbered 1 to label_count, in the order placed.
+inline long label_count(const Tables& t) {
+  return t.no_of_labels - 1;
+}
+inline const LABEL_ENTRY& label_at(const Tables& t, long entry) {
+  return t.label_entry[static_cast<std::size_t>(entry)];
+}
+
+// Every macro, in order: for (const MNT& m : macros(t)).
+class MacroRange {
+ public:
+  class Iterator {
+   public:
+    Iterator(const Tables& t, std::uint32_t i) : t_(&t), i_(i) {}
+    const MNT& operator*() const { return macro_at(*t_, i_); }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return i_ != other.i_; }
+
+   private:
+    const Tables* t_;
+    std::uint32_t i_;
+  };
+  explicit MacroRange(const Tables& t) : t_(t) {}
+  Iterator begin() const { return {t_, 1}; }
+  Iterator end() const { return {t_, static_cast<std::uint32_t>(macro_count(t_)) + 1}; }
+
+ private:
+  const Tables& t_;
+};
+inline MacroRange macros(const Tables& t) {
+  return MacroRange(t);
+}
+
 // The macro whose expansion placed the label, or null for a label written in
 // the program.
 inline const MNT* placing_macro(const Tables& t, const LABEL_ENTRY& label) {
   std::uint32_t index = label.placed_by_index();
-  return index != 0 ? &t.mnt_entry[index] : nullptr;
+  return index != 0 ? &macro_at(t, index) : nullptr;
 }
 
 // A new, cleared definition-table node appended at the end of the table,
@@ -359,7 +413,8 @@ const LABEL_ENTRY* find_label(const Tables& t, std::string_view label);
 // A new, empty entry at mnt_index + 1, for the header read from the line.
 MNT& begin_macro(Tables& t, const SourceLine& line);
 void set_macro_name(Tables& t, MNT& macro, std::string_view name);
-// The macro's formal parameters, in the order written.
+// The macro's formal parameters, in the order written (more than 255 are
+// std::bad_alloc).
 void set_parameters(Tables& t, MNT& macro, std::span<const std::string_view> names);
 // A new label with an unused suffix counter, placed at line_no (a line of
 // the file) by the expansion of placed_by (an entry of t.mnt_entry), or
@@ -369,7 +424,9 @@ LABEL_ENTRY& add_label(Tables& t, LabelKey name, long line_no, const MNT* placed
 // Fills the node's texts (interned: see text_table.h) and what its replay
 // needs: its kind (NodeKind::mend whatever kind is given, when the mnemonic
 // is "mend") and its positional reference. The node takes as many operand
-// slots as operands are given (at most 255; a line holds at most 40 tokens).
+// slots as operands are given (a line holds at most 40 tokens; more than 255
+// are std::bad_alloc, the memory stop of the drivers, like every table that
+// would outgrow its numbers).
 void set_node_texts(Tables& t, macro_def_table& node, NodeKind kind, std::string_view mneumonic,
                     std::span<const std::string_view> operands);
 // The same with operands that are texts already (the closing name of a

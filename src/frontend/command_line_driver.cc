@@ -15,7 +15,7 @@
 #include "fatal.h"
 #include "help_text.h"
 #include "listing.h"
-#include "pass_output_pair.h"
+#include "pass_outputs.h"
 
 static_assert(m30::Listing::kBound == std::uint64_t{1} << 30, "run_command_line's default");
 
@@ -257,7 +257,7 @@ struct Made {
   std::unique_ptr<HeldFile> held;
   std::unique_ptr<CommandLineOutput> output;
   std::unique_ptr<ListingRun> listing;
-  std::unique_ptr<PassOutputPair> both;
+  std::unique_ptr<PassOutputs<PassOutput, PassOutput>> both;
   std::unique_ptr<MacroState> state;
 
   // Where the text goes while it is made.
@@ -426,11 +426,13 @@ int run(const Options& options, StandardStreams& io, FileSystem& files, Limits l
     LineEnd end = made.stream() != nullptr ? LineEnd::crlf : LineEnd::lf;
     made.output = std::make_unique<CommandLineOutput>(
         io, name, message_options(options, io, environment), made.stream(), end, &budget);
-    // Only with -l does each event go through the pair to both.
+    // Only with -l does each event go through a fan-out to both.
     if (made.listing != nullptr) {
-      made.both = std::make_unique<PassOutputPair>(*made.output, *made.listing->listing);
+      made.both = std::make_unique<PassOutputs<PassOutput, PassOutput>>(
+          &made.output->output(), &made.listing->listing->output());
     }
-    PassOutput& out = made.both != nullptr ? static_cast<PassOutput&>(*made.both) : *made.output;
+    PassOutput& out =
+        made.both != nullptr ? static_cast<PassOutput&>(*made.both) : made.output->output();
     made.state =
         std::make_unique<MacroState>(out, PassOptions{.limits = limits, .budget = &budget});
     try {

@@ -19,23 +19,23 @@ bool needs_line_texts(const MessageOptions& options) {
 CommandLineOutput::CommandLineOutput(StandardStreams& io, std::string_view file,
                                      const MessageOptions& options, ReplacementFile* stream,
                                      LineEnd end, OutputBudget* budget)
-    : TextOutput(options.warnings.enabled.any() || needs_line_texts(options), stream, end),
+    : TextOutput(needs_line_texts(options), stream, end),
       io_(io),
       file_(file),
       options_(options),
       finder_(options.warnings.enabled, *this),
+      // The finder keeps the line being read for its own warnings: the
+      // messages read it there rather than have it read twice for every line
+      // (that cost -o FILE 2 % more instructions).
+      outputs_(
+          this,
+          needs_line_texts(options) && !options.warnings.enabled.any() ? &caret_line_ : nullptr,
+          options.warnings.enabled.any() ? &finder_ : nullptr),
       budget_(budget) {}
 
-void CommandLineOutput::instruction_line(const Origin& at, std::string_view mnemonic,
-                                         std::string_view operand) {
-  TextOutput::instruction_line(at, mnemonic, operand);
-  if (traced()) finder_.instruction_line(*tables(), at, mnemonic, operand);
-}
-
-void CommandLineOutput::label_line(const Origin& at, std::string_view placed,
-                                   std::string_view passed) {
-  TextOutput::label_line(at, placed, passed);
-  if (traced()) finder_.label_line(*tables(), at, placed, passed);
+PassOutput& CommandLineOutput::output() {
+  if (!needs_line_texts(options_) && !options_.warnings.enabled.any()) return *this;
+  return outputs_;
 }
 
 void CommandLineOutput::diagnostic(const Diagnostic& d) {
@@ -44,31 +44,13 @@ void CommandLineOutput::diagnostic(const Diagnostic& d) {
   emit(diagnostic_messages(d, *tables()));
 }
 
-void CommandLineOutput::source_line(const Origin& at, std::string_view text) {
-  finder_.source_line(at, text);
-}
-
-void CommandLineOutput::dropped_token(const Origin& at, std::string_view token) {
-  finder_.dropped_token(at, token);
-}
-
-void CommandLineOutput::definition_header(const Origin& at, const MNT& macro) {
+void CommandLineOutput::definition_header(const Origin&, const MNT&) {
   keep_line();
-  finder_.definition_header(*tables(), at, macro);
 }
 
-void CommandLineOutput::definition_line(const Origin& at, const MNT& macro,
-                                        const macro_def_table& node, NodeIndex) {
+void CommandLineOutput::definition_line(const Origin&, const MNT&, const macro_def_table&,
+                                        NodeIndex) {
   keep_line();
-  finder_.definition_line(*tables(), at, macro, node);
-}
-
-void CommandLineOutput::expansion_begin(const Origin& at, const CallFrame& frame) {
-  finder_.expansion_begin(*tables(), at, frame);
-}
-
-void CommandLineOutput::end_of_source(const SourceEnd& end) {
-  if (tables() != nullptr) finder_.end_of_source(*tables(), end);
 }
 
 std::string CommandLineOutput::fatal_text(const FatalStop& stop) {
@@ -140,7 +122,14 @@ void CommandLineOutput::warn(const Warning& w) {
 void CommandLineOutput::emit(const std::vector<Message>& group, bool counted) {
   if (options_.format == MessageFormat::text) {
     std::string lines;
-    for (const Message& m : group) lines += shown(m);
+    for (const Message& m : group) {
+      Message placed = with_line_text(m);
+      std::size_t start = lines.size();
+      lines += render(file_, placed, options_.style);
+      if (options_.observer != nullptr) {
+        options_.observer->message(placed, std::string_view(lines).substr(start));
+      }
+    }
     if (counted) {
       print(lines);
     } else {
@@ -165,7 +154,7 @@ std::string CommandLineOutput::shown(const Message& m) const {
 Message CommandLineOutput::with_line_text(const Message& m) const {
   if (!needs_line_texts(options_) || !m.line_text.empty() || m.place.line <= 0) return m;
   Message with_text = m;
-  const CurrentLine& current = finder_.current_line();
+  const CurrentLine& current = line_being_read();
   with_text.line_text =
       m.place.line == current.physical_line() ? current.text() : texts_.text_of(m.place.line);
   return with_text;
@@ -173,8 +162,12 @@ Message CommandLineOutput::with_line_text(const Message& m) const {
 
 void CommandLineOutput::keep_line() {
   if (!needs_line_texts(options_)) return;
-  const CurrentLine& current = finder_.current_line();
+  const CurrentLine& current = line_being_read();
   texts_.record(current.physical_line(), current.text());
+}
+
+const CurrentLine& CommandLineOutput::line_being_read() const {
+  return options_.warnings.enabled.any() ? finder_.line() : caret_line_.line();
 }
 
 // Counts an error; false past the errors shown.

@@ -9,9 +9,11 @@
 #include <span>
 #include <string>
 
+#include "current_line.h"
 #include "message.h"
 #include "message_document.h"
 #include "output_budget.h"
+#include "pass_outputs.h"
 #include "source_texts.h"
 #include "standard_streams.h"
 #include "text_output.h"
@@ -21,6 +23,15 @@
 namespace m30 {
 
 // How the messages are shown and which warnings are looked for.
+// Where a front end that shows the messages itself (the page) is handed each
+// one as a value, with its line text filled in when wanted and the lines it
+// prints as, besides standard error.
+class MessageObserver {
+ public:
+  virtual ~MessageObserver() = default;
+  virtual void message(const Message& m, std::string_view printed) = 0;
+};
+
 struct MessageOptions {
   WarningOptions warnings{};
   MessageStyle style{};
@@ -29,6 +40,8 @@ struct MessageOptions {
   long max_errors = 0;
   // Text as it is raised, or one document at the end (write_document).
   MessageFormat format = MessageFormat::text;
+  // Handed each message of the text format as it is printed (null: none).
+  MessageObserver* observer = nullptr;
 };
 
 // The warnings shown in a run, each with its notes and lines; the others
@@ -40,28 +53,27 @@ inline constexpr long kMostWarningsShown = 1000;
 
 class CommandLineOutput final : public TextOutput, private WarningSink {
  public:
-  // file: the source as diagnostics name it. Warnings and carets need the
-  // traced events (source lines, definitions); without either the pass sends
-  // none. stream: where the text goes as it is made (null: it is kept whole);
-  // end: how its lines end. budget: where the bytes written to standard error
-  // are counted (null: nowhere).
+  // file: the source as diagnostics name it. stream: where the text goes as
+  // it is made (null: it is kept whole); end: how its lines end. budget:
+  // where the bytes written to standard error are counted (null: nowhere).
   CommandLineOutput(StandardStreams& io, std::string_view file, const MessageOptions& options,
                     ReplacementFile* stream, LineEnd end = LineEnd::lf,
                     OutputBudget* budget = nullptr);
 
-  void instruction_line(const Origin& at, std::string_view mnemonic,
-                        std::string_view operand) override;
-  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override;
-  void diagnostic(const Diagnostic& d) override;
-  void end_of_source(const SourceEnd& end) override;
+  // What the pass is to be handed: this output, then the line kept for the
+  // messages' lines (the carets, the display columns, a document) when they
+  // are wanted and no warning is looked for, else the warning finder when
+  // one is (which keeps the line being read too); or this output alone.
+  PassOutput& output();
 
-  void source_line(const Origin& at, std::string_view text) override;
-  void pass_stops(const FatalStop& stop) override { finder_.pass_stops(stop); }
-  void dropped_token(const Origin& at, std::string_view token) override;
+  void diagnostic(const Diagnostic& d) override;
+  void end_of_source(const SourceEnd&) override {}
+
+  // With carets, the lines recorded in definitions, for a later message
+  // naming one of them.
   void definition_header(const Origin& at, const MNT& macro) override;
   void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
                        NodeIndex number) override;
-  void expansion_begin(const Origin& at, const CallFrame& frame) override;
 
   // The lines of a fatal stop, shown as the diagnostics are (fatal_line).
   // The tables and the pass's stack must be as the stop left them. In a
@@ -94,13 +106,16 @@ class CommandLineOutput final : public TextOutput, private WarningSink {
   Message with_line_text(const Message& m) const;
   void emit(const std::vector<Message>& group, bool counted = true);
   void keep_line();
+  const CurrentLine& line_being_read() const;
   bool shows_another_error();
   void print(const std::string& lines);
 
   StandardStreams& io_;
   std::string file_;
   MessageOptions options_;
+  CaretLine caret_line_;
   WarningFinder finder_;
+  PassOutputs<CommandLineOutput, CaretLine, WarningFinder> outputs_;
   SourceTexts texts_;  // only with carets or display columns
   bool failed_ = false;
   OutputBudget* budget_;

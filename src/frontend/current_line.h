@@ -14,7 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "fatal.h"
 #include "origin.h"
+#include "pass_output.h"
 #include "tokenizer.h"
 
 namespace m30 {
@@ -58,6 +60,16 @@ class CurrentLine {
     piece_start_ = 0;
   }
 
+  // The pass stops: the line is kept for the stop's message, unless a read
+  // error took it (PassOutput::pass_stops).
+  void keep_past(const FatalStop& stop) {
+    if (stop.kind == FatalKind::open_error) {
+      lose_view();
+    } else {
+      hold();
+    }
+  }
+
   // The line of the file it is (0 before the first read).
   long physical_line() const { return line_; }
   // The line as read so far.
@@ -89,6 +101,29 @@ class CurrentLine {
   long line_ = 0;
   std::size_t piece_start_ = 0;  // where the piece read last starts in text_
   long piece_first_column_ = 0;  // and in the line of the file
+};
+
+// The line being read, kept for the carets under a front end's messages
+// (and whatever else it shows of a message's line): a pass output of its
+// own, plugged in beside that front end's only when it shows them.
+class CaretLine final : public PassOutput {
+ public:
+  CaretLine() : PassOutput(true) {}
+
+  const CurrentLine& line() const { return line_; }
+
+  void source_line(const Origin& at, std::string_view text, bool cut) override {
+    line_.read(at, text, cut);
+  }
+  void pass_stops(const FatalStop& stop) override { line_.keep_past(stop); }
+
+  void instruction_line(const Origin&, std::string_view, std::string_view) override {}
+  void label_line(const Origin&, std::string_view, std::string_view, long) override {}
+  void diagnostic(const Diagnostic&) override {}
+  void end_of_source(const SourceEnd&) override {}
+
+ private:
+  CurrentLine line_;
 };
 
 }  // namespace m30

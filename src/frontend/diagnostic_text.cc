@@ -191,15 +191,9 @@ Message note(Place place, std::string text) {
   return {.severity = Severity::note, .place = place, .text = std::move(text)};
 }
 
-// Where the call of frame f (of those the origin's line belongs to) was
-// written: the caller's body line, or the line of the source.
-Place call_site(const Tables& t, const Origin& at, const CallFrame& f) {
-  if (f.call_node != kNoNode) return place_of(t, {.node = f.call_node});
-  return {at.line.physical_line, f.call_token};
-}
-
 // The source line where the pass stood, at the token of the outermost call
-// for a line replayed from a body.
+// for a line replayed from a body: Placement::outermost_call, for a stop,
+// which may come before any tables.
 Place source_place(const Origin& at) {
   if (at.replayed() && at.depth > 0) return {at.line.physical_line, call_at(at, 0).call_token};
   return {at.line.physical_line, at.token};
@@ -213,33 +207,31 @@ std::string render_all(std::string_view file, const std::vector<Message>& messag
 
 }  // namespace
 
-Place place_of(const Tables& tables, const Origin& at) {
-  if (!at.replayed()) return {at.line.physical_line, at.token};
-  const macro_def_table& node = node_at(tables, at.node);
-  return {place_of(tables, node).physical_line, first_token_of(tables, node)};
+// The command line's placement: a replayed line at its body line.
+Place body_place(const Tables& tables, const Origin& at) {
+  return origin_place(tables, at, Placement::body_line).place;
 }
 
 // For a line replayed from a body: a note for each call in progress,
 // innermost first, at the line that called it.
 void add_expansion_notes(std::vector<Message>& messages, const Origin& at, const Tables& tables) {
   if (!at.replayed()) return;
-  for (int level = at.depth - 1; level >= 0; --level) {
-    const CallFrame& f = call_at(at, level);
+  for (const CallPlace& call : calls_of(tables, at)) {
     messages.push_back(
-        note(call_site(tables, at, f), "in expansion of macro " + q(macro_name(tables, *f.macro))));
+        note(call.place, "in expansion of macro " + q(macro_name(tables, *call.macro))));
   }
 }
 
 std::vector<Message> diagnostic_messages(const Diagnostic& d, const Tables& tables) {
   std::vector<Message> messages;
-  messages.push_back(error(place_of(tables, d.at), diagnostic_text(d), number_of(d.kind)));
+  messages.push_back(error(body_place(tables, d.at), diagnostic_text(d), number_of(d.kind)));
   add_expansion_notes(messages, d.at, tables);
   return messages;
 }
 
 std::vector<Message> warning_messages(const Warning& w, const Tables& tables, bool as_error) {
   std::string_view name = warning_name(w.kind);
-  Place place = w.kind == WarningKind::missing_code ? Place{} : place_of(tables, w.at);
+  Place place = w.kind == WarningKind::missing_code ? Place{} : body_place(tables, w.at);
   std::vector<Message> messages;
   messages.push_back({.severity = as_error ? Severity::error : Severity::warning,
                       .place = place,
@@ -297,7 +289,7 @@ std::vector<Message> fatal_messages(const FatalStop& stop, const Tables* tables)
         why = caller_name + " calls " + callee_name + " here, " + std::to_string(at.depth) +
               " calls deep";
       }
-      messages.push_back(note(place_of(*tables, at), why));
+      messages.push_back(note(body_place(*tables, at), why));
       break;
     }
     case FatalKind::stack_empty:
@@ -308,7 +300,7 @@ std::vector<Message> fatal_messages(const FatalStop& stop, const Tables* tables)
       if (tables != nullptr && at.replayed() && at.depth > 0) {
         const MNT& innermost = *call_at(at, at.depth - 1).macro;
         messages.push_back(note(
-            place_of(*tables, at),
+            body_place(*tables, at),
             "the bound was passed on this line of " + q(macro_name(*tables, innermost)) + ", " +
                 std::to_string(at.depth) + (at.depth == 1 ? " call deep" : " calls deep")));
       }

@@ -12,15 +12,12 @@
 #include "error_30.h"
 #include "fatal.h"
 #include "message.h"
+#include "origin_place.h"
 #include "stack_30.h"
 #include "tables.h"
 #include "warning.h"
 
 namespace m30 {
-
-// Where an event's origin points: its line of the file and its token; for a
-// line replayed from a body, the body line and its first token.
-Place place_of(const Tables& tables, const Origin& at);
 
 // The messages of a diagnostic: the error, TEXT a sentence naming what is
 // involved and the tag its number; for one raised while a call is expanded

@@ -15,30 +15,6 @@ namespace m30 {
 
 namespace {
 
-// ---- How the listing counts and classifies what the tables hold. ----
-
-// Macros are numbered 1 to macro_count.
-long macro_count(const Tables& t) {
-  return t.mnt_index;
-}
-const MNT& macro_entry(const Tables& t, long i) {
-  return t.mnt_entry[static_cast<std::size_t>(i)];
-}
-
-// Nodes are numbered 1 to node_count (0 is the table's head); the nodes of a
-// body follow one another up to its "mend" node (next_node).
-NodeIndex node_count(const Tables& t) {
-  return static_cast<NodeIndex>(t.nodes.size() - 1);
-}
-
-// Label entries are numbered 1 to label_count.
-long label_count(const Tables& t) {
-  return t.no_of_labels - 1;
-}
-const LABEL_ENTRY& label_at(const Tables& t, long i) {
-  return t.label_entry[static_cast<std::size_t>(i)];
-}
-
 // ---- The layout. ----
 
 constexpr int kLineWidth = 6;
@@ -342,7 +318,8 @@ Listing::Listing(ListingSink& sink, std::string_view file, WarningOptions warnin
       bound_(bound),
       block_(std::make_unique<char[]>(kBlockSize)),
       cached_starts_(kCachedStarts),
-      warnings_found_(warnings.enabled, *this) {
+      warnings_found_(warnings.enabled, *this),
+      outputs_(&warnings_found_, this) {
   for (std::string* text :
        {&row_source_, &row_output_, &row_note_, &line_, &note_, &tag_, &cell_, &row_}) {
     text->reserve(256);
@@ -600,7 +577,6 @@ char* Listing::put_yy_number(char* out, std::uint64_t yy) {
 void Listing::instruction_line(const Origin& at, std::string_view mnemonic,
                                std::string_view operand) {
   ++output_lines_;
-  warnings_found_.instruction_line(*tables(), at, mnemonic, operand);
   xref_.use(operand, at.line.physical_line);
   // A blank line becomes two tabs, which would show as nothing.
   bool blank = mnemonic.empty() && operand.empty();
@@ -616,18 +592,13 @@ void Listing::instruction_line(const Origin& at, std::string_view mnemonic,
   expansion_row(at, line, note, output_lines_);
 }
 
-void Listing::label_line(const Origin& at, std::string_view placed, std::string_view passed) {
-  const Tables& t = *tables();
+void Listing::label_line(const Origin& at, std::string_view placed, std::string_view passed,
+                         long entry) {
   bool suffixed = placed != passed;
-  if (suffixed) {
-    // The entry just made for the label; a label placed as passed after its
-    // suffixes are used up takes none.
-    long entry = label_count(t);
-    if (entry > 0 && label_at(t, entry).label_name() == placed) {
-      auto word = static_cast<std::size_t>(entry) / 64;
-      if (suffixed_.size() <= word) suffixed_.resize(word + 1);
-      suffixed_[word] |= std::uint64_t{1} << (static_cast<std::size_t>(entry) % 64);
-    }
+  if (suffixed && entry != 0) {
+    auto word = static_cast<std::size_t>(entry) / 64;
+    if (suffixed_.size() <= word) suffixed_.resize(word + 1);
+    suffixed_[word] |= std::uint64_t{1} << (static_cast<std::size_t>(entry) % 64);
   }
   std::size_t size = label_line_size(placed);
   if (line_.size() < size) line_.resize(size);
@@ -638,7 +609,6 @@ void Listing::label_line(const Origin& at, std::string_view placed, std::string_
     note_.append("placed as ").append(placed).append(" (passed ").append(passed).push_back(')');
   }
   ++output_lines_;
-  warnings_found_.label_line(t, at, placed, passed);
   if (!at.replayed()) return source_output(line, note_);
   expansion_row(at, line, note_, output_lines_);
 }
@@ -648,26 +618,20 @@ void Listing::diagnostic(const Diagnostic& d) {
   add_note(diagnostic_line(file_, d, *tables()));
 }
 
-void Listing::source_line(const Origin& at, std::string_view text) {
-  // The warning for a cut line comes with the next piece, and goes under the
-  // cut one.
-  warnings_found_.source_line(at, text);
+// The warning for a cut line comes with the next piece, from the finder
+// before this, and goes under the cut one.
+void Listing::source_line(const Origin& at, std::string_view text, bool cut) {
   flush_row();
   // The rest of a cut line is a row of its own, without a number.
   open_row(at.line.first_column == 0 ? at.line.physical_line : 0);
   lines_read_ = at.line.physical_line;
-  if (WarningFinder::is_cut(text)) row_mark_[1] = '+';
+  if (cut) row_mark_[1] = '+';
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   row_source_.assign(text);
 }
 
-void Listing::dropped_token(const Origin& at, std::string_view token) {
-  warnings_found_.dropped_token(at, token);
-}
-
-void Listing::definition_header(const Origin& at, const MNT& macro) {
+void Listing::definition_header(const Origin&, const MNT& macro) {
   const Tables& t = *tables();
-  warnings_found_.definition_header(t, at, macro);
   row_mark_[0] = 'd';
   row_beside_ = true;
   row_output_.clear();
@@ -681,10 +645,9 @@ void Listing::definition_header(const Origin& at, const MNT& macro) {
   }
 }
 
-void Listing::definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
+void Listing::definition_line(const Origin& at, const MNT&, const macro_def_table& node,
                               NodeIndex number) {
   const Tables& t = *tables();
-  warnings_found_.definition_line(t, at, macro, node);
   if (node.kind == NodeKind::call) {
     if (const MNT* callee = find_macro(t, mneumonic(t, node))) {
       xref_.call(callee->index, at.line.physical_line);
@@ -701,7 +664,6 @@ void Listing::definition_line(const Origin& at, const MNT& macro, const macro_de
 
 void Listing::expansion_begin(const Origin& at, const CallFrame& frame) {
   const Tables& t = *tables();
-  warnings_found_.expansion_begin(t, at, frame);
   if (!at.replayed()) {
     xref_.call(frame.macro->index, at.line.physical_line);
   } else if (node_at(t, at.node).kind != NodeKind::call) {
@@ -725,7 +687,6 @@ void Listing::expansion_begin(const Origin& at, const CallFrame& frame) {
 }
 
 void Listing::end_of_source(const SourceEnd& end) {
-  warnings_found_.end_of_source(*tables(), end);
   lines_read_ = end.physical_lines;
   flush_row();
 }
@@ -789,8 +750,7 @@ void Listing::macro_name_table() {
                                         {"header", 6, true}, {"formal parameters", 0, false}};
   emit(table_heads("Macro name table", kColumns));
   row_.clear();
-  for (long i = 1; i <= macro_count(t); ++i) {
-    const MNT& macro = macro_entry(t, i);
+  for (const MNT& macro : macros(t)) {
     append_number_cell(row_, macro.index, 6);
     append_cell(row_, shown_name(macro_name(t, macro)), kNameWidth);
     append_number_cell(row_, macro.no_of_parameters, 6);
@@ -828,9 +788,9 @@ void Listing::definition_table() {
     const macro_def_table& node = node_at(t, i);
     any = true;
     while (next_macro <= macro_count(t)) {
-      NodeIndex first = macro_entry(t, next_macro).pointer_to_mdt;
+      NodeIndex first = macro_at(t, static_cast<std::uint32_t>(next_macro)).pointer_to_mdt;
       if (first != kNoNode && first != i) break;
-      if (first == i) macro = &macro_entry(t, next_macro);
+      if (first == i) macro = &macro_at(t, static_cast<std::uint32_t>(next_macro));
       ++next_macro;
     }
     append_number_cell(row_, static_cast<long>(i), 6);
@@ -883,8 +843,7 @@ void Listing::cross_reference() {
   constexpr std::size_t kCalledAt = kNameWidth + 2 + 6 + 2;
   emit(table_heads("Cross-reference of the macros", kMacroColumns));
   row_.clear();
-  for (long i = 1; i <= macro_count(t); ++i) {
-    const MNT& macro = macro_entry(t, i);
+  for (const MNT& macro : macros(t)) {
     append_cell(row_, shown_name(macro_name(t, macro)), kNameWidth);
     append_number_cell(row_, place_of(t, macro).physical_line, 6);
     append_lines(xref_.lines_calling(macro.index), kCalledAt);

@@ -50,6 +50,7 @@
 #include "cross_reference.h"
 #include "fatal.h"
 #include "pass_output.h"
+#include "pass_outputs.h"
 #include "tables.h"
 #include "warning_finder.h"
 
@@ -65,7 +66,7 @@ class ListingSink {
   virtual bool write(std::string_view bytes) = 0;
 };
 
-class Listing final : public PassOutput, private WarningSink {
+class Listing final : private PassOutput, private WarningSink {
  public:
   // The size of the blocks handed to the sink (a larger row gets a larger
   // block of its own).
@@ -82,14 +83,26 @@ class Listing final : public PassOutput, private WarningSink {
   Listing(ListingSink& sink, std::string_view file, WarningOptions warnings,
           std::uint64_t bound = kBound);
 
+  // What the pass is to be handed: the warning finder, so that each row's
+  // warnings are raised before the row goes out, then the listing.
+  PassOutput& output() { return outputs_; }
+
+  // The events, for the fan-out; the pass is handed output().
+  using PassOutput::attach;
+  using PassOutput::dropped_token;
+  using PassOutput::expansion_end;
+  using PassOutput::needs;
+  using PassOutput::pass_stops;
+  using PassOutput::tables;
+  using PassOutput::traced;
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override;
-  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override;
+  void label_line(const Origin& at, std::string_view placed, std::string_view passed,
+                  long entry) override;
   void diagnostic(const Diagnostic& d) override;
   void end_of_source(const SourceEnd& end) override;
 
-  void source_line(const Origin& at, std::string_view text) override;
-  void dropped_token(const Origin& at, std::string_view token) override;
+  void source_line(const Origin& at, std::string_view text, bool cut) override;
   void definition_header(const Origin& at, const MNT& macro) override;
   void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
                        NodeIndex number) override;
@@ -190,6 +203,7 @@ class Listing final : public PassOutput, private WarningSink {
 
   std::vector<CachedStart> cached_starts_;
   WarningFinder warnings_found_;
+  PassOutputs<WarningFinder, Listing> outputs_;
 
   // Scratch texts, reused so that a row costs no allocation.
   std::string line_;  // an output line as made

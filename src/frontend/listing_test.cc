@@ -47,7 +47,7 @@ ListingRun list(const std::string& source, bool warnings = true, MemorySink* giv
   MemorySink& sink = given_sink != nullptr ? *given_sink : own_sink;
   Listing listing(sink, "p.asm", {.enabled = warnings ? WarningSet::all() : WarningSet::none()},
                   bound);
-  MacroState state(listing, PassOptions{.limits = limits});
+  MacroState state(listing.output(), PassOptions{.limits = limits});
   MemorySource input(source);
   try {
     macro_process(state, input);
@@ -376,6 +376,38 @@ TEST(Listing, Tables) {
                 "",
                 "",
             }));
+}
+
+// A call in a body is named at the body line that holds it, however many
+// times and from wherever the body is expanded; a call in the source at its
+// own line.
+TEST(Listing, CrossReferenceNamesACallInABodyAtItsBodyLine) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string row;  // the macro's row of the cross-reference
+  };
+  const Case cases[] = {
+      {"a call in the source", "macro INC X\nADD X\nmend INC\n.code\nINC A\nINC B\n",
+       "INC                1  5 6"},
+      {"a call in a body, recorded as one",
+       "macro INC X\nADD X\nmend INC\nmacro TWO X\nINC X\nINC X\nmend TWO\n.code\nTWO A\n"
+       "TWO B\n",
+       "INC                1  5 6"},
+      // Recorded as an instruction, since INC came later: a call all the
+      // same when it is replayed, named once at its body line.
+      {"a body line that names a later macro",
+       "macro TWO X\nINC X\nmend TWO\nmacro INC X\nADD X\nmend INC\n.code\nTWO A\nTWO B\n",
+       "INC                4  2"},
+  };
+  for (const Case& c : cases) {
+    std::string text = list(c.source).text;
+    std::size_t at = text.find("Cross-reference of the macros");
+    ASSERT_NE(at, std::string::npos) << c.what;
+    std::size_t row = text.find("\nINC ", at);
+    ASSERT_NE(row, std::string::npos) << c.what;
+    EXPECT_EQ(text.substr(row + 1, text.find('\n', row + 1) - row - 1), c.row) << c.what;
+  }
 }
 
 // The cross-reference: the lines that call each macro (a call in a body at

@@ -148,6 +148,14 @@ long display_column(std::string_view line, long byte, int tab_stop) {
   return static_cast<long>(column + (end - i));
 }
 
+long printed_column(const Message& m, MessageStyle style) {
+  if (m.place.line <= 0) return 0;
+  long column = style.unit == ColumnUnit::display && !m.line_text.empty()
+                    ? display_column(m.line_text, m.place.token.begin, style.tab_stop)
+                    : m.place.token.begin;
+  return column + 1;
+}
+
 std::string render(std::string_view file, const Message& m, MessageStyle style) {
   std::string out;
   std::string_view bold = style.colour ? kBold : std::string_view();
@@ -156,10 +164,7 @@ std::string render(std::string_view file, const Message& m, MessageStyle style) 
   out.append(bold).append(file).push_back(':');
   if (m.place.line > 0) {
     out.append(std::to_string(m.place.line)).push_back(':');
-    long column = style.unit == ColumnUnit::display && !m.line_text.empty()
-                      ? display_column(m.line_text, m.place.token.begin, style.tab_stop)
-                      : m.place.token.begin;
-    out.append(std::to_string(column + 1)).push_back(':');
+    out.append(std::to_string(printed_column(m, style))).push_back(':');
   }
   out.append(reset).push_back(' ');
   out.append(kind).append(severity_word(m.severity)).push_back(':');

@@ -71,4 +71,8 @@ long display_column(std::string_view line, long byte, int tab_stop = kDefaultTab
 // '~' under the rest.
 std::string render(std::string_view file, const Message& m, MessageStyle style = {});
 
+// The column render prints for the message (from 1), 0 when it names no
+// line.
+long printed_column(const Message& m, MessageStyle style = {});
+
 }  // namespace m30

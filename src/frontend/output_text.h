@@ -77,7 +77,6 @@ class OutputText {
   std::uint64_t size() const {
     return full_blocks_size_ + static_cast<std::uint64_t>(cursor_ - blocks_.back().get());
   }
-  std::size_t block_count() const { return blocks_.size(); }
   std::string_view block(std::size_t i) const;
   // Every block kept, in order, as views that stay valid until the next append.
   std::vector<std::string_view> blocks() const;

@@ -18,7 +18,7 @@ TEST(OutputText, StartsWithTheBlankAndAppendsAcrossBlocks) {
     expected += piece;
   }
   EXPECT_EQ(text.size(), expected.size());
-  EXPECT_EQ(text.block_count(), 3u);
+  EXPECT_EQ(text.blocks().size(), 3u);
   EXPECT_EQ(text.str(), expected);
 }
 
@@ -92,7 +92,7 @@ TEST(OutputTextStream, WritesTheWholeTextInOrder) {
     EXPECT_EQ(text.size(), expected.size());
     EXPECT_TRUE(stream.text == expected);
     EXPECT_EQ(stream.writes, blocks + 1);
-    EXPECT_EQ(text.block_count(), 1u);
+    EXPECT_EQ(text.blocks().size(), 1u);
   }
 }
 

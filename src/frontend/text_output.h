@@ -20,7 +20,7 @@ class TextOutput : public PassOutput {
                         std::string_view operand) override {
     file_buffer.append_instruction(mnemonic, operand);
   }
-  void label_line(const Origin&, std::string_view placed, std::string_view) override {
+  void label_line(const Origin&, std::string_view placed, std::string_view, long) override {
     file_buffer.append_label(placed);
   }
   // The text will not be written now.

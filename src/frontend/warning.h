@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "finding.h"
 #include "origin.h"
 
 namespace m30 {
@@ -85,41 +86,23 @@ struct WarningOptions {
   bool any_error() const { return as_errors || named_errors.any(); }
 };
 
-// One warning and what it names. Views stay valid only for the call that
-// hands the warning over. Fields that do not apply to a kind stay empty or 0.
-struct Warning {
-  WarningKind kind;
-  // Where: the line and the token the warning is about, as an event's origin
-  // (for long_line, the place of the cut; for open_definition, the header's
-  // macro name; for missing_code, nothing: line 0).
-  Origin at{};
-  // The text of at's line, when the finder kept it because the line has been
-  // read past (call_before_definition); empty otherwise.
-  std::string_view line_text{};
-
-  // comment_as_operand: the instruction's mnemonic, and the comment's first
-  // token, which became the operand. unknown_mnemonic: the mnemonic, and a
-  // name close to it in suggestion (may be empty); operand: the line's
-  // second token when it is a mnemonic (the line reads like a label without
-  // its ':').
-  std::string_view mnemonic{};
-  std::string_view operand{};
-  std::string_view suggestion{};
-  // The macro concerned: the one being defined (open_definition,
-  // duplicate_parameter, literal_reference), called (call_before_definition,
-  // later_macro, whose body line names it), or placing the label
-  // (suffix_clash).
-  std::string_view macro{};
-  // dropped_token: the token; suffix_clash: the label; duplicate_parameter:
-  // the parameter; literal_reference: the operand.
-  std::string_view name{};
-  // call_before_definition, later_macro: the line of the macro's header;
-  // suffix_clash: the line where the name was placed first.
-  long earlier_line = 0;
-  // later_macro: the parameters of the macro and the arguments the line
-  // passes; literal_reference: the parameter the operand stands for.
-  long expected = 0;
-  long given = 0;
-};
+// One warning and what it names (finding.h). By kind: at is, for long_line,
+// the place of the cut; for open_definition, the header's macro name; for
+// missing_code, nothing (line 0). line_text: the line's text for
+// call_before_definition, told once the line has been read past.
+// comment_as_operand: the instruction's mnemonic, and the comment's first
+// token, which became the operand. unknown_mnemonic: the mnemonic, and a name
+// close to it in suggestion (may be empty); operand: the line's second token
+// when it is a mnemonic (the line reads like a label without its ':'). macro:
+// the one being defined (open_definition, duplicate_parameter,
+// literal_reference), called (call_before_definition, later_macro, whose body
+// line names it), or placing the label (suffix_clash). name: dropped_token's
+// token, suffix_clash's label, duplicate_parameter's parameter,
+// literal_reference's operand. earlier_line: for call_before_definition and
+// later_macro the line of the macro's header, for suffix_clash the line where
+// the name was placed first. expected and given: later_macro's parameters of
+// the macro and arguments of the line; literal_reference's parameter the
+// operand stands for (expected).
+using Warning = Finding<WarningKind>;
 
 }  // namespace m30

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "case_fold.h"
+#include "machine_mnemonics.h"
 #include "spelling.h"
 #include "stack_30.h"
 
@@ -14,9 +15,12 @@ constexpr std::string_view kCode = ".code";
 
 // The mnemonics of the machine and ".code": the words a line may start with
 // besides macro names and labels.
-constexpr std::array<std::string_view, 20> kReserved = {
-    "ADD",   "SUB",  "MULT", "JMP", "JNEG", "JPOS",  "JZ", "LOAD", "STORE", "READ",
-    "WRITE", "STOP", "CALL", "RET", "ORG",  "CONST", "DB", "ENDP", "END",   kCode};
+constexpr std::array<std::string_view, kMnemonics.size() + 1> kReserved = [] {
+  std::array<std::string_view, kMnemonics.size() + 1> words{};
+  for (std::size_t i = 0; i < kMnemonics.size(); ++i) words[i] = kMnemonics[i].name;
+  words.back() = kCode;
+  return words;
+}();
 
 // A word of two to five characters, folded to upper case, in the bytes of a
 // number, so that the check for a reserved word on every line of the
@@ -146,22 +150,21 @@ std::string_view WarningFinder::suggestion(const Tables& t, std::string_view nam
   ++suggestions_;
   ClosestName closest(name);
   for (std::string_view word : kReserved) closest.consider(word);
-  for (long i = 1; i <= t.mnt_index; ++i) {
-    closest.consider(macro_name(t, t.mnt_entry[static_cast<std::size_t>(i)]));
-  }
+  for (const MNT& macro : macros(t)) closest.consider(macro_name(t, macro));
   suggested_.assign(closest.best());
   return suggested_;
 }
 
-void WarningFinder::label_line(const Tables& t, const Origin& at, std::string_view placed,
-                               std::string_view passed) {
-  if (placed == passed || !on(WarningKind::suffix_clash)) return;
-  // The entry just made for it is the last; a first entry before it is an
-  // earlier label of the same name, which the suffix was not checked against.
+void WarningFinder::label_line(const Origin& at, std::string_view placed, std::string_view passed,
+                               long entry) {
+  if (placed == passed || entry == 0 || !on(WarningKind::suffix_clash)) return;
+  // A first entry of the name before the one the line made is an earlier
+  // label of that name, which the suffix was not checked against.
+  const Tables& t = *tables();
   const LABEL_ENTRY* first = find_label(t, placed);
-  const LABEL_ENTRY& last = t.label_entry[static_cast<std::size_t>(t.no_of_labels - 1)];
-  if (first == nullptr || first == &last || last.label_name() != placed) return;
-  const MNT* placing = placing_macro(t, last);
+  const LABEL_ENTRY& made = label_at(t, entry);
+  if (first == nullptr || first == &made) return;
+  const MNT* placing = placing_macro(t, made);
   sink_.warn({.kind = WarningKind::suffix_clash,
               .at = at,
               .macro = placing != nullptr ? macro_name(t, *placing) : std::string_view(),
@@ -175,7 +178,8 @@ void WarningFinder::dropped_token(const Origin& at, std::string_view token) {
   }
 }
 
-void WarningFinder::definition_header(const Tables& t, const Origin& at, const MNT& macro) {
+void WarningFinder::definition_header(const Origin& at, const MNT& macro) {
+  const Tables& t = *tables();
   std::string_view name = macro_name(t, macro);
   if (!waiting_.empty() && !name.empty()) {
     auto name_of = [this](long i) -> std::string_view {
@@ -212,8 +216,9 @@ void WarningFinder::definition_header(const Tables& t, const Origin& at, const M
 
 // An operand written "#" and a digit, which no parameter is named, still
 // reads as a reference: it stands for that argument of the call.
-void WarningFinder::definition_line(const Tables& t, const Origin& at, const MNT& macro,
-                                    const macro_def_table& node) {
+void WarningFinder::definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
+                                    NodeIndex) {
+  const Tables& t = *tables();
   if (!on(WarningKind::literal_reference) || node.kind == NodeKind::label ||
       node.kind == NodeKind::mend || line_.text().find('#') == std::string_view::npos) {
     return;
@@ -253,16 +258,18 @@ void WarningFinder::nested_call(const Tables& t, const Origin& at, const CallFra
   sink_.warn({.kind = WarningKind::later_macro,
               .at = at,
               .macro = macro_name(t, *frame.macro),
-              .earlier_line = place_of(t, *frame.macro).physical_line,
               .expected = frame.macro->no_of_parameters,
-              .given = frame.argument_count});
+              .given = frame.argument_count,
+              .earlier_line = place_of(t, *frame.macro).physical_line});
 }
 
-void WarningFinder::end_of_source(const Tables& t, const SourceEnd& end) {
+void WarningFinder::end_of_source(const SourceEnd& end) {
+  if (tables() == nullptr) return;
+  const Tables& t = *tables();
   tell_waiting(t);
   if (on(WarningKind::unknown_mnemonic)) {
     // Body lines recorded as instructions whose first token names nothing.
-    for (NodeIndex i = 1; i < t.nodes.size(); ++i) {
+    for (NodeIndex i = 1; i <= node_count(t); ++i) {
       const macro_def_table& node = node_at(t, i);
       if (node.kind != NodeKind::instruction) continue;
       std::string_view mnemonic = mneumonic(t, node);

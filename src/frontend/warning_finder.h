@@ -21,7 +21,6 @@
 #include "current_line.h"
 #include "first_index.h"
 #include "pass_output.h"
-#include "source_reader.h"
 #include "tables.h"
 #include "warning.h"
 
@@ -33,7 +32,11 @@ class WarningSink {
   virtual void warn(const Warning& w) = 0;
 };
 
-class WarningFinder {
+// A pass output of its own, plugged in beside the front end's output (a
+// PassOutputs, before or after it as the front end needs the warnings
+// relative to its own handling of each event); it reads the tables the pass
+// attached.
+class WarningFinder final : public PassOutput {
  public:
   // Lines whose first token is unknown that wait for ".code" at once; past
   // that, each is told at once. "Did you mean" is looked for in the first
@@ -41,51 +44,38 @@ class WarningFinder {
   static constexpr std::size_t kMostWaiting = 1000;
   static constexpr std::size_t kSuggestions = 100;
 
-  WarningFinder(WarningSet enabled, WarningSink& sink) : enabled_(enabled), sink_(sink) {}
+  WarningFinder(WarningSet enabled, WarningSink& sink)
+      : PassOutput(true), enabled_(enabled), sink_(sink) {}
 
   // The line of the file being read, as the pieces have come so far.
-  const CurrentLine& current_line() const { return line_; }
+  const CurrentLine& line() const { return line_; }
 
   // Inline, as it runs for every line read.
-  void source_line(const Origin& at, std::string_view text) {
-    bool cut = is_cut(text);
+  void source_line(const Origin& at, std::string_view text, bool cut) override {
     line_.read(at, text, cut);
     if (cut_) tell_cut(at);
     cut_ = cut;
   }
-  // The pass stops: the line is kept for the stop's message, unless a read
-  // error took it.
-  void pass_stops(const FatalStop& stop) {
-    if (stop.kind == FatalKind::open_error) {
-      line_.lose_view();
-    } else {
-      line_.hold();
-    }
-  }
+  // The line is kept for what the stop still reads of it.
+  void pass_stops(const FatalStop& stop) override { line_.keep_past(stop); }
   // Inline, as it runs for every line of the output: a replayed line holds
   // nothing to find.
-  void instruction_line(const Tables& t, const Origin& at, std::string_view mnemonic,
-                        std::string_view operand) {
-    if (!at.replayed()) source_instruction(t, at, mnemonic, operand);
+  void instruction_line(const Origin& at, std::string_view mnemonic,
+                        std::string_view operand) override {
+    if (!at.replayed()) source_instruction(*tables(), at, mnemonic, operand);
   }
-  void label_line(const Tables& t, const Origin& at, std::string_view placed,
-                  std::string_view passed);
-  void dropped_token(const Origin& at, std::string_view token);
-  void definition_header(const Tables& t, const Origin& at, const MNT& macro);
-  void definition_line(const Tables& t, const Origin& at, const MNT& macro,
-                       const macro_def_table& node);
+  void label_line(const Origin& at, std::string_view placed, std::string_view passed,
+                  long entry) override;
+  void diagnostic(const Diagnostic&) override {}
+  void dropped_token(const Origin& at, std::string_view token) override;
+  void definition_header(const Origin& at, const MNT& macro) override;
+  void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
+                       NodeIndex number) override;
   // Inline: a call in the source, the most of them, holds nothing to find.
-  void expansion_begin(const Tables& t, const Origin& at, const CallFrame& frame) {
-    if (at.replayed()) nested_call(t, at, frame);
+  void expansion_begin(const Origin& at, const CallFrame& frame) override {
+    if (at.replayed()) nested_call(*tables(), at, frame);
   }
-  void end_of_source(const Tables& t, const SourceEnd& end);
-
-  // True when the 79-character read took the whole of its limit and no line
-  // feed: whatever followed on that line in the source is read as the next
-  // line.
-  static bool is_cut(std::string_view text) {
-    return text.size() == SourceReader::kLineLimit && text.back() != '\n';
-  }
+  void end_of_source(const SourceEnd& end) override;
 
  private:
   struct Waiting {

@@ -10,6 +10,7 @@
 #include "lsp_diagnostic.h"
 #include "memory_source.h"
 #include "open_definitions.h"
+#include "pass_outputs.h"
 #include "tokenizer.h"
 #include "warning_finder.h"
 
@@ -25,17 +26,19 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
         limits_(limits),
         warning_options_(warnings),
         max_diagnostics_(max_diagnostics),
-        warnings_(warnings.enabled, *this) {}
+        warnings_(warnings.enabled, *this),
+        outputs_(this, warnings.enabled.any() ? &warnings_ : nullptr) {}
+
+  // What the pass is to be handed: the recorder, then the warning finder.
+  PassOutput& output() { return outputs_; }
 
   void instruction_line(const Origin& at, std::string_view mnemonic,
                         std::string_view operand) override {
-    warnings_.instruction_line(*tables(), at, mnemonic, operand);
     if (!at.replayed()) return set_plain_role(at.line.line_no, LineRole::instruction);
     keep_line(mnemonic, kOperandSeparator, operand);
   }
 
-  void label_line(const Origin& at, std::string_view placed, std::string_view passed) override {
-    warnings_.label_line(*tables(), at, placed, passed);
+  void label_line(const Origin& at, std::string_view placed, std::string_view, long) override {
     if (!at.replayed()) return set_plain_role(at.line.line_no, LineRole::label);
     keep_line(placed, kLabelEnd, {});
   }
@@ -57,22 +60,14 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
     add(std::move(out), n);
   }
 
-  void end_of_source(const SourceEnd& end) override { warnings_.end_of_source(*tables(), end); }
+  void end_of_source(const SourceEnd&) override {}
 
-  void source_line(const Origin& at, std::string_view text) override {
+  void source_line(const Origin& at, std::string_view text, bool) override {
     a_.map_.add_pass_line(at.line, text);
     a_.facts_.emplace_back();
-    warnings_.source_line(at, text);
-  }
-
-  void pass_stops(const FatalStop& stop) override { warnings_.pass_stops(stop); }
-
-  void dropped_token(const Origin& at, std::string_view token) override {
-    warnings_.dropped_token(at, token);
   }
 
   void definition_header(const Origin& at, const MNT& macro) override {
-    warnings_.definition_header(*tables(), at, macro);
     typing_.header(at.line.line_no);
     open_header_ = at.line.line_no;
     open_name_ = at.token.begin < at.token.end
@@ -84,7 +79,6 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
 
   void definition_line(const Origin& at, const MNT& macro, const macro_def_table& node,
                        NodeIndex number) override {
-    warnings_.definition_line(*tables(), at, macro, node);
     if (node.kind == NodeKind::mend) {
       typing_.closed(a_.diagnostics_);
       open_header_ = 0;
@@ -95,7 +89,6 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   }
 
   void expansion_begin(const Origin& at, const CallFrame& frame) override {
-    warnings_.expansion_begin(*tables(), at, frame);
     Expansion e{.macro = frame.macro->index,
                 .call_node = frame.call_node,
                 .source_line = at.line.line_no,
@@ -110,7 +103,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
       // A body node calls once for every expansion of its macro: the first
       // call is kept, the others counted.
       std::vector<ExpansionRef>& by_node = a_.node_expansions_;
-      if (frame.call_node >= by_node.size()) by_node.resize(tables()->nodes.size(), 0);
+      if (frame.call_node >= by_node.size()) by_node.resize(node_count(*tables()) + 1, 0);
       ExpansionRef& first = by_node[frame.call_node];
       if (first == 0) {
         first = ref = add(e);
@@ -297,6 +290,7 @@ class Analysis::Recorder final : public PassOutput, public WarningSink {
   std::uint64_t left_out_ = 0;  // and left out
   json first_left_out_;         // the range of the first left out
   WarningFinder warnings_;
+  PassOutputs<Recorder, WarningFinder> outputs_;
   std::vector<ExpansionRef> open_;         // the calls in progress, outermost first (0: not kept)
   std::uint32_t lines_made_ = 0;           // output lines of expansions so far
   std::set<std::string> body_lines_told_;  // the twins' ranges and messages
@@ -311,7 +305,7 @@ Analysis::Analysis(std::string uri, std::string text, PositionEncoding encoding,
     : uri_(std::move(uri)), document_(std::move(text)), map_(document_, encoding) {
   recorder_ = std::make_unique<Recorder>(*this, limits, warnings, max_diagnostics);
   // Out of memory for the state itself fails the analysis as a whole.
-  state_ = std::make_unique<MacroState>(*recorder_, PassOptions{.limits = limits});
+  state_ = std::make_unique<MacroState>(recorder_->output(), PassOptions{.limits = limits});
   try {
     MemorySource source(document_.text());
     macro_process(*state_, source);

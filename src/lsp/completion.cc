@@ -31,7 +31,7 @@ std::string call_snippet(const Tables& t, const MNT& macro) {
 // out), or null.
 const MNT* enclosing_definition(Analysis& a, long n) {
   Tables& t = a.tables();
-  for (long i = t.mnt_index; i >= 1; --i) {
+  for (long i = macro_count(t); i >= 1; --i) {
     const MNT& macro = macro_at(t, static_cast<std::uint32_t>(i));
     if (static_cast<long>(macro.line_no) >= n) continue;
     long mend = a.mend_line(macro);
@@ -53,8 +53,8 @@ json operand_items(Analysis& a, long n) {
     }
   }
   std::size_t labels = 0;
-  for (long i = 1; i < t.no_of_labels && labels < kLabelsOffered; ++i) {
-    const LABEL_ENTRY& entry = t.label_entry[static_cast<std::size_t>(i)];
+  for (long i = 1; i <= label_count(t) && labels < kLabelsOffered; ++i) {
+    const LABEL_ENTRY& entry = label_at(t, i);
     std::string_view name = entry.label_name();
     if (name.empty() || search_label_table(t, name) != &entry) continue;
     ++labels;
@@ -95,8 +95,7 @@ json completion(Analysis& a, bool snippets, const Position* p) {
                      {"insertTextFormat", kSnippetFormat}});
   }
   Tables& t = a.tables();
-  for (long i = 1; i <= t.mnt_index; ++i) {
-    const MNT& macro = macro_at(t, static_cast<std::uint32_t>(i));
+  for (const MNT& macro : macros(t)) {
     std::string_view name = macro_name(t, macro);
     // A name defined twice calls its first definition.
     if (name.empty() || search_mnt(t, name) != &macro) continue;

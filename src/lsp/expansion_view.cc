@@ -21,7 +21,7 @@ class OutputKeeper final : public PassOutput {
                         std::string_view operand) override {
     text.append_instruction(mnemonic, operand);
   }
-  void label_line(const Origin&, std::string_view placed, std::string_view) override {
+  void label_line(const Origin&, std::string_view placed, std::string_view, long) override {
     text.append_label(placed);
   }
   void diagnostic(const Diagnostic&) override { ++errors; }

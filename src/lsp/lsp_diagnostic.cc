@@ -1,6 +1,7 @@
 #include "lsp_diagnostic.h"
 
 #include "diagnostic_text.h"
+#include "origin_place.h"
 #include "tokenizer.h"
 
 namespace m30::lsp {
@@ -38,77 +39,55 @@ Range token_of_line(const SourceMap& map, long n, int index, bool to_end) {
   return map.line_range(n);
 }
 
-// Where the call of the frame was made: the first token of the body node
-// that made it, or for a call in the source, its token on the source line.
-Range call_site(const DiagnosticPlace& place, const CallFrame& frame, const SourceLine& line) {
-  if (frame.call_node == kNoNode)
-    return place.map.columns_range(line.physical_line, frame.call_token);
-  const macro_def_table& node = node_at(place.tables, frame.call_node);
-  return place.map.columns_range(place_of(place.tables, node).physical_line,
-                                 first_token_of(place.tables, node));
+Range range_of(const DiagnosticPlace& place, const Place& p) {
+  return place.map.columns_range(p.line, p.token);
 }
 
 json related(const DiagnosticPlace& place, const Range& range, std::string message) {
   return {{"location", location(place.uri, range)}, {"message", std::move(message)}};
 }
 
-// The calls in progress, frames depth - 1 (the innermost) down to 0, each at
-// the place of its call.
-void add_calls(const DiagnosticPlace& place, const ParameterStack& stack, int depth,
-               const SourceLine& line, json& chain) {
-  for (int level = depth - 1; level >= 0; --level) {
-    const CallFrame& frame = stack.frame(level);
+// The calls in progress, innermost first, each at the place of its call.
+void add_calls(const DiagnosticPlace& place, const std::vector<CallPlace>& calls, json& chain) {
+  for (const CallPlace& call : calls) {
     chain.push_back(
-        related(place, call_site(place, frame, line),
-                "in expansion of macro " + quoted(macro_name(place.tables, *frame.macro))));
+        related(place, range_of(place, call.place),
+                "in expansion of macro " + quoted(macro_name(place.tables, *call.macro))));
   }
 }
 
-// The range of an event raised on an origin: its token on its source line
-// (the whole line when it names none), or for a line replayed from a body,
-// the outermost call on the source line; and for a replayed line the chain
-// of related information, the body line itself first, then each call.
-Range origin_range(const DiagnosticPlace& place, const Origin& at) {
-  if (at.replayed() && at.depth > 0) return call_site(place, call_at(at, 0), at.line);
-  if (at.replayed()) {
-    // A body line told of once the source has ended, outside any call.
-    const macro_def_table& node = node_at(place.tables, at.node);
-    return place.map.columns_range(place_of(place.tables, node).physical_line,
-                                   first_token_of(place.tables, node));
-  }
-  if (at.token.begin < at.token.end)
-    return place.map.columns_range(at.line.physical_line, at.token);
-  return place.map.line_range(at.line.line_no);
-}
-
-void add_origin_chain(const DiagnosticPlace& place, const Origin& at, json& out) {
-  if (!at.replayed() || at.depth < 1) return;
-  const macro_def_table& node = node_at(place.tables, at.node);
-  const MNT& innermost = *call_at(at, at.depth - 1).macro;
+// An event raised on an origin, placed at the outermost call (Placement),
+// its token on its source line (the whole line when it names none); for a
+// replayed line inside calls, the chain of related information: the body
+// line itself first, then each call.
+void place_event(const DiagnosticPlace& place, const Origin& at, json& out) {
+  OriginPlace p = origin_place(place.tables, at, Placement::outermost_call);
+  bool whole_line = !at.replayed() && at.token.begin >= at.token.end;
+  out["range"] =
+      to_json(whole_line ? place.map.line_range(at.line.line_no) : range_of(place, p.place));
+  if (!at.replayed() || p.calls.empty()) return;
   json chain = json::array();
-  chain.push_back(related(place,
-                          place.map.columns_range(place_of(place.tables, node).physical_line,
-                                                  first_token_of(place.tables, node)),
-                          "in the body of macro " + quoted(macro_name(place.tables, innermost))));
-  add_calls(place, *at.stack, at.depth, at.line, chain);
+  chain.push_back(
+      related(place, range_of(place, p.body),
+              "in the body of macro " + quoted(macro_name(place.tables, *p.calls.front().macro))));
+  add_calls(place, p.calls, chain);
   out["relatedInformation"] = std::move(chain);
 }
 
 }  // namespace
 
 json diagnostic_to_lsp(const Diagnostic& d, const DiagnosticPlace& place) {
-  json out = make(Severity::error, origin_range(place, d.at), diagnostic_text(d));
+  json out = make(Severity::error, Range{}, diagnostic_text(d));
+  place_event(place, d.at, out);
   out["code"] = number_of(d.kind);
-  add_origin_chain(place, d.at, out);
   return out;
 }
 
 json warning_to_lsp(const Warning& w, const DiagnosticPlace& place) {
   // No ".code" line is the source's as a whole: its start.
-  Range range = w.kind == WarningKind::missing_code ? Range{} : origin_range(place, w.at);
-  json out = make(Severity::warning, range, warning_text(w));
+  json out = make(Severity::warning, Range{}, warning_text(w));
+  if (w.kind != WarningKind::missing_code) place_event(place, w.at, out);
   out["code"] = "-W" + std::string(warning_name(w.kind));
-  if (w.kind != WarningKind::missing_code) add_origin_chain(place, w.at, out);
   return out;
 }
 
@@ -129,7 +108,10 @@ json fatal_to_lsp(const FatalStop& stop, const ParameterStack& stack, const Diag
   text += "; the analysis stopped here";
   const SourceLine& line = stop.at.line;
   bool in_calls = !stack.stack_empty() && stop.kind != FatalKind::memory;
-  Range range = in_calls ? call_site(place, stack.frame(0), line)
+  std::vector<CallPlace> calls;
+  if (in_calls)
+    calls = calls_of(place.tables, {.line = line, .depth = stack.depth(), .stack = &stack});
+  Range range = in_calls ? range_of(place, calls.back().place)
                          : token_of_line(place.map, line.line_no, 0, false);
   json out = make(Severity::error, range, std::move(text));
   if (int number = number_of(stop.kind); number != 0) out["code"] = number;
@@ -141,7 +123,7 @@ json fatal_to_lsp(const FatalStop& stop, const ParameterStack& stack, const Diag
       const Message& m = messages[i];
       chain.push_back(related(place, place.map.columns_range(m.place.line, m.place.token), m.text));
     }
-    add_calls(place, stack, stack.depth(), line, chain);
+    add_calls(place, calls, chain);
     out["relatedInformation"] = std::move(chain);
   }
   return out;

@@ -1,17 +1,16 @@
 // The words a source is written in, with the one line an editor shows for
-// each: the machine's reserved mnemonics (in key_words' order) and the
+// each: the machine's mnemonics (the core's table, in its order) and the
 // words of the macro processor itself.
 #pragma once
 
 #include <span>
 #include <string_view>
 
+#include "machine_mnemonics.h"
+
 namespace m30::lsp {
 
-struct Word {
-  std::string_view name;
-  std::string_view description;
-};
+using Word = Mnemonic;
 
 // The 19 mnemonics of the machine, which no macro may be named.
 std::span<const Word> mnemonics();

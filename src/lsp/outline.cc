@@ -12,9 +12,7 @@ constexpr int kConstantSymbol = 14;
 // read, for one left open at the end).
 template <class Each>
 void for_each_definition(Analysis& a, Each each) {
-  Tables& t = a.tables();
-  for (long i = 1; i <= t.mnt_index; ++i) {
-    const MNT& macro = macro_at(t, static_cast<std::uint32_t>(i));
+  for (const MNT& macro : macros(a.tables())) {
     long last = a.mend_line(macro);
     each(macro, macro.line_no, last != 0 ? last : a.map().pass_lines());
   }

@@ -22,7 +22,7 @@ class MemoryOutput : public PassOutput {
     text += instruction_line_text(mnemonic, operand);
     text += '\n';
   }
-  void label_line(const Origin&, std::string_view placed, std::string_view) override {
+  void label_line(const Origin&, std::string_view placed, std::string_view, long) override {
     text += label_line_text(placed);
     text += '\n';
   }
