@@ -937,6 +937,24 @@ async function stepping(page, file, program, dir, check, report) {
         JSON.stringify(await evaluate(page, `[...document.querySelectorAll('.cm-from-chain')]
             .map((e) => e.textContent.trim().split(/\\s+/).slice(0, 2).join(' '))`)),
         JSON.stringify(['SUBFROM var,', 'DECR count']));
+  // Each marked line is told by a mark of its own beside its number, not by
+  // its colour alone: the kind of each marked line and the mark its number
+  // has, at SUBFROM's first node (its body line apart from the calls).
+  await evaluate(page, `document.getElementById('step-next').click()`);
+  await nextFrame(page);
+  check('the source line, the body line and the calls of the chain each have a mark beside the number',
+        JSON.stringify(await evaluate(page, `(() => {
+          const numbers = [...document.querySelectorAll('.cm-lineNumbers .cm-gutterElement')];
+          const pairs = new Set();
+          for (const line of document.querySelectorAll('.cm-line[class*="cm-from-"]')) {
+            const kind = /cm-from-(\\w+)/.exec(line.className)[1];
+            const top = Math.round(line.getBoundingClientRect().top);
+            const number = numbers.find((n) => Math.round(n.getBoundingClientRect().top) === top);
+            pairs.add(kind + ' ' + (number ? getComputedStyle(number, '::before').content : 'no number'));
+          }
+          return [...pairs].sort();
+        })()`)),
+        JSON.stringify(['body "▷"', 'chain "↪"', 'origin "▶"']));
 
   // A step that raises a diagnostic shows it in the words of standard error.
   const errors = fs.readFileSync(path.join(dir, 'errors.asm'), 'utf8');
@@ -1052,7 +1070,8 @@ async function stepping(page, file, program, dir, check, report) {
 
 // For every step of the Step mode: what the step is about stands in view
 // without scrolling, inside the window and inside the box that scrolls it:
-// its source line and the body line replayed (the editor), the sentence,
+// its source line (the editor), the body line replayed (under the
+// sentence), the sentence,
 // the frame it pushed, the output line and the table rows it added. Gives
 // the problems, at most a few per kind, and how many steps were looked at.
 const kStepInView = `(async () => {
@@ -1076,7 +1095,7 @@ const kStepInView = `(async () => {
     window.m30Playground.showStep(k);
     await frame();
     const wanted = [['the sentence', '#step-sentence'], ['the source line', '.cm-from-origin'],
-                    ['the body line', '.cm-from-body'],
+                    ['the body line', '#step-body-line:not([hidden])'],
                     ['the frame pushed', '#step-frames li.added'],
                     ['the output line added', '#step-output .added'],
                     ['the table row added', '.step-table .step-rows .added']];
@@ -1687,6 +1706,7 @@ async function test(file, program, dir) {
     await page.close();
   }
   await layouts(file, dir, report);
+  await stableViews(file, dir, report);
   console.log(`browser: ${passed} passed, ${failed} failed`);
   return failed === 0 && passed > 0;
 }

@@ -9,10 +9,10 @@ import {defaultKeymap, history, historyKeymap, insertTab} from '@codemirror/comm
 import {syntaxHighlighting} from '@codemirror/language';
 import {lintGutter, openLintPanel, setDiagnostics} from '@codemirror/lint';
 import {highlightSelectionMatches, search, searchKeymap} from '@codemirror/search';
-import {Compartment, EditorState, RangeSetBuilder, StateEffect, StateField} from '@codemirror/state';
+import {Compartment, EditorState, RangeSet, RangeSetBuilder, StateEffect, StateField} from '@codemirror/state';
 import {
-  Decoration, EditorView, drawSelection, highlightActiveLine, highlightActiveLineGutter,
-  highlightSpecialChars, keymap, lineNumbers,
+  Decoration, EditorView, GutterMarker, drawSelection, gutterLineClass, highlightActiveLine,
+  highlightActiveLineGutter, highlightSpecialChars, keymap, lineNumbers,
 } from '@codemirror/view';
 import {classHighlighter} from '@lezer/highlight';
 
@@ -23,13 +23,26 @@ import {sourceLanguage} from './source_syntax.js';
 // came through).
 const setHighlight = StateEffect.define();
 const highlightField = StateField.define({
-  create: () => Decoration.none,
+  create: () => ({lines: Decoration.none, gutter: RangeSet.empty}),
   update(marks, tr) {
     for (const e of tr.effects) if (e.is(setHighlight)) return e.value;
-    return tr.docChanged ? Decoration.none : marks;
+    return tr.docChanged ? {lines: Decoration.none, gutter: RangeSet.empty} : marks;
   },
-  provide: (field) => EditorView.decorations.from(field),
+  provide: (field) => [
+    EditorView.decorations.from(field, (marks) => marks.lines),
+    gutterLineClass.from(field, (marks) => marks.gutter),
+  ],
 });
+
+// A highlighted line is told by a mark beside its number too (page.css),
+// not by its colour alone.
+class CueMarker extends GutterMarker {
+  constructor(kind) {
+    super();
+    this.elementClass = 'cm-cue-' + kind;
+  }
+}
+const kCues = {origin: new CueMarker('origin'), body: new CueMarker('body'), chain: new CueMarker('chain')};
 
 function highlightSet(doc, ranges) {
   const starts = [];
@@ -39,14 +52,16 @@ function highlightSet(doc, ranges) {
     for (let n = first; n <= last; n++) starts.push([doc.line(n).from, r.kind]);
   }
   starts.sort((a, b) => a[0] - b[0]);
-  const builder = new RangeSetBuilder();
+  const lines = new RangeSetBuilder();
+  const gutter = new RangeSetBuilder();
   let last = -1;
   for (const [from, kind] of starts) {
     if (from === last) continue;
-    builder.add(from, from, Decoration.line({class: 'cm-from-' + kind}));
+    lines.add(from, from, Decoration.line({class: 'cm-from-' + kind}));
+    if (kCues[kind]) gutter.add(from, from, kCues[kind]);
     last = from;
   }
-  return builder.finish();
+  return {lines: lines.finish(), gutter: gutter.finish()};
 }
 
 // hooks: {edited(whole): whole when the edit replaced all of the text (a
@@ -120,6 +135,7 @@ export function createEditor(parent, hooks) {
     // The text with its line breaks written as lineBreak.
     text: (lineBreak) => view.state.doc.sliceString(0, view.state.doc.length, lineBreak),
     length: () => view.state.doc.length,
+    slice: (from, to) => view.state.doc.sliceString(from, to),
     lineAt: (pos) => view.state.doc.lineAt(Math.max(0, Math.min(pos, view.state.doc.length))),
     head: () => view.state.selection.main.head,
     selection: () => view.state.selection.main,

@@ -1163,6 +1163,7 @@ const rows = attachSplitter($('split-rows'), left, '--diag-height', {
 const stepper = createStepper($, {
   place: (line) => (stepsKey && sameKey(stepsKey, currentKey()) ? placeWith(stepStarts, line) : null),
   highlight: (ranges, pos) => editor.highlight(ranges, pos),
+  text: ({from, to}) => editor.slice(from, Math.min(to, from + 200)).replace(/\r?\n$/, ''),
   // The pass's line that holds the editor's cursor, or 0.
   cursorLine: () => {
     if (!stepsKey || !sameKey(stepsKey, currentKey()) || !stepStarts) return 0;

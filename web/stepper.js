@@ -135,7 +135,7 @@ function tableRow(cells) {
 // $: the parts of the Step panel (page.html) by id. hooks: {place(line):
 // where the pass's source line stands in the editor ({from, to}, or null),
 // highlight(ranges, pos): the lines to mark there, and the place to scroll
-// into view (-1: none)}.
+// into view (-1: none), text(range): the editor's text there}.
 export function createStepper($, hooks) {
   let s = null;        // the record (steps() with its texts read)
   let at = -1;         // the step shown, from 0
@@ -303,10 +303,13 @@ export function createStepper($, hooks) {
       if (n > 0) parts.push(n === 1 ? 'its argument' : `its ${n} arguments`);
       parts.push('the count');
       const last = parts.pop();
-      li.appendChild(element('div', 'muted frame-foot',
+      const foot = element('div', 'muted frame-foot',
           (resume > 0 ? `next: node ${resume}` : 'its body is done') +
           ` · ${s.frames.entries[f]} ${s.frames.entries[f] === 1 ? 'entry' : 'entries'}: ` +
-          (parts.length ? parts.join(', ') + ' and ' : '') + last));
+          (parts.length ? parts.join(', ') + ' and ' : '') + last);
+      // A wide window keeps it to one line, the rest told on pointing.
+      foot.title = foot.textContent;
+      li.appendChild(foot);
       list.appendChild(li);
     });
   }
@@ -349,32 +352,56 @@ export function createStepper($, hooks) {
     const ranges = [];
     const line = hooks.place(s.line[k]);
     if (line) ranges.push({...line, kind: 'origin'});
-    let reveal = line;
+    const reveal = line;
     // The call lines between: each frame's call node in its caller's body.
     for (const {frame: f} of framesAt(k)) {
       const from = s.frames.callNode[f];
       const call = from > 0 && nodeCells[from - 1] ? hooks.place(Number(nodeCells[from - 1][0])) : null;
       if (call) ranges.push({...call, kind: 'chain'});
     }
+    // The editor stays on the step's own source line (a replayed node's is
+    // the outermost call): the body line, far from it in the file, is shown
+    // in the panel under the sentence, and its node in the definition table.
     const node = s.node[k];
+    const bodyLine = $('step-body-line');
+    bodyLine.hidden = true;
     if (node > 0 && s.depth[k] > 0 && nodeCells[node - 1]) {
-      const body = hooks.place(Number(nodeCells[node - 1][0]));
-      if (body) {
-        ranges.push({...body, kind: 'body'});
-        reveal = body;
-      }
+      const line = Number(nodeCells[node - 1][0]);
+      const body = hooks.place(line);
+      if (body) ranges.push({...body, kind: 'body'});
+      bodyLine.replaceChildren(element('span', 'muted', `body line ${line} `),
+                               element('code', '', body ? hooks.text(body) : ''));
+      bodyLine.hidden = false;
     }
     hooks.highlight(ranges, reveal ? reveal.from : -1);
   }
 
   // Keeps in the step panel's view, as far as they fit, the sentence and
   // what the step changed: the frame pushed, the output line and the rows
-  // it added, the node replayed.
+  // it added, the node replayed. Where the panel's parts scroll in columns
+  // of their own (a wide window), each column keeps its own in view.
   function reveal() {
     const body = $('step-body');
+    // Where the frames scroll on their own, the innermost stays in view.
+    const frames = $('step-frames');
+    frames.scrollTop = frames.scrollHeight;
     const targets = [$('step-sentence'),
                      ...body.querySelectorAll('.frames li.added, .step-rows .added, .step-rows .here')];
-    const base = body.getBoundingClientRect().top - body.scrollTop;
+    const columns = [...body.querySelectorAll('.step-now, .step-lists')]
+        .filter((c) => /(auto|scroll)/.test(getComputedStyle(c).overflowY));
+    const boxes = new Map();
+    for (const t of targets) {
+      const box = columns.find((c) => c.contains(t)) || body;
+      if (!boxes.has(box)) boxes.set(box, []);
+      boxes.get(box).push(t);
+    }
+    for (const [box, inBox] of boxes) fit(box, inBox);
+  }
+
+  // Scrolls box so that the targets stand in it; what does not fit is cut
+  // at the bottom, so that the first (the sentence) stays in view.
+  function fit(box, targets) {
+    const base = box.getBoundingClientRect().top - box.scrollTop;
     let top = Infinity;
     let bottom = -Infinity;
     for (const t of targets) {
@@ -384,14 +411,13 @@ export function createStepper($, hooks) {
       bottom = Math.max(bottom, r.bottom - base);
     }
     if (top === Infinity) return;
-    // What does not fit is cut at the bottom: the sentence stays in view.
-    const height = body.clientHeight;
+    const height = box.clientHeight;
     top -= 4;
     bottom += 4;
-    if (top < body.scrollTop || bottom - top > height) {
-      body.scrollTop = top;
-    } else if (bottom > body.scrollTop + height) {
-      body.scrollTop = bottom - height;
+    if (top < box.scrollTop || bottom - top > height) {
+      box.scrollTop = top;
+    } else if (bottom > box.scrollTop + height) {
+      box.scrollTop = bottom - height;
     }
   }
 
@@ -426,6 +452,11 @@ export function createStepper($, hooks) {
       (other.disabled ? $('step-body') : other).focus({preventScroll: true});
     }
     highlight(at);
+    // The parts the step changed (a narrow window brings them up under
+    // the sentence).
+    for (const part of $('step-body').querySelectorAll('.step-part')) {
+      part.classList.toggle('changed', part.querySelector('.added') !== null);
+    }
     reveal();
   }
 
@@ -566,6 +597,7 @@ export function createStepper($, hooks) {
         $('step-count').textContent = 'No steps: the source is empty.';
         $('step-sentence').textContent = 'The pass reads no line, so it does nothing.';
         for (const id of ['step-place']) $(id).textContent = '';
+        $('step-body-line').hidden = true;
         $('step-diagnostics').hidden = true;
         $('step-frames').replaceChildren();
         for (const list of [output, mnt, mdt, labels]) list.show(0, 0, 0);
