@@ -332,6 +332,19 @@ bool has_temporary_file(const TempDir& dir) {
   return false;
 }
 
+// Waits until the run's temporary file is in the folder, then stops the run
+// there; false when the run ended first, or could not be stopped.
+bool stopped_while_writing(StartedRun& run, const TempDir& dir) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!has_temporary_file(dir)) {
+    int status = 0;
+    if (waitpid(run.pid(), &status, WNOHANG) != 0) return false;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return run.stop();
+}
+
 // Macros M0 .. M<levels>, each calling the one below eight times, M0 giving
 // two lines of about 40 bytes: 8^levels * 80 bytes of aa.yy.
 std::string large_output_source(int levels) {
@@ -374,15 +387,7 @@ TEST_P(SignalDuringWriteOf, RemovesTheTemporaryFileAndDiesByTheSignal) {
     dir.write("P.asm", source);
     dir.write("aa.yy", kEarlierOutput);
     StartedRun run(dir);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool seen = false;
-    while (!(seen = has_temporary_file(dir))) {
-      int status = 0;
-      if (waitpid(run.pid(), &status, WNOHANG) != 0) break;
-      if (std::chrono::steady_clock::now() > deadline) break;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    if (!seen || !run.stop()) continue;
+    if (!stopped_while_writing(run, dir)) continue;
     if (!has_temporary_file(dir)) {
       kill(run.pid(), SIGCONT);
       run.wait();
@@ -407,15 +412,7 @@ TEST(SignalDuringWrite, SignalIgnoredFromTheStartIsLeftIgnored) {
     dir.write("P.asm", source);
     dir.write("aa.yy", kEarlierOutput);
     StartedRun run(dir, RLIM_INFINITY, SIGHUP);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool seen = false;
-    while (!(seen = has_temporary_file(dir))) {
-      int status = 0;
-      if (waitpid(run.pid(), &status, WNOHANG) != 0) break;
-      if (std::chrono::steady_clock::now() > deadline) break;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    if (!seen || !run.stop()) continue;
+    if (!stopped_while_writing(run, dir)) continue;
     bool caught = has_temporary_file(dir);
     if (caught) kill(run.pid(), SIGHUP);
     kill(run.pid(), SIGCONT);
