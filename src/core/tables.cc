@@ -95,7 +95,10 @@ std::uint64_t bytes_held(const Tables& t) {
          std::uint64_t{t.texts.size()} * decltype(t.texts)::kPeakBytesPerText + elements(t.slots) +
          elements(t.mnt_entry) + elements(t.nodes) + elements(t.label_entry) +
          names * FirstIndex::kPeakBytesPerName +
-         std::uint64_t{t.label_first.size()} * FilteredIndex::kPeakBytesPerName +
+         // Counted by entry, not by the names the index holds: with the
+         // filter on, a name placed again waits in its batch until the batch
+         // goes in, and the bound must fall where it falls without it.
+         std::uint64_t{t.label_entry.size()} * FilteredIndex::kPeakBytesPerName +
          std::uint64_t{t.lines.size()} * LineMap::kPeakBytesPerEntry;
 }
 
