@@ -853,8 +853,8 @@ INSTANTIATE_TEST_SUITE_P(
             {{"c.asm", three_levels()}},
             "",
             "",
-            "{\"$schema\": \"https://raw.githubusercontent.com/oasis-tcs/sarif-spec/master/"
-            "Schemata/sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": "
+            "{\"$schema\": \"https://docs.oasis-open.org/sarif/sarif/v2.1.0/os/"
+            "schemas/sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": "
             "{\"driver\": {\"name\": \"macro_30\", \"fullName\": \"macro_30 1.0\", \"version\": "
             "\"1.0\", \"rules\": [{\"id\": \"16\"}]}}, \"invocations\": [{\"executionSuccessful\": "
             "true}], \"columnKind\": \"unicodeCodePoints\", \"results\": [{\"ruleId\": \"16\", "
@@ -883,8 +883,8 @@ INSTANTIATE_TEST_SUITE_P(
         {},
         "",
         "",
-        "{\"$schema\": \"https://raw.githubusercontent.com/oasis-tcs/sarif-spec/master/"
-        "Schemata/sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": "
+        "{\"$schema\": \"https://docs.oasis-open.org/sarif/sarif/v2.1.0/os/"
+        "schemas/sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": "
         "{\"driver\": {\"name\": \"macro_30\", \"fullName\": \"macro_30 1.0\", \"version\": "
         "\"1.0\", \"rules\": []}}, \"invocations\": [{\"executionSuccessful\": false}], "
         "\"columnKind\": \"unicodeCodePoints\", \"results\": [{\"level\": \"error\", "

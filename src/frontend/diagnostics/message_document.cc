@@ -248,7 +248,7 @@ std::string MessageDocument::sarif(bool successful) const {
   }
   std::string out =
       "{\"$schema\": "
-      "\"https://raw.githubusercontent.com/oasis-tcs/sarif-spec/master/Schemata/"
+      "\"https://docs.oasis-open.org/sarif/sarif/v2.1.0/os/schemas/"
       "sarif-schema-2.1.0.json\", \"version\": \"2.1.0\", \"runs\": [{\"tool\": {\"driver\": {";
   append_field(out, "name", "macro_30");
   out.append(", ");
